@@ -1,0 +1,254 @@
+#include "reader.hpp"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <limits>
+
+namespace dc {
+
+ByteSource sourceFromMemory(std::string_view bytes) {
+    ByteSource s;
+    s.next = bytes.data();
+    s.end = bytes.data() + bytes.size();
+    return s;
+}
+
+ByteSource sourceFromFd(int fd) {
+    ByteSource s;
+    s.fd = fd;
+    s.next = s.buffer.data();
+    s.end = s.buffer.data();
+    return s;
+}
+
+namespace {
+
+constexpr int kEof = -1;
+constexpr int kReadFailed = -2;
+
+// The scanning state for one input: the source, the current line and the last system error.
+struct Scanner {
+    ByteSource& src;
+    int64_t line = 1;
+    int readErrno = 0;
+};
+
+// Refills an fd-backed source; returns false at end of input or on a read failure.
+bool refill(Scanner& sc) {
+    ByteSource& s = sc.src;
+    if (s.fd < 0) return false;
+    for (;;) {
+        const ssize_t n = ::read(s.fd, s.buffer.data(), s.buffer.size());
+        if (n > 0) {
+            s.next = s.buffer.data();
+            s.end = s.buffer.data() + n;
+            return true;
+        }
+        if (n == 0) return false;
+        if (errno == EINTR) continue;
+        sc.readErrno = errno;
+        return false;
+    }
+}
+
+// The next byte without consuming it, or kEof / kReadFailed.
+inline int peek(Scanner& sc) {
+    if (sc.src.next == sc.src.end && !refill(sc)) return sc.readErrno ? kReadFailed : kEof;
+    return static_cast<unsigned char>(*sc.src.next);
+}
+
+inline bool isSpace(int c) {
+    return c == ' ' || c == '\n' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+}
+
+inline bool isDigit(int c) {
+    return c >= '0' && c <= '9';
+}
+
+enum class Scan { Ok, End, Junk, OutOfRange, ReadFailed };
+
+// Up to this many bytes of a bad token are quoted in the message.
+constexpr size_t kQuoteLimit = 24;
+
+struct Token {
+    int32_t value = 0;
+    int64_t line = 0;
+    std::string text;  // the token as found, for messages; filled only on failure
+};
+
+void remember(Token& t, int c) {
+    if (t.text.size() <= kQuoteLimit) t.text.push_back(static_cast<char>(c));
+}
+
+// Consumes the rest of a bad token so that the message can quote it.
+void swallowToken(Scanner& sc, Token& t) {
+    for (int c = peek(sc); c >= 0 && !isSpace(c); c = peek(sc)) {
+        remember(t, c);
+        ++sc.src.next;
+    }
+}
+
+// Reads one white-space-delimited decimal integer. Leading zeros are allowed in any number;
+// the magnitude saturates one past the int32 range so that long digit strings cannot
+// overflow while being classified.
+Scan scanInt(Scanner& sc, Token& t) {
+    int c = peek(sc);
+    while (c >= 0 && isSpace(c)) {
+        if (c == '\n') ++sc.line;
+        ++sc.src.next;
+        c = peek(sc);
+    }
+    t.line = sc.line;
+    t.text.clear();
+    if (c == kReadFailed) return Scan::ReadFailed;
+    if (c == kEof) return Scan::End;
+
+    const bool negative = c == '-';
+    if (c == '-' || c == '+') {
+        remember(t, c);
+        ++sc.src.next;
+        c = peek(sc);
+    }
+    constexpr uint64_t kLimit = uint64_t{std::numeric_limits<int32_t>::max()} + 1;
+    uint64_t magnitude = 0;
+    bool anyDigit = false;
+    while (c >= 0 && isDigit(c)) {
+        remember(t, c);
+        magnitude = std::min(magnitude * 10 + static_cast<uint64_t>(c - '0'), kLimit + 1);
+        anyDigit = true;
+        ++sc.src.next;
+        c = peek(sc);
+    }
+    if (c == kReadFailed) return Scan::ReadFailed;
+    if (!anyDigit || (c >= 0 && !isSpace(c))) {
+        swallowToken(sc, t);
+        return sc.readErrno ? Scan::ReadFailed : Scan::Junk;
+    }
+    if (magnitude > (negative ? kLimit : kLimit - 1)) return Scan::OutOfRange;
+    t.value = negative ? static_cast<int32_t>(-static_cast<int64_t>(magnitude))
+                       : static_cast<int32_t>(magnitude);
+    return Scan::Ok;
+}
+
+// The bad token in quotes, bytes outside printable ASCII written as \xNN, cut at kQuoteLimit.
+std::string quote(const std::string& text) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string out = "'";
+    for (size_t i = 0; i < text.size() && i < kQuoteLimit; ++i) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        if (b >= 0x20 && b < 0x7f && b != '\\' && b != '\'') {
+            out.push_back(static_cast<char>(b));
+        } else {
+            out += "\\x";
+            out.push_back(kHex[b >> 4]);
+            out.push_back(kHex[b & 15]);
+        }
+    }
+    out += text.size() > kQuoteLimit ? "'..." : "'";
+    return out;
+}
+
+// Names the number being read, for messages; the text is built only when one is needed.
+struct Field {
+    const char* name;   // "the x coordinate of"
+    const char* noun;   // "point", or nullptr for a header count
+    int64_t index = 0;  // 0-based record index
+    int32_t count = 0;  // records announced
+
+    std::string describe() const {
+        std::string s = name;
+        if (noun)
+            s += std::string(" ") + noun + " " + std::to_string(index + 1) + " of " +
+                 std::to_string(count);
+        return s;
+    }
+};
+
+struct Reader {
+    Scanner sc;
+    InputError& error;
+
+    // Reads the next number; false after filling error.
+    bool next(int32_t& out, const Field& field, int64_t* lineOut = nullptr) {
+        Token t;
+        switch (scanInt(sc, t)) {
+            case Scan::Ok:
+                out = t.value;
+                if (lineOut) *lineOut = t.line;
+                return true;
+            case Scan::End:
+                return fail(InputError::Kind::Malformed, t.line,
+                            "expected " + field.describe() + ", found end of file");
+            case Scan::Junk:
+                return fail(InputError::Kind::Malformed, t.line,
+                            "expected " + field.describe() + " as a decimal integer, found " +
+                                quote(t.text));
+            case Scan::OutOfRange:
+                return fail(InputError::Kind::Malformed, t.line,
+                            field.describe() + " " + quote(t.text) +
+                                " is out of range (-2147483648 to 2147483647)");
+            case Scan::ReadFailed:
+                break;
+        }
+        return fail(InputError::Kind::System, 0,
+                    std::string("cannot read: ") + std::strerror(sc.readErrno));
+    }
+
+    bool fail(InputError::Kind kind, int64_t line, std::string message) {
+        error.kind = kind;
+        error.line = line;
+        error.message = std::move(message);
+        return false;
+    }
+};
+
+// Capacity to reserve for `count` records of at least `minBytes` bytes each.
+size_t reserveFor(int32_t count, int64_t sizeHint, int64_t minBytes) {
+    if (count <= 0 || sizeHint <= 0) return 0;
+    return static_cast<size_t>(std::min<int64_t>(count, sizeHint / minBytes + 1));
+}
+
+}  // namespace
+
+bool readInput(ByteSource& source, Input& input, InputError& error, int64_t sizeHint) {
+    Reader rd{Scanner{source}, error};
+    input.points.clear();
+    input.discs.clear();
+
+    int32_t n = 0;
+    int32_t m = 0;
+    if (!rd.next(n, {"the number of points", nullptr}) ||
+        !rd.next(m, {"the number of discs", nullptr}))
+        return false;
+
+    // A point takes at least 4 bytes ("1 2 "), a disc at least 6.
+    input.points.reserve(reserveFor(n, sizeHint, 4));
+    for (int64_t i = 0; i < n; ++i) {
+        Point p;
+        if (!rd.next(p.x, {"the x coordinate of", "point", i, n}) ||
+            !rd.next(p.y, {"the y coordinate of", "point", i, n}))
+            return false;
+        input.points.push_back(p);
+    }
+
+    input.discs.reserve(reserveFor(m, sizeHint, 6));
+    for (int64_t j = 0; j < m; ++j) {
+        Disc d;
+        int64_t line = 0;
+        if (!rd.next(d.cx, {"the centre x of", "disc", j, m}) ||
+            !rd.next(d.cy, {"the centre y of", "disc", j, m}) ||
+            !rd.next(d.r, {"the radius of", "disc", j, m}, &line))
+            return false;
+        if (d.r < 0)
+            return rd.fail(InputError::Kind::Malformed, line,
+                           "disc " + std::to_string(j + 1) + " of " + std::to_string(m) +
+                               " has a negative radius (" + std::to_string(d.r) + ")");
+        input.discs.push_back(d);
+    }
+    return true;
+}
+
+}  // namespace dc

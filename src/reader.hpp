@@ -1,0 +1,50 @@
+// The input reader: turns the bytes of file.in into an Input, or into an InputError that says
+// what was expected, what was found and on which line.
+//
+// Format: decimal integers separated by any white space: N M, then N points "x y", then M discs
+// "cx cy r". N <= 0 means no points and M <= 0 no discs; anything after the last disc is
+// ignored. Each number is an optional sign and one or more digits, within the 32-bit signed
+// range; radii are non-negative. The reader streams: it holds one fixed buffer, never the whole
+// file, and grows the point and disc lists only as their records arrive. O(bytes read).
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "records.hpp"
+
+namespace dc {
+
+// Where the reader takes its bytes from: a file descriptor read in chunks, or (fd < 0) just
+// the span [next, end) given at the start.
+struct ByteSource {
+    int fd = -1;
+    const char* next = nullptr;
+    const char* end = nullptr;
+    std::array<char, 1 << 16> buffer{};
+};
+
+ByteSource sourceFromMemory(std::string_view bytes);
+ByteSource sourceFromFd(int fd);
+
+struct InputError {
+    enum class Kind {
+        Malformed,  // the bytes are not a valid input
+        System,     // reading failed; message holds the system's reason
+    };
+    Kind kind = Kind::Malformed;
+    int64_t line = 0;  // 1-based; 0 when no line applies
+    std::string message;
+};
+
+// Reads one whole input. On success fills `input` (previous contents are replaced) and
+// returns true; otherwise fills `error` and returns false, leaving `input` unspecified.
+// `sizeHint`, when positive, is the total byte count (a regular file's size): it bounds
+// how much the lists reserve up front, since no record is shorter than its digits and
+// separators.
+bool readInput(ByteSource& source, Input& input, InputError& error, int64_t sizeHint = 0);
+
+}  // namespace dc
