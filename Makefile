@@ -25,6 +25,18 @@ sanitize:
 	cmake --build build/sanitize -j $(JOBS)
 	ctest --test-dir build/sanitize --output-on-failure -j $(JOBS)
 
+# Whole-process and component benchmarks on generated maximum-size inputs.
+bench:
+	cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+	  -DDISC_COUNT_BENCHMARKS=ON -DDISC_COUNT_TOOLS=ON $(CMAKE_FLAGS)
+	cmake --build build/bench -j $(JOBS)
+	python3 bench/run.py --build build/bench
+
+# The fuzz targets, built with clang's libFuzzer, each run for FUZZ_SECONDS.
+FUZZ_SECONDS ?= 60
+fuzz:
+	bash fuzz/run.sh build/fuzz $(FUZZ_SECONDS)
+
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.hpp')
 
