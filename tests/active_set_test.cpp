@@ -1,0 +1,116 @@
+// ActiveDiscSet and its bitmap against std::set models: random operation sequences on small
+// universes (with repeated centres), checked after every step.
+#include "active_set.hpp"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <set>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+using dc::ActiveDisc;
+using dc::Disc;
+
+TEST(LevelBitmap, NextAndPrevMatchAStdSet) {
+    for (const size_t size : {1u, 63u, 64u, 65u, 4095u, 4096u, 4097u, 300'000u}) {
+        std::mt19937_64 rng(size);
+        dc::LevelBitmap bits = dc::makeLevelBitmap(size);
+        std::set<size_t> model;
+        for (int step = 0; step < 3000; ++step) {
+            const size_t i = rng() % size;
+            if (rng() % 3) {
+                dc::setBit(bits, i);
+                model.insert(i);
+            } else {
+                dc::clearBit(bits, i);
+                model.erase(i);
+            }
+            const size_t q = rng() % (size + 1);
+            const auto after = model.lower_bound(q);
+            const int64_t next = after == model.end() ? -1 : static_cast<int64_t>(*after);
+            const int64_t prev = after == model.begin() ? -1 : static_cast<int64_t>(*std::prev(after));
+            ASSERT_EQ(dc::nextSet(bits, q), next) << "size " << size << " step " << step;
+            ASSERT_EQ(dc::prevSet(bits, q), prev) << "size " << size << " step " << step;
+        }
+    }
+}
+
+struct ByCentre {
+    bool operator()(const ActiveDisc& a, const ActiveDisc& b) const {
+        return std::tie(a.cy, a.cx) < std::tie(b.cy, b.cx);
+    }
+};
+
+// The set's answers for point p, as the model gives them: lower bound and the one before.
+void expectSameNeighbours(const dc::ActiveDiscSet& set,
+                          const std::set<ActiveDisc, ByCentre>& model, dc::Point p) {
+    const auto it = model.lower_bound({p.x, p.y, 0, 0});
+    const dc::SetPos c1 = dc::lowerBound(set, p);
+    if (it == model.end()) {
+        ASSERT_EQ(c1, dc::endPos(set));
+    } else {
+        ASSERT_NE(c1, dc::endPos(set));
+        ASSERT_EQ(dc::discAt(set, c1), *it);
+    }
+    const dc::SetPos c0 = dc::stepBack(set, c1);
+    if (it == model.begin()) {
+        ASSERT_EQ(c0, dc::kSetNone);
+    } else {
+        ASSERT_NE(c0, dc::kSetNone);
+        ASSERT_EQ(dc::discAt(set, c0), *std::prev(it));
+    }
+}
+
+TEST(ActiveDiscSet, MatchesAStdSetKeyedByCentre) {
+    for (uint64_t seed = 0; seed < 40; ++seed) {
+        std::mt19937_64 rng(seed);
+        // Few distinct coordinates, so that centres repeat and ties in cy are common.
+        const int span = 2 + static_cast<int>(seed % 6);
+        std::vector<Disc> discs(1 + rng() % 60);
+        for (Disc& d : discs)
+            d = {static_cast<int32_t>(rng() % span) - span / 2,
+                 static_cast<int32_t>(rng() % span) - span / 2, static_cast<int32_t>(rng() % 9)};
+        dc::ActiveDiscSet set = dc::makeActiveDiscSet(discs);
+        std::set<ActiveDisc, ByCentre> model;
+        for (int step = 0; step < 400; ++step) {
+            const auto id = static_cast<int32_t>(rng() % discs.size());
+            const Disc& d = discs[static_cast<size_t>(id)];
+            if (rng() % 2) {
+                const bool inserted = model.insert({d.cx, d.cy, d.r, id}).second;
+                ASSERT_EQ(dc::insert(set, {d.cx, d.cy, d.r, id}), inserted);
+            } else {
+                const bool erased = model.erase({d.cx, d.cy, 0, 0}) > 0;
+                ASSERT_EQ(dc::eraseCentreOf(set, id), erased);
+            }
+            ASSERT_EQ(set.size, static_cast<int64_t>(model.size()));
+            const dc::Point p{static_cast<int32_t>(rng() % (span + 2)) - span / 2 - 1,
+                              static_cast<int32_t>(rng() % (span + 2)) - span / 2 - 1};
+            expectSameNeighbours(set, model, p);
+        }
+    }
+}
+
+// An insert onto a held centre keeps the disc already there; an erase by centre removes it
+// whichever disc asked.
+TEST(ActiveDiscSet, RepeatedCentreRules) {
+    const std::vector<Disc> discs = {{1, 1, 5}, {1, 1, 9}, {0, 3, 1}};
+    dc::ActiveDiscSet set = dc::makeActiveDiscSet(discs);
+    EXPECT_TRUE(dc::insert(set, {1, 1, 5, 0}));
+    EXPECT_FALSE(dc::insert(set, {1, 1, 9, 1}));
+    EXPECT_EQ(dc::discAt(set, dc::lowerBound(set, {1, 1})), (ActiveDisc{1, 1, 5, 0}));
+    EXPECT_TRUE(dc::eraseCentreOf(set, 1));  // removes disc 0, which holds the centre
+    EXPECT_FALSE(dc::eraseCentreOf(set, 0));
+    EXPECT_EQ(dc::lowerBound(set, {1, 1}), dc::endPos(set));
+    EXPECT_EQ(dc::stepBack(set, dc::endPos(set)), dc::kSetNone);
+}
+
+TEST(ActiveDiscSet, EmptyUniverse) {
+    dc::ActiveDiscSet set = dc::makeActiveDiscSet({});
+    EXPECT_EQ(dc::lowerBound(set, {0, 0}), dc::endPos(set));
+    EXPECT_EQ(dc::stepBack(set, dc::endPos(set)), dc::kSetNone);
+}
+
+}  // namespace

@@ -1,0 +1,128 @@
+// The sweep against its plain twin (std::set, six-field events) on arbitrary inputs, where
+// overlapping discs and repeated centres make the two-candidate rule visible, and against a
+// brute force over all discs on inputs whose discs are disjoint.
+#include "sweep.hpp"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <sstream>
+#include <vector>
+
+#include "events.hpp"
+#include "reference_sweep.hpp"
+
+namespace {
+
+using dc::Disc;
+using dc::HitCounts;
+using dc::Point;
+
+HitCounts sweep(std::vector<Point> points, const std::vector<Disc>& discs) {
+    dc::Input input{std::move(points), discs};
+    return dc::countAll(input);
+}
+
+std::string describe(const std::vector<Point>& points, const std::vector<Disc>& discs) {
+    std::ostringstream os;
+    os << points.size() << " " << discs.size() << "\n";
+    for (const Point p : points) os << p.x << " " << p.y << "\n";
+    for (const Disc& d : discs) os << d.cx << " " << d.cy << " " << d.r << "\n";
+    return os.str();
+}
+
+// Hand-made cases for the two-candidate rule; with overlapping discs the first candidate wins
+// and a disc that is not a candidate gets nothing, however much it overlaps.
+TEST(Sweep, CandidateRules) {
+    struct Case {
+        const char* what;
+        std::vector<Point> points;
+        std::vector<Disc> discs;
+        HitCounts expected;
+    };
+    const Case cases[] = {
+        {"smallest run: a point on the circle", {{3, 4}}, {{0, 0, 5}}, {1}},
+        {"the centre itself", {{0, 0}}, {{0, 0, 5}}, {1}},
+        {"two identical points", {{1, 1}, {1, 1}}, {{0, 0, 5}}, {2}},
+        {"report follows input order", {{-50, 0}, {50, 0}, {51, 1}}, {{50, 0, 3}, {-50, 0, 1}},
+         {2, 1}},
+        {"above every centre: only the last is tested", {{0, 9}}, {{0, 0, 2}, {0, 7, 3}}, {0, 1}},
+        {"below every centre: only the first", {{0, -9}}, {{0, 0, 2}, {0, -7, 3}}, {0, 1}},
+        {"points left of and between discs count for nobody",
+         {{-10, 0}, {5, 0}, {20, 0}},
+         {{0, 0, 2}, {10, 0, 2}},
+         {0, 0}},
+        {"overlap: the lower bound wins over the disc before it",
+         {{0, 1}},
+         {{0, 0, 5}, {0, 2, 5}},
+         {0, 1}},
+        {"overlap: a disc that is not a candidate is never credited",
+         {{0, 0}},
+         {{0, -1, 1}, {0, 5, 100}, {0, 1, 1}},
+         {0, 0, 1}},
+        // Disc 1 opens first (x = -5) and keeps the centre; disc 0's close at x = 2 empties it.
+        {"repeated centre: the first opened holds it, either close empties it",
+         {{0, 0}, {4, 0}},
+         {{0, 0, 1}, {0, 0, 5}},
+         {0, 1}},
+        {"rounding margin of a large disc counts",
+         {{1'000'000'000, 10}},
+         {{0, 0, 1'000'000'000}},
+         {1}},
+        {"no points", {}, {{0, 0, 1}}, {0}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(sweep(c.points, c.discs), c.expected) << c.what;
+        EXPECT_EQ(dc::reference::sweepCounts(c.points, c.discs), c.expected) << c.what;
+    }
+}
+
+bool disjoint(const Disc& a, const Disc& b) {
+    const int64_t dx = int64_t{a.cx} - b.cx, dy = int64_t{a.cy} - b.cy, rr = int64_t{a.r} + b.r;
+    return dx * dx + dy * dy > rr * rr;
+}
+
+// Every configuration of two discs with centres in [-2, 2]^2 and radii 0..2, swept over every
+// point of [-5, 5]^2: disjoint ones against the brute force, all against the twin.
+TEST(Sweep, EveryTinyPairOfDiscs) {
+    std::vector<Point> grid;
+    for (int32_t x = -5; x <= 5; ++x)
+        for (int32_t y = -5; y <= 5; ++y) grid.push_back({x, y});
+    std::vector<Disc> shapes;
+    for (int32_t cx = -2; cx <= 2; ++cx)
+        for (int32_t cy = -2; cy <= 2; ++cy)
+            for (int32_t r = 0; r <= 2; ++r) shapes.push_back({cx, cy, r});
+    for (const Disc& a : shapes) {
+        for (const Disc& b : shapes) {
+            const std::vector<Disc> discs = {a, b};
+            const HitCounts got = sweep(grid, discs);
+            ASSERT_EQ(got, dc::reference::sweepCounts(grid, discs)) << describe({}, discs);
+            if (disjoint(a, b)) {
+                ASSERT_EQ(got, dc::reference::bruteCounts(grid, discs)) << describe({}, discs);
+            }
+        }
+    }
+}
+
+// Arbitrary random inputs, overlapping and repeated discs included, at several scales: the
+// sweep must make exactly the twin's choices.
+TEST(Sweep, MatchesTwinOnArbitraryInputs) {
+    for (uint64_t seed = 1; seed <= 3000; ++seed) {
+        std::mt19937_64 rng(seed);
+        const int scaleBits = static_cast<int>(rng() % 31);
+        const int64_t span = int64_t{1} << scaleBits;
+        auto coord = [&] {
+            return static_cast<int32_t>(static_cast<int64_t>(rng() % (2 * span + 1)) - span);
+        };
+        std::vector<Disc> discs(rng() % 12);
+        for (Disc& d : discs)
+            d = {coord(), coord(), static_cast<int32_t>(rng() % static_cast<uint64_t>(span + 1))};
+        std::vector<Point> points(rng() % 40);
+        for (Point& p : points) p = {coord(), coord()};
+        ASSERT_EQ(sweep(points, discs), dc::reference::sweepCounts(points, discs))
+            << "seed " << seed << "\n"
+            << describe(points, discs);
+    }
+}
+
+}  // namespace
