@@ -1,0 +1,381 @@
+#!/usr/bin/env python3
+"""Whole-process benchmark of disc-count against its yardstick and the parsing floor.
+
+For every generator shape it writes a maximum-size input (200,000 points, 100,000 discs, fixed
+seeds) into a temporary directory, checks that disc-count and the yardstick print the same
+report, then times disc-count, the yardstick and the floor in alternating rounds, each run in
+the input's directory. It prints a table of medians and peak RSS, a scaling series of
+disc-count on the grid shape (1/10, 1 and 10 times the maximum input) and one PASS/FAIL line
+per target. The exit status is 1 when a "must" target fails (unless --no-fail), 2 when the
+benchmark itself cannot run.
+
+Each run goes through the `measure` helper (bench/measure.cpp), which forks, execs and wait4s
+the program: a program exec'd straight from this interpreter would report the interpreter's
+own peak RSS as part of its ru_maxrss. Without the helper the runs fall back to os.wait4 here
+and the RSS figures carry that inflation (a warning says so).
+
+Usage: python3 bench/run.py --build build/bench [--rounds 7] [--quick] [--no-fail]
+"""
+
+import argparse
+import filecmp
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+MAX_POINTS = 200_000
+MAX_DISCS = 100_000
+# One fixed seed per input, so every run of the benchmark times the same files.
+SEED = 20261220
+SCALING_SHAPE = "grid"
+SCALES = [(0.1, "1/10"), (1.0, "1"), (10.0, "10")]
+
+# Targets: disc-count's median wall time as a fraction of the yardstick's, and its peak RSS.
+MUST_TIME_FRACTION = 1 / 6
+AIM_TIME_FRACTION = 1 / 10
+MUST_RSS_MIB = 10
+AIM_RSS_MIB = 8
+MUST_SCALING_RATIO = 1.2
+
+PROGRAMS = ["disc-count", "yardstick", "floor"]
+
+
+class BenchError(Exception):
+    """The benchmark cannot go on (a missing binary, a generator failure)."""
+
+
+def find_binary(build, name):
+    """The built executable `name` under the build folder (CMake puts the bench and tool
+    targets in their own subfolders)."""
+    for sub in ("", "bench", "tools"):
+        path = os.path.join(build, sub, name)
+        if os.path.isfile(path) and os.access(path, os.X_OK):
+            return os.path.abspath(path)
+    for root, dirs, files in os.walk(build):
+        dirs[:] = [d for d in dirs if d != "CMakeFiles"]
+        if name in files and os.access(os.path.join(root, name), os.X_OK):
+            return os.path.abspath(os.path.join(root, name))
+    return None
+
+
+def integer_count(points, discs):
+    return 2 + 2 * points + 3 * discs
+
+
+class Run:
+    __slots__ = ("exit", "wall_ms", "rss_kib", "stderr")
+
+    def __init__(self, exit_code, wall_ms, rss_kib, stderr):
+        self.exit = exit_code
+        self.wall_ms = wall_ms
+        self.rss_kib = rss_kib
+        self.stderr = stderr
+
+
+class Runner:
+    """Starts one program in a directory with stdout to a file and measures it."""
+
+    def __init__(self, measure):
+        self.measure = measure
+
+    def run(self, binary, cwd, out_path):
+        err_path = out_path + ".err"
+        with open(out_path, "wb") as out, open(err_path, "wb") as err:
+            if self.measure:
+                result_path = out_path + ".measure"
+                proc = subprocess.Popen([self.measure, result_path, binary], cwd=cwd,
+                                        stdin=subprocess.DEVNULL, stdout=out, stderr=err)
+                _, status, _ = os.wait4(proc.pid, 0)
+                proc.returncode = os.waitstatus_to_exitcode(status)
+                if proc.returncode != 0:
+                    raise BenchError(f"measure failed on {binary}: {read_text(err_path)}")
+                with open(result_path) as f:
+                    fields = f.read().split()
+                exit_code, wall_ns, rss_kib = int(fields[0]), int(fields[1]), int(fields[2])
+            else:
+                start = time.perf_counter_ns()
+                proc = subprocess.Popen([binary], cwd=cwd, stdin=subprocess.DEVNULL,
+                                        stdout=out, stderr=err)
+                _, status, usage = os.wait4(proc.pid, 0)
+                wall_ns = time.perf_counter_ns() - start
+                proc.returncode = os.waitstatus_to_exitcode(status)
+                exit_code, rss_kib = proc.returncode, usage.ru_maxrss
+        return Run(exit_code, wall_ns / 1e6, rss_kib, read_text(err_path))
+
+
+def read_text(path):
+    with open(path, "rb") as f:
+        return f.read().decode(errors="replace").strip()
+
+
+def generate(gen, shape, seed, points, discs, directory):
+    os.makedirs(directory, exist_ok=True)
+    path = os.path.join(directory, "file.in")
+    with open(path, "wb") as out:
+        proc = subprocess.run([gen, shape, str(seed), str(points), str(discs)], stdout=out,
+                              stderr=subprocess.PIPE)
+    if proc.returncode != 0:
+        raise BenchError(f"disc-count-gen {shape} {seed} {points} {discs} failed "
+                         f"({proc.returncode}): {proc.stderr.decode(errors='replace').strip()}")
+    return path
+
+
+def first_difference(path_a, path_b):
+    """A short description of where two reports first differ."""
+    with open(path_a, "rb") as fa, open(path_b, "rb") as fb:
+        lines_a = fa.read().split(b"\n")
+        lines_b = fb.read().split(b"\n")
+    for i, (a, b) in enumerate(zip(lines_a, lines_b)):
+        if a != b:
+            return f"line {i + 1}: {a.decode(errors='replace')!r} vs {b.decode(errors='replace')!r}"
+    return f"lengths differ: {len(lines_a)} vs {len(lines_b)} lines"
+
+
+class Checks:
+    """The PASS/FAIL lines and whether a must target failed."""
+
+    def __init__(self):
+        self.lines = []
+        self.must_failed = False
+
+    def add(self, level, ok, text):
+        self.lines.append(f"{'PASS' if ok else 'FAIL'}  {level:<4}  {text}")
+        if level == "must" and not ok:
+            self.must_failed = True
+
+    def note(self, text):
+        self.lines.append(f"SKIP  {'':<4}  {text}")
+
+
+def validate(runner, binaries, directory, expected_integers, checks, label):
+    """One untimed run of each program: disc-count must exit 0 and print the yardstick's
+    report, and the floor must see every integer. Returns the reference report's path, or
+    None when disc-count is wrong (its timings would mean nothing)."""
+    ref = os.path.join(directory, "yardstick.out")
+    yard = runner.run(binaries["yardstick"], directory, ref)
+    if yard.exit != 0:
+        raise BenchError(f"{label}: the yardstick exited {yard.exit}: {yard.stderr}")
+    out = os.path.join(directory, "disc-count.out")
+    run = runner.run(binaries["disc-count"], directory, out)
+    if run.exit != 0:
+        checks.add("must", False, f"{label}: disc-count exited {run.exit}: {run.stderr}")
+        return None
+    if not filecmp.cmp(out, ref, shallow=False):
+        checks.add("must", False, f"{label}: disc-count's report differs from the yardstick's "
+                                  f"({first_difference(out, ref)})")
+        return None
+    checks.add("must", True, f"{label}: disc-count's report equals the yardstick's")
+    floor_out = os.path.join(directory, "floor.out")
+    floor = runner.run(binaries["floor"], directory, floor_out)
+    seen = read_text(floor_out).split()
+    if floor.exit != 0 or not seen or int(seen[0]) != expected_integers:
+        raise BenchError(f"{label}: the floor read {seen[:1]} integers, expected "
+                         f"{expected_integers} (exit {floor.exit}: {floor.stderr})")
+    return ref
+
+
+def timed_rounds(runner, binaries, directory, ref, rounds, label):
+    """`rounds` rounds of one run per program, the order rotating each round so that no
+    program always runs first or last. Every run's output is checked again."""
+    runs = {name: [] for name in PROGRAMS}
+    floor_out = os.path.join(directory, "floor.out")
+    floor_expected = read_text(floor_out)
+    for r in range(rounds):
+        order = PROGRAMS[r % len(PROGRAMS):] + PROGRAMS[:r % len(PROGRAMS)]
+        for name in order:
+            out = os.path.join(directory, f"{name}.timed.out")
+            run = runner.run(binaries[name], directory, out)
+            if run.exit != 0:
+                raise BenchError(f"{label}: {name} exited {run.exit} in round {r + 1}: "
+                                 f"{run.stderr}")
+            same = (read_text(out) == floor_expected if name == "floor"
+                    else filecmp.cmp(out, ref, shallow=False))
+            if not same:
+                raise BenchError(f"{label}: {name}'s output changed in round {r + 1}")
+            runs[name].append(run)
+    return runs
+
+
+def median_ms(runs):
+    return statistics.median(run.wall_ms for run in runs)
+
+
+def peak_mib(runs):
+    return max(run.rss_kib for run in runs) / 1024
+
+
+def spread_pct(runs):
+    walls = sorted(run.wall_ms for run in runs)
+    mid = statistics.median(walls)
+    return 100 * (walls[-1] - walls[0]) / mid if mid > 0 else 0.0
+
+
+def print_table(results):
+    header = (f"{'shape':<10} {'disc-count':>10} {'yardstick':>10} {'floor':>8} "
+              f"{'dc/yard':>8} {'dc/floor':>8} {'dc MiB':>7} {'yard MiB':>8} "
+              f"{'floor MiB':>9} {'dc spread':>9}")
+    print("median wall ms over the rounds; peak RSS (max over the rounds) in MiB;")
+    print("spread = (slowest - fastest) / median of disc-count's runs")
+    print(header)
+    print("-" * len(header))
+    for shape, runs in results:
+        dc, yard, floor = runs["disc-count"], runs["yardstick"], runs["floor"]
+        print(f"{shape:<10} {median_ms(dc):>10.2f} {median_ms(yard):>10.2f} "
+              f"{median_ms(floor):>8.2f} {median_ms(dc) / median_ms(yard):>8.3f} "
+              f"{median_ms(dc) / median_ms(floor):>8.2f} {peak_mib(dc):>7.2f} "
+              f"{peak_mib(yard):>8.2f} {peak_mib(floor):>9.2f} {spread_pct(dc):>8.0f}%")
+
+
+def check_shape(checks, shape, runs):
+    dc, yard = median_ms(runs["disc-count"]), median_ms(runs["yardstick"])
+    ratio = dc / yard
+    for level, fraction, denom in (("must", MUST_TIME_FRACTION, 6),
+                                   ("aim", AIM_TIME_FRACTION, 10)):
+        checks.add(level, ratio <= fraction,
+                   f"{shape}: disc-count {dc:.2f} ms <= yardstick/{denom} = "
+                   f"{yard * fraction:.2f} ms (ratio 1/{1 / ratio:.1f})")
+    rss = peak_mib(runs["disc-count"])
+    for level, limit in (("must", MUST_RSS_MIB), ("aim", AIM_RSS_MIB)):
+        checks.add(level, rss <= limit, f"{shape}: disc-count peak RSS {rss:.2f} MiB <= {limit} MiB")
+
+
+def scaling(runner, binaries, gen, base, rounds, quick, checks):
+    """disc-count alone on the scaling shape at each size, the sizes alternating per round."""
+    scales = [s for s in SCALES if not (quick and s[0] > 1)]
+    sizes = []
+    for factor, name in scales:
+        points, discs = int(MAX_POINTS * factor), int(MAX_DISCS * factor)
+        directory = os.path.join(base, f"scale-{points}")
+        generate(gen, SCALING_SHAPE, SEED, points, discs, directory)
+        label = f"{SCALING_SHAPE} x{name} ({points}/{discs})"
+        ref = validate(runner, binaries, directory, integer_count(points, discs), checks, label)
+        sizes.append((name, points, discs, directory, ref))
+    if any(ref is None for *_, ref in sizes):
+        checks.note(f"scaling: skipped, disc-count is wrong on a {SCALING_SHAPE} input")
+        return
+    walls = {name: [] for name, *_ in sizes}
+    rss = {name: 0 for name, *_ in sizes}
+    for r in range(rounds):
+        for name, points, discs, directory, ref in sizes[r % len(sizes):] + sizes[:r % len(sizes)]:
+            out = os.path.join(directory, "disc-count.timed.out")
+            run = runner.run(binaries["disc-count"], directory, out)
+            if run.exit != 0 or not filecmp.cmp(out, ref, shallow=False):
+                raise BenchError(f"scaling x{name}: disc-count failed in round {r + 1}")
+            walls[name].append(run.wall_ms)
+            rss[name] = max(rss[name], run.rss_kib)
+
+    print(f"\nscaling of disc-count on {SCALING_SHAPE} (median over {rounds} rounds)")
+    header = (f"{'size':>5} {'points':>9} {'discs':>9} {'integers':>10} {'wall ms':>9} "
+              f"{'ns/integer':>10} {'peak MiB':>9}")
+    print(header)
+    print("-" * len(header))
+    per_int = {}
+    for name, points, discs, *_ in sizes:
+        wall = statistics.median(walls[name])
+        per_int[name] = wall * 1e6 / integer_count(points, discs)
+        print(f"{'x' + name:>5} {points:>9} {discs:>9} {integer_count(points, discs):>10} "
+              f"{wall:>9.2f} {per_int[name]:>10.2f} {rss[name] / 1024:>9.2f}")
+    if "10" in per_int:
+        ratio = per_int["10"] / per_int["1"]
+        print(f"ns/integer ratio x10/x1 = {ratio:.3f}; x1/x(1/10) = "
+              f"{per_int['1'] / per_int['1/10']:.3f}")
+        checks.add("must", ratio <= MUST_SCALING_RATIO,
+                   f"scaling: ns per integer at x10 / at x1 = {ratio:.3f} <= {MUST_SCALING_RATIO}")
+    else:
+        print(f"ns/integer ratio x1/x(1/10) = {per_int['1'] / per_int['1/10']:.3f}")
+        checks.note("scaling: the x10 size is skipped with --quick")
+
+
+def describe_machine():
+    load = os.getloadavg() if hasattr(os, "getloadavg") else (0, 0, 0)
+    print(f"machine: {os.cpu_count()} cpus, load average {load[0]:.2f} {load[1]:.2f} "
+          f"{load[2]:.2f}")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--build", default="build/bench", help="CMake build folder")
+    parser.add_argument("--rounds", type=int, default=None,
+                        help="timed rounds per input (default 7, 3 with --quick)")
+    parser.add_argument("--quick", action="store_true",
+                        help="fewer rounds and no 10x scaling input")
+    parser.add_argument("--no-fail", action="store_true",
+                        help="report failed targets but exit 0")
+    parser.add_argument("--shapes", default=None,
+                        help="comma-separated subset of the generator's shapes")
+    parser.add_argument("--keep", action="store_true",
+                        help="keep the temporary directory with the inputs and outputs")
+    args = parser.parse_args()
+    rounds = args.rounds if args.rounds is not None else (3 if args.quick else 7)
+    if rounds < 1:
+        parser.error("--rounds must be at least 1")
+
+    binaries = {name: find_binary(args.build, name) for name in PROGRAMS}
+    gen = find_binary(args.build, "disc-count-gen")
+    measure = find_binary(args.build, "measure")
+    missing = [n for n, p in list(binaries.items()) + [("disc-count-gen", gen)] if not p]
+    if missing:
+        print(f"run.py: not built in {args.build}: {', '.join(missing)}", file=sys.stderr)
+        return 2
+    if not measure:
+        print("run.py: warning: the measure helper is not built; peak RSS figures include "
+              "this interpreter's", file=sys.stderr)
+    runner = Runner(measure)
+
+    listed = subprocess.run([gen, "--list"], capture_output=True, text=True)
+    if listed.returncode != 0:
+        print(f"run.py: disc-count-gen --list failed: {listed.stderr.strip()}", file=sys.stderr)
+        return 2
+    shapes = listed.stdout.split()
+    if args.shapes:
+        wanted = args.shapes.split(",")
+        unknown = [s for s in wanted if s not in shapes]
+        if unknown:
+            print(f"run.py: unknown shapes {unknown}; the generator has {shapes}",
+                  file=sys.stderr)
+            return 2
+        shapes = wanted
+
+    base = tempfile.mkdtemp(prefix="disc-count-bench-")
+    checks = Checks()
+    try:
+        describe_machine()
+        print(f"inputs: {MAX_POINTS} points, {MAX_DISCS} discs, seed {SEED}, "
+              f"{rounds} alternating rounds; in {base}\n")
+        results = []
+        expected = integer_count(MAX_POINTS, MAX_DISCS)
+        for shape in shapes:
+            directory = os.path.join(base, shape)
+            generate(gen, shape, SEED, MAX_POINTS, MAX_DISCS, directory)
+            ref = validate(runner, binaries, directory, expected, checks, shape)
+            if ref is None:
+                continue
+            runs = timed_rounds(runner, binaries, directory, ref, rounds, shape)
+            results.append((shape, runs))
+            check_shape(checks, shape, runs)
+        print_table(results)
+        scaling(runner, binaries, gen, base, rounds, args.quick, checks)
+        print("\ntargets")
+        for line in checks.lines:
+            print(line)
+    except BenchError as e:
+        print(f"run.py: {e}", file=sys.stderr)
+        return 2
+    finally:
+        if args.keep:
+            print(f"kept {base}")
+        else:
+            shutil.rmtree(base, ignore_errors=True)
+    if checks.must_failed:
+        print("a must target failed" + (" (--no-fail: exit 0)" if args.no_fail else ""))
+        return 0 if args.no_fail else 1
+    print("all must targets pass")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
