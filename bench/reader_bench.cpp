@@ -1,0 +1,40 @@
+// Reading: readInput over a generated input held in memory, so the figure is the parse and
+// the list building alone, without the file system.
+#include <memory>
+
+#include "bench_support.hpp"
+#include "reader.hpp"
+
+namespace {
+
+using dc::bench::benchInput;
+
+void BM_ReadInput(benchmark::State& state) {
+    const dc::bench::BenchInput& b = benchInput(state.range(0));
+    // The source holds a 64 KiB buffer; keep it off the stack.
+    auto source = std::make_unique<dc::ByteSource>();
+    dc::Input input;
+    dc::InputError error;
+    *source = dc::sourceFromMemory(b.text);
+    const bool ok = dc::readInput(*source, input, error, static_cast<int64_t>(b.text.size()));
+    if (!dc::bench::check(state,
+                          ok && input.points == b.input.points && input.discs == b.input.discs,
+                          "readInput does not give back the generated input: " + error.message))
+        return;
+    for (auto _ : state) {
+        *source = dc::sourceFromMemory(b.text);
+        benchmark::DoNotOptimize(
+            dc::readInput(*source, input, error, static_cast<int64_t>(b.text.size())));
+        benchmark::DoNotOptimize(input.points.data());
+        benchmark::DoNotOptimize(input.discs.data());
+    }
+    state.SetItemsProcessed(state.iterations() * dc::bench::integerCount(b.input));
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(b.text.size()));
+}
+BENCHMARK(BM_ReadInput)->Apply(dc::bench::sizes)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return dc::bench::runBenchmarks(argc, argv);
+}

@@ -1,0 +1,70 @@
+// The sweep's stages: sorting the points (sortPoints) and counting over sorted points and
+// ordered events (countHits). Items are points.
+#include <algorithm>
+
+#include "bench_support.hpp"
+#include "events.hpp"
+#include "sweep.hpp"
+
+namespace {
+
+using dc::bench::benchInput;
+
+bool pointBefore(const dc::Point& a, const dc::Point& b) {
+    return a.x != b.x ? a.x < b.x : a.y < b.y;
+}
+
+// Each iteration sorts a fresh copy of the points in input order; the copy is timed too, and
+// BM_CopyPoints measures it alone.
+void BM_SortPoints(benchmark::State& state) {
+    const dc::bench::BenchInput& b = benchInput(state.range(0));
+    std::vector<dc::Point> points = b.input.points;
+    dc::sortPoints(points);
+    std::vector<dc::Point> expected = b.input.points;
+    std::sort(expected.begin(), expected.end(), pointBefore);
+    if (!dc::bench::check(state, points == expected, "sortPoints is not a sort by (x, y)")) return;
+    for (auto _ : state) {
+        points = b.input.points;
+        dc::sortPoints(points);
+        benchmark::DoNotOptimize(points.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(points.size()));
+}
+BENCHMARK(BM_SortPoints)->Apply(dc::bench::sizes)->Unit(benchmark::kMicrosecond);
+
+void BM_CopyPoints(benchmark::State& state) {
+    const dc::bench::BenchInput& b = benchInput(state.range(0));
+    std::vector<dc::Point> points = b.input.points;
+    for (auto _ : state) {
+        points = b.input.points;
+        benchmark::DoNotOptimize(points.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(points.size()));
+}
+BENCHMARK(BM_CopyPoints)->Apply(dc::bench::sizes)->Unit(benchmark::kMicrosecond);
+
+void BM_CountHits(benchmark::State& state) {
+    const dc::bench::BenchInput& b = benchInput(state.range(0));
+    std::vector<dc::Point> points = b.input.points;
+    std::sort(points.begin(), points.end(), pointBefore);
+    const std::vector<dc::DiscEvent> events = dc::orderedEvents(b.input.discs);
+    const dc::HitCounts hits = dc::countHits(points, b.input.discs, events);
+    const dc::HitCounts expected = dc::bench::bruteForceCounts(points, b.input.discs);
+    if (!dc::bench::check(state, hits == expected, "countHits differs from brute force")) return;
+    int64_t credited = 0;
+    for (const int32_t h : hits)
+        credited += h;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(dc::countHits(points, b.input.discs, events).data());
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(points.size()));
+    state.counters["credited"] = static_cast<double>(credited);
+}
+BENCHMARK(BM_CountHits)->Apply(dc::bench::sizes)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return dc::bench::runBenchmarks(argc, argv);
+}
