@@ -1,0 +1,770 @@
+// The input generator. Each shape places its discs by a construction that keeps the clearance
+// by design (cells, slots, a packed row) or by an exact test against the discs placed so far,
+// then draws points from a per-shape mix of kinds (inside a disc, on or next to a circle,
+// uniform). Points and discs are shuffled at the end so that input order says nothing about
+// position.
+#include "generator.hpp"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <numeric>
+#include <set>
+#include <stdexcept>
+#include <tuple>
+#include <utility>
+
+#include "containment.hpp"
+
+namespace dc::gen {
+
+namespace {
+
+__extension__ typedef unsigned __int128 U128;
+
+// xoshiro256** seeded through splitmix64: small, fast, and the same on every platform.
+class Rng {
+  public:
+    explicit Rng(uint64_t seed) {
+        for (auto& word : state_)
+            word = splitmix(seed);
+    }
+
+    uint64_t next() {
+        const uint64_t result = std::rotl(state_[1] * 5, 7) * 9;
+        const uint64_t t = state_[1] << 17;
+        state_[2] ^= state_[0];
+        state_[3] ^= state_[1];
+        state_[1] ^= state_[2];
+        state_[0] ^= state_[3];
+        state_[2] ^= t;
+        state_[3] = std::rotl(state_[3], 45);
+        return result;
+    }
+
+    // Uniform in [0, n), n >= 1, without bias (Lemire's multiply-and-reject).
+    uint64_t below(uint64_t n) {
+        U128 m = U128{next()} * n;
+        auto low = static_cast<uint64_t>(m);
+        if (low < n) {
+            const uint64_t threshold = (0 - n) % n;
+            while (low < threshold) {
+                m = U128{next()} * n;
+                low = static_cast<uint64_t>(m);
+            }
+        }
+        return static_cast<uint64_t>(m >> 64);
+    }
+
+    // Uniform in [lo, hi], lo <= hi.
+    int64_t between(int64_t lo, int64_t hi) {
+        const auto span = static_cast<uint64_t>(hi) - static_cast<uint64_t>(lo);
+        return lo + static_cast<int64_t>(
+                        span == std::numeric_limits<uint64_t>::max() ? next() : below(span + 1));
+    }
+
+    bool chance(uint64_t numerator, uint64_t denominator) { return below(denominator) < numerator; }
+
+    // Spread evenly over the binary scales of [lo, hi] (1 <= lo <= hi), then uniform within
+    // the chosen scale: small radii are as common as large ones.
+    int64_t logUniform(int64_t lo, int64_t hi) {
+        const int wlo = std::bit_width(static_cast<uint64_t>(lo));
+        const int whi = std::bit_width(static_cast<uint64_t>(hi));
+        const int w = static_cast<int>(between(wlo, whi));
+        const int64_t from = std::max(lo, int64_t{1} << (w - 1));
+        const int64_t to = std::min(hi, (int64_t{1} << w) - 1);
+        return between(from, to);
+    }
+
+    template <class T>
+    void shuffle(std::vector<T>& v) {
+        for (size_t i = v.size(); i > 1; --i)
+            std::swap(v[i - 1], v[below(i)]);
+    }
+
+  private:
+    static uint64_t splitmix(uint64_t& x) {
+        uint64_t z = (x += 0x9e3779b97f4a7c15ULL);
+        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+        z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+        return z ^ (z >> 31);
+    }
+
+    std::array<uint64_t, 4> state_{};
+};
+
+constexpr int64_t kSpan = 2 * kCoordLimit;  // width of the field [-1e9, 1e9]
+
+bool inField(int64_t v) {
+    return v >= -kCoordLimit && v <= kCoordLimit;
+}
+
+bool inField(int64_t x, int64_t y) {
+    return inField(x) && inField(y);
+}
+
+Point makePoint(int64_t x, int64_t y) {
+    return Point{static_cast<int32_t>(x), static_cast<int32_t>(y)};
+}
+
+Disc makeDisc(int64_t cx, int64_t cy, int64_t r) {
+    return Disc{static_cast<int32_t>(cx), static_cast<int32_t>(cy), static_cast<int32_t>(r)};
+}
+
+int64_t sq(int64_t v) {
+    return v * v;
+}
+
+// The offset (dx, dy) turned by one of the eight symmetries of the square lattice.
+std::pair<int64_t, int64_t> symmetric(Rng& rng, int64_t dx, int64_t dy) {
+    const auto s = rng.below(8);
+    if (s & 1) std::swap(dx, dy);
+    if (s & 2) dx = -dx;
+    if (s & 4) dy = -dy;
+    return {dx, dy};
+}
+
+// A point within disc d (and within the field), uniform over the disc's lattice points.
+Point insidePoint(Rng& rng, const Disc& d) {
+    for (int attempt = 0; attempt < 64; ++attempt) {
+        const int64_t dx = rng.between(-d.r, d.r);
+        const int64_t dy = rng.between(-d.r, d.r);
+        if (sq(dx) + sq(dy) <= sq(d.r) && inField(d.cx + dx, d.cy + dy)) {
+            return makePoint(d.cx + dx, d.cy + dy);
+        }
+    }
+    return makePoint(d.cx, d.cy);
+}
+
+// A point on the circle of d or one lattice step inside or outside it: an axis end, or the
+// last lattice point inside the circle above a random dx, or the first one past it.
+Point boundaryPoint(Rng& rng, const Disc& d) {
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        int64_t dx = 0;
+        int64_t dy = 0;
+        if (rng.chance(1, 3)) {
+            dx = d.r + rng.between(-1, 1);
+        } else {
+            dx = rng.between(0, d.r);
+            dy = static_cast<int64_t>(isqrt(static_cast<uint64_t>(sq(d.r) - sq(dx))));
+            dy += rng.between(0, 1);
+        }
+        const auto [ox, oy] = symmetric(rng, dx, dy);
+        if (inField(d.cx + ox, d.cy + oy)) return makePoint(d.cx + ox, d.cy + oy);
+    }
+    return makePoint(d.cx, d.cy);
+}
+
+// A point just left of, on, or just right of where the sweep opens or closes disc d.
+Point eventPoint(Rng& rng, const Disc& d) {
+    static constexpr std::array<int64_t, 4> kOffsets{-1, 0, 0, 1};
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        const int64_t side = rng.chance(1, 2) ? d.r : -int64_t{d.r};
+        const int64_t x = d.cx + side + kOffsets[rng.below(4)];
+        const int64_t y = d.cy + rng.between(-2, 2);
+        if (inField(x, y)) return makePoint(x, y);
+    }
+    return makePoint(d.cx, d.cy);
+}
+
+Point uniformPoint(Rng& rng, int64_t x0, int64_t x1, int64_t y0, int64_t y1) {
+    return makePoint(rng.between(x0, x1), rng.between(y0, y1));
+}
+
+Point fieldPoint(Rng& rng) {
+    return uniformPoint(rng, -kCoordLimit, kCoordLimit, -kCoordLimit, kCoordLimit);
+}
+
+const Disc& anyDisc(Rng& rng, const std::vector<Disc>& discs) {
+    return discs[rng.below(discs.size())];
+}
+
+int64_t maxRadius(const std::vector<Disc>& discs) {
+    int64_t m = 0;
+    for (const auto& d : discs)
+        m = std::max<int64_t>(m, d.r);
+    return m;
+}
+
+// Picks an index by integer weights.
+template <size_t K>
+size_t pick(Rng& rng, const std::array<uint64_t, K>& weights) {
+    uint64_t total = 0;
+    for (auto w : weights)
+        total += w;
+    uint64_t x = rng.below(total);
+    for (size_t i = 0; i < K; ++i) {
+        if (x < weights[i]) return i;
+        x -= weights[i];
+    }
+    return K - 1;
+}
+
+// Keeps discs for rejection sampling and answers "may this disc go here?" exactly. Discs of
+// any radius go to a short list that every query scans; small discs (r <= kSmallMaxR) go to
+// a dense grid of cells of side kCell, where a small disc can only conflict with small discs
+// in the 3 x 3 cells around its centre. Large discs must all be placed before the first small
+// one, so that a large disc never has to be tested against the grid.
+class Placer {
+  public:
+    static constexpr int64_t kCell = int64_t{1} << 21;
+    static constexpr int64_t kSmallMaxR = kCell / 2 - 1;
+
+    explicit Placer(std::vector<Disc>& out) : out_(out) {}
+
+    bool fits(const Disc& d) const {
+        for (const auto& other : large_) {
+            const int64_t reach = int64_t{d.r} + other.r;
+            if (std::abs(int64_t{d.cx} - other.cx) > reach ||
+                std::abs(int64_t{d.cy} - other.cy) > reach) {
+                continue;
+            }
+            if (!pairSeparated(d, other)) return false;
+        }
+        if (small_.empty()) return true;
+        const int64_t gx = cellOf(d.cx);
+        const int64_t gy = cellOf(d.cy);
+        for (int64_t y = std::max<int64_t>(gy - 1, 0); y <= std::min(gy + 1, kCells - 1); ++y) {
+            for (int64_t x = std::max<int64_t>(gx - 1, 0); x <= std::min(gx + 1, kCells - 1); ++x) {
+                for (int32_t i = head_[y * kCells + x]; i >= 0; i = next_[i]) {
+                    if (!pairSeparated(d, small_[i])) return false;
+                }
+            }
+        }
+        return true;
+    }
+
+    void addLarge(const Disc& d) {
+        if (!small_.empty()) throw std::logic_error("Placer: large disc after small ones");
+        large_.push_back(d);
+        out_.push_back(d);
+    }
+
+    void addSmall(const Disc& d) {
+        if (d.r > kSmallMaxR) throw std::logic_error("Placer: small disc too large");
+        if (head_.empty()) head_.assign(kCells * kCells, -1);
+        const int64_t cell = cellOf(d.cy) * kCells + cellOf(d.cx);
+        next_.push_back(head_[cell]);
+        head_[cell] = static_cast<int32_t>(small_.size());
+        small_.push_back(d);
+        out_.push_back(d);
+    }
+
+    // A uniformly random centre for radius r, inset so that the disc stays in the field
+    // when it can (then every point on its circle is a valid point).
+    static Disc randomDisc(Rng& rng, int64_t r, bool inset) {
+        const int64_t margin = inset ? std::min(r, kCoordLimit) : 0;
+        return makeDisc(rng.between(-kCoordLimit + margin, kCoordLimit - margin),
+                        rng.between(-kCoordLimit + margin, kCoordLimit - margin), r);
+    }
+
+  private:
+    static constexpr int64_t kCells = kSpan / kCell + 1;
+
+    static int64_t cellOf(int64_t v) { return (v + kCoordLimit) / kCell; }
+
+    std::vector<Disc>& out_;
+    std::vector<Disc> large_;
+    std::vector<Disc> small_;
+    std::vector<int32_t> head_;
+    std::vector<int32_t> next_;
+};
+
+// Places a disc of radius about r by rejection, halving the radius after every `tries`
+// misses. Returns the disc placed.
+template <class MakeRadius>
+Disc placeByRejection(Rng& rng, Placer& placer, int64_t r, bool large, bool inset, int tries,
+                      MakeRadius&& finalRadius) {
+    for (int64_t round = 0;; ++round) {
+        const int64_t radius = finalRadius(r);
+        for (int attempt = 0; attempt < tries; ++attempt) {
+            const Disc d = Placer::randomDisc(rng, radius, inset);
+            if (placer.fits(d)) {
+                if (large) {
+                    placer.addLarge(d);
+                } else {
+                    placer.addSmall(d);
+                }
+                return d;
+            }
+        }
+        if (r > 1) {
+            r = std::max<int64_t>(1, r / 2);
+        } else if (round > 1'000'000) {
+            throw std::runtime_error("generate: no room left for another disc");
+        }
+    }
+}
+
+// The smallest g with g * g >= n.
+int64_t ceilSqrt(int64_t n) {
+    auto g = static_cast<int64_t>(isqrt(static_cast<uint64_t>(n)));
+    if (g * g < n) ++g;
+    return g;
+}
+
+// ---- grid -------------------------------------------------------------------------------
+
+// Discs in distinct cells of a g x g grid, each inside its cell with one free lattice line
+// to the next cell, so any two discs are separated by at least their radii plus one.
+Input makeGrid(Rng& rng, int64_t nPoints, int64_t nDiscs) {
+    Input in;
+    if (nDiscs > 0) {
+        const int64_t g = ceilSqrt(nDiscs);
+        const int64_t side = kSpan / g;
+        std::vector<uint32_t> cells(static_cast<size_t>(g * g));
+        std::iota(cells.begin(), cells.end(), 0u);
+        for (int64_t i = 0; i < nDiscs; ++i) {
+            std::swap(cells[i], cells[i + rng.below(cells.size() - i)]);
+            const int64_t x0 = -kCoordLimit + (cells[i] % g) * side;
+            const int64_t y0 = -kCoordLimit + (cells[i] / g) * side;
+            const int64_t r = rng.logUniform(1, std::min((side - 1) / 2, kMaxRadius));
+            in.discs.push_back(makeDisc(rng.between(x0 + r, x0 + side - 1 - r),
+                                        rng.between(y0 + r, y0 + side - 1 - r), r));
+        }
+    }
+    for (int64_t i = 0; i < nPoints; ++i) {
+        const size_t kind = in.discs.empty() ? 2 : pick(rng, std::array<uint64_t, 3>{45, 12, 43});
+        if (kind == 0) {
+            in.points.push_back(insidePoint(rng, anyDisc(rng, in.discs)));
+        } else if (kind == 1) {
+            in.points.push_back(boundaryPoint(rng, anyDisc(rng, in.discs)));
+        } else {
+            in.points.push_back(fieldPoint(rng));
+        }
+    }
+    return in;
+}
+
+// ---- column and row ---------------------------------------------------------------------
+
+// The discs take equal slots of height kSpan / M along x = 0, each at the bottom, the top or
+// anywhere in its slot: neighbours at the top and bottom of adjacent slots are exactly at
+// clearance. |cx| <= r / 2, so the vertical line x = 0 crosses every disc.
+Input makeColumn(Rng& rng, int64_t nPoints, int64_t nDiscs) {
+    Input in;
+    if (nDiscs > 0) {
+        const int64_t slot = kSpan / nDiscs;
+        const int64_t rmax = std::min((slot - 1) / 2, kMaxRadius);
+        for (int64_t i = 0; i < nDiscs; ++i) {
+            const int64_t y0 = -kCoordLimit + i * slot;
+            const int64_t r = rng.logUniform(std::max<int64_t>(1, rmax / 64), rmax);
+            const auto where = rng.below(3);
+            const int64_t cy = where == 0   ? y0 + r
+                               : where == 1 ? y0 + slot - 1 - r
+                                            : rng.between(y0 + r, y0 + slot - 1 - r);
+            const int64_t cx = rng.chance(1, 2) ? 0 : rng.between(-r / 2, r / 2);
+            in.discs.push_back(makeDisc(cx, cy, r));
+        }
+    }
+    const int64_t width = std::max<int64_t>(maxRadius(in.discs), 1);
+    for (int64_t i = 0; i < nPoints; ++i) {
+        const size_t kind =
+            in.discs.empty() ? 4 : pick(rng, std::array<uint64_t, 5>{35, 15, 15, 10, 25});
+        switch (kind) {
+            case 0:
+                in.points.push_back(insidePoint(rng, anyDisc(rng, in.discs)));
+                break;
+            case 1:
+                in.points.push_back(boundaryPoint(rng, anyDisc(rng, in.discs)));
+                break;
+            case 2:
+                in.points.push_back(makePoint(0, rng.between(-kCoordLimit, kCoordLimit)));
+                break;
+            case 3:
+                in.points.push_back(eventPoint(rng, anyDisc(rng, in.discs)));
+                break;
+            default:
+                in.points.push_back(uniformPoint(rng, -width, width, -kCoordLimit, kCoordLimit));
+        }
+    }
+    return in;
+}
+
+// The discs are packed left to right, each within a slot of width kSpan / M; half of them
+// start right where the previous one's clearance ends (cx2 - r2 == cx1 + r1 + 1).
+Input makeRow(Rng& rng, int64_t nPoints, int64_t nDiscs) {
+    Input in;
+    if (nDiscs > 0) {
+        const int64_t slot = kSpan / nDiscs;
+        const int64_t rmax = std::min((slot - 1) / 2, kMaxRadius);
+        int64_t left = -kCoordLimit;
+        for (int64_t i = 0; i < nDiscs; ++i) {
+            const int64_t r = rng.logUniform(1, rmax);
+            const int64_t gap = rng.chance(1, 2) ? 0 : rng.between(0, slot - (2 * r + 1));
+            const int64_t cy = rng.chance(3, 4) ? 0 : rng.between(-r, r);
+            in.discs.push_back(makeDisc(left + r, cy, r));
+            left += 2 * r + 1 + gap;
+        }
+    }
+    const int64_t height = std::max<int64_t>(maxRadius(in.discs), 1);
+    for (int64_t i = 0; i < nPoints; ++i) {
+        const size_t kind =
+            in.discs.empty() ? 4 : pick(rng, std::array<uint64_t, 5>{30, 15, 25, 10, 20});
+        switch (kind) {
+            case 0:
+                in.points.push_back(insidePoint(rng, anyDisc(rng, in.discs)));
+                break;
+            case 1:
+                in.points.push_back(boundaryPoint(rng, anyDisc(rng, in.discs)));
+                break;
+            case 2:
+                in.points.push_back(eventPoint(rng, anyDisc(rng, in.discs)));
+                break;
+            case 3:
+                in.points.push_back(makePoint(rng.between(-kCoordLimit, kCoordLimit), 0));
+                break;
+            default:
+                in.points.push_back(uniformPoint(rng, -kCoordLimit, kCoordLimit, -height, height));
+        }
+    }
+    return in;
+}
+
+// ---- edge -------------------------------------------------------------------------------
+
+constexpr int64_t kEdgeKMin = -3;
+constexpr int64_t kEdgeKMax = 130;
+
+// A lattice offset (dx, dy) from a disc's centre, dx, dy >= 0.
+struct Offset {
+    int64_t dx = 0;
+    int64_t dy = 0;
+};
+
+// A radius near r0 together with an offset at squared distance r*r + k, k close to the
+// target. With dx = r - 1 and dy = b: dx^2 + dy^2 - r^2 = b^2 + 1 - 2r, so picking b first
+// and r = (b^2 + 1 - k) / 2 hits k exactly whenever b^2 + 1 - k is even.
+std::pair<int64_t, Offset> radiusWithOffset(int64_t r0, int64_t k, int64_t rLimit) {
+    const int64_t t = 2 * r0 - 1 + k;
+    if (t >= 1) {
+        auto b = static_cast<int64_t>(isqrt(static_cast<uint64_t>(t)));
+        if ((b % 2 == 0) == (k % 2 == 0)) ++b;  // b odd exactly when k is even
+        const int64_t r = (b * b + 1 - k) / 2;
+        if (r >= 1 && r <= rLimit) return {r, Offset{r - 1, b}};
+    }
+    return {r0, Offset{r0, 0}};
+}
+
+// The k a large radius should aim at: at or next to the last one its rounding margin
+// admits, or now and then anywhere in the window.
+int64_t edgeTarget(Rng& rng, int64_t r) {
+    if (rng.chance(1, 4)) return rng.between(kEdgeKMin, kEdgeKMax);
+    static constexpr std::array<int64_t, 6> kNear{-1, 0, 0, 1, 1, 2};
+    const auto slack = static_cast<int64_t>(dc::roundingSlack(static_cast<int32_t>(r)));
+    return std::clamp(slack + kNear[rng.below(kNear.size())], kEdgeKMin, kEdgeKMax);
+}
+
+int64_t smallTarget(Rng& rng) {
+    if (rng.chance(1, 4)) return rng.between(kEdgeKMin, kEdgeKMax);
+    static constexpr std::array<int64_t, 9> kNear{-3, -2, -1, 0, 0, 0, 1, 1, 2};
+    return kNear[rng.below(kNear.size())];
+}
+
+// Discs whose radii come with a lattice point at a chosen squared distance r*r + k: up to
+// 48 large ones (half of them r >= 2^26, where the rounding margin is positive) placed first,
+// then small ones. Points sit on those offsets, on lattice points near the axis ends (k =
+// t^2), on other offsets found by search (dx = r - a for small a), next to circles, or
+// anywhere.
+Input makeEdge(Rng& rng, int64_t nPoints, int64_t nDiscs) {
+    Input in;
+    std::vector<Offset> offsets;  // per disc, in placement order
+    Placer placer(in.discs);
+    const int64_t nLarge = std::min<int64_t>(nDiscs, 48);
+    for (int64_t i = 0; i < nDiscs; ++i) {
+        const bool large = i < nLarge;
+        int64_t r0 = 0;
+        if (large) {
+            r0 = rng.chance(1, 2) ? rng.logUniform(int64_t{1} << 26, kMaxRadius - 65'536)
+                                  : rng.logUniform(Placer::kSmallMaxR + 1, kMaxRadius - 65'536);
+        } else {
+            r0 = rng.logUniform(1, Placer::kSmallMaxR - 4'096);
+        }
+        const int64_t limit = large ? kMaxRadius : Placer::kSmallMaxR;
+        Offset chosen;
+        placeByRejection(rng, placer, r0, large, true, large ? 200 : 64, [&](int64_t want) {
+            const int64_t k = large ? edgeTarget(rng, want) : smallTarget(rng);
+            auto [r, off] = radiusWithOffset(want, k, limit);
+            if (large && dc::roundingSlack(static_cast<int32_t>(r)) !=
+                             dc::roundingSlack(static_cast<int32_t>(want))) {
+                std::tie(r, off) = radiusWithOffset(r, edgeTarget(rng, r), limit);
+            }
+            chosen = off;
+            return r;
+        });
+        offsets.push_back(chosen);
+    }
+    for (int64_t i = 0; i < nPoints; ++i) {
+        if (in.discs.empty() || rng.chance(8, 100)) {
+            in.points.push_back(fieldPoint(rng));
+            continue;
+        }
+        const size_t id =
+            nLarge > 0 && rng.chance(3, 5) ? rng.below(nLarge) : rng.below(in.discs.size());
+        const Disc& d = in.discs[id];
+        Point p{d.cx, d.cy};
+        for (int attempt = 0; attempt < 16; ++attempt) {
+            Offset off = offsets[id];
+            const size_t kind = pick(rng, std::array<uint64_t, 4>{40, 15, 25, 12});
+            if (kind == 1) {
+                // Search dx = r - a for one a: a square within the window above 2ar - a^2.
+                const int64_t a = rng.between(1, std::min<int64_t>(64, d.r));
+                const int64_t q = 2 * a * d.r - a * a;
+                const auto b = static_cast<int64_t>(isqrt(static_cast<uint64_t>(q + kEdgeKMax)));
+                if (b * b - q >= kEdgeKMin) off = Offset{d.r - a, b};
+            } else if (kind == 2) {
+                off = Offset{d.r + (rng.chance(1, 5) ? 1 : 0), rng.between(0, 12)};
+            } else if (kind == 3) {
+                const Point q = boundaryPoint(rng, d);
+                off = Offset{std::abs(int64_t{q.x} - d.cx), std::abs(int64_t{q.y} - d.cy)};
+            }
+            const auto [ox, oy] = symmetric(rng, off.dx, off.dy);
+            if (inField(d.cx + ox, d.cy + oy)) {
+                p = makePoint(d.cx + ox, d.cy + oy);
+                break;
+            }
+        }
+        in.points.push_back(p);
+    }
+    return in;
+}
+
+// ---- giants -----------------------------------------------------------------------------
+
+// Up to four discs of radius in [9e8, 1e9) centred on corners of the field (adjacent corners
+// are 2e9 apart, so they clear), sometimes one more of radius up to 4e8 near the middle, and
+// tiny discs (r <= 1000) in the gaps.
+Input makeGiants(Rng& rng, int64_t nPoints, int64_t nDiscs) {
+    Input in;
+    Placer placer(in.discs);
+    std::array<std::pair<int64_t, int64_t>, 4> corners{{{-kCoordLimit, -kCoordLimit},
+                                                        {kCoordLimit, -kCoordLimit},
+                                                        {-kCoordLimit, kCoordLimit},
+                                                        {kCoordLimit, kCoordLimit}}};
+    for (size_t i = corners.size(); i > 1; --i)
+        std::swap(corners[i - 1], corners[rng.below(i)]);
+    const int64_t nGiants = std::min<int64_t>(nDiscs, rng.between(1, 4));
+    for (int64_t i = 0; i < nGiants; ++i) {
+        const Disc d =
+            makeDisc(corners[i].first, corners[i].second, rng.between(900'000'000, kMaxRadius - 1));
+        if (placer.fits(d)) placer.addLarge(d);
+    }
+    if (static_cast<int64_t>(in.discs.size()) < nDiscs && rng.chance(1, 2)) {
+        const Disc d =
+            makeDisc(rng.between(-1'000'000, 1'000'000), rng.between(-1'000'000, 1'000'000),
+                     rng.between(100'000'000, 400'000'000));
+        if (placer.fits(d)) placer.addLarge(d);
+    }
+    const int64_t nBig = static_cast<int64_t>(in.discs.size());
+    while (static_cast<int64_t>(in.discs.size()) < nDiscs) {
+        placeByRejection(rng, placer, rng.logUniform(1, 1000), false, false, 64,
+                         [](int64_t r) { return r; });
+    }
+    for (int64_t i = 0; i < nPoints; ++i) {
+        const size_t kind = in.discs.empty() ? 2 : pick(rng, std::array<uint64_t, 3>{35, 30, 35});
+        if (kind == 0 && nBig > 0) {
+            const Disc& g = in.discs[rng.below(nBig)];
+            const size_t how = pick(rng, std::array<uint64_t, 3>{50, 20, 30});
+            in.points.push_back(how == 0   ? boundaryPoint(rng, g)
+                                : how == 1 ? eventPoint(rng, g)
+                                           : insidePoint(rng, g));
+        } else if (kind <= 1) {
+            const Disc& d = anyDisc(rng, in.discs);
+            in.points.push_back(rng.chance(1, 2) ? insidePoint(rng, d) : boundaryPoint(rng, d));
+        } else {
+            in.points.push_back(fieldPoint(rng));
+        }
+    }
+    return in;
+}
+
+// ---- random -----------------------------------------------------------------------------
+
+// A few (up to 32) discs of radius 2^20 .. 1e9 first, the rest 1 .. 2^20, all at uniformly
+// random centres accepted only when they clear every disc placed before.
+Input makeRandom(Rng& rng, int64_t nPoints, int64_t nDiscs) {
+    Input in;
+    Placer placer(in.discs);
+    const int64_t nLarge = std::min<int64_t>(nDiscs, rng.between(1, 32));
+    for (int64_t i = 0; i < nDiscs; ++i) {
+        const bool large = i < nLarge;
+        const int64_t r = large ? rng.logUniform(Placer::kSmallMaxR + 1, kMaxRadius)
+                                : rng.logUniform(1, Placer::kSmallMaxR);
+        placeByRejection(rng, placer, r, large, false, large ? 200 : 64,
+                         [](int64_t want) { return want; });
+    }
+    for (int64_t i = 0; i < nPoints; ++i) {
+        const size_t kind = in.discs.empty() ? 0 : pick(rng, std::array<uint64_t, 3>{70, 20, 10});
+        if (kind == 0) {
+            in.points.push_back(fieldPoint(rng));
+        } else if (kind == 1) {
+            in.points.push_back(insidePoint(rng, anyDisc(rng, in.discs)));
+        } else {
+            in.points.push_back(boundaryPoint(rng, anyDisc(rng, in.discs)));
+        }
+    }
+    return in;
+}
+
+constexpr std::array<Shape, 6> kShapes{Shape::Grid, Shape::Column, Shape::Row,
+                                       Shape::Edge, Shape::Giants, Shape::Random};
+constexpr std::array<std::string_view, 6> kNames{"grid", "column", "row",
+                                                 "edge", "giants", "random"};
+
+char* appendInt(char* out, int64_t v) {
+    return std::to_chars(out, out + 24, v).ptr;
+}
+
+}  // namespace
+
+std::span<const Shape> allShapes() {
+    return kShapes;
+}
+
+std::string_view shapeName(Shape shape) {
+    return kNames[static_cast<size_t>(shape)];
+}
+
+std::optional<Shape> parseShape(std::string_view name) {
+    for (size_t i = 0; i < kShapes.size(); ++i) {
+        if (kNames[i] == name) return kShapes[i];
+    }
+    return std::nullopt;
+}
+
+Input generate(Shape shape, uint64_t seed, int64_t points, int64_t discs) {
+    if (points < 0 || points > kMaxPoints) {
+        throw std::invalid_argument("generate: point count out of range");
+    }
+    if (discs < 0 || discs > kMaxDiscs) {
+        throw std::invalid_argument("generate: disc count out of range");
+    }
+    // Mixing the shape into the seed keeps equal seeds of different shapes unrelated.
+    Rng rng(seed ^ (0x6a09e667f3bcc909ULL * (static_cast<uint64_t>(shape) + 1)));
+    Input in;
+    switch (shape) {
+        case Shape::Grid:
+            in = makeGrid(rng, points, discs);
+            break;
+        case Shape::Column:
+            in = makeColumn(rng, points, discs);
+            break;
+        case Shape::Row:
+            in = makeRow(rng, points, discs);
+            break;
+        case Shape::Edge:
+            in = makeEdge(rng, points, discs);
+            break;
+        case Shape::Giants:
+            in = makeGiants(rng, points, discs);
+            break;
+        case Shape::Random:
+            in = makeRandom(rng, points, discs);
+            break;
+    }
+    rng.shuffle(in.points);
+    rng.shuffle(in.discs);
+    return in;
+}
+
+std::string formatInput(const Input& input) {
+    // A 32-bit value takes at most 11 characters, a 64-bit count at most 20.
+    const size_t bound = 42 + 24 * input.points.size() + 36 * input.discs.size();
+    std::string text(bound, '\0');
+    char* out = text.data();
+    out = appendInt(out, static_cast<int64_t>(input.points.size()));
+    *out++ = ' ';
+    out = appendInt(out, static_cast<int64_t>(input.discs.size()));
+    *out++ = '\n';
+    for (const auto& p : input.points) {
+        out = appendInt(out, p.x);
+        *out++ = ' ';
+        out = appendInt(out, p.y);
+        *out++ = '\n';
+    }
+    for (const auto& d : input.discs) {
+        out = appendInt(out, d.cx);
+        *out++ = ' ';
+        out = appendInt(out, d.cy);
+        *out++ = ' ';
+        out = appendInt(out, d.r);
+        *out++ = '\n';
+    }
+    text.resize(static_cast<size_t>(out - text.data()));
+    return text;
+}
+
+bool pairSeparated(const Disc& a, const Disc& b) {
+    const auto dx = static_cast<uint64_t>(std::abs(int64_t{a.cx} - b.cx));
+    const auto dy = static_cast<uint64_t>(std::abs(int64_t{a.cy} - b.cy));
+    const int64_t need = int64_t{a.r} + b.r + 1;
+    if (need <= 0) return true;
+    const auto n = static_cast<uint64_t>(need);
+    return U128{dx} * dx + U128{dy} * dy >= U128{n} * n;
+}
+
+// Why comparing neighbours suffices: widen every disc by 1/2 (radius r + 1/2). Two discs are
+// too close exactly when their widened open discs overlap, and then some vertical line x
+// crosses both with overlapping chords. A disc is in the set exactly while the line crosses
+// its widened disc (open at cx - r - 1/2, closed at cx + r + 1/2; shifted by 1/2 these are
+// the integers cx - r and cx + r + 1). Chords are centred on cy, so any disc ordered between
+// two with overlapping chords overlaps one of them: some adjacent pair in the set overlaps,
+// and every adjacency was compared when the insertion or removal that created it happened.
+bool discsWellSeparated(const std::vector<Disc>& discs) {
+    struct Event {
+        int64_t x;
+        int32_t id;
+        bool open;
+    };
+    std::vector<Event> events;
+    events.reserve(2 * discs.size());
+    for (size_t i = 0; i < discs.size(); ++i) {
+        const Disc& d = discs[i];
+        if (d.r < 0) return false;
+        events.push_back({int64_t{d.cx} - d.r, static_cast<int32_t>(i), true});
+        events.push_back({int64_t{d.cx} + d.r + 1, static_cast<int32_t>(i), false});
+    }
+    std::sort(events.begin(), events.end(), [](const Event& a, const Event& b) {
+        return std::tie(a.x, a.open, a.id) < std::tie(b.x, b.open, b.id);
+    });
+    using Key = std::tuple<int32_t, int32_t, int32_t>;  // cy, cx, id
+    std::set<Key> active;
+    std::vector<std::set<Key>::iterator> where(discs.size());
+    const auto apart = [&](std::set<Key>::iterator a, std::set<Key>::iterator b) {
+        return pairSeparated(discs[std::get<2>(*a)], discs[std::get<2>(*b)]);
+    };
+    for (const Event& e : events) {
+        const Disc& d = discs[e.id];
+        if (e.open) {
+            const auto it = active.emplace(d.cy, d.cx, e.id).first;
+            where[e.id] = it;
+            if (it != active.begin() && !apart(std::prev(it), it)) return false;
+            if (std::next(it) != active.end() && !apart(it, std::next(it))) return false;
+        } else {
+            const auto it = where[e.id];
+            const auto after = active.erase(it);
+            if (after != active.begin() && after != active.end() &&
+                !apart(std::prev(after), after)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+uint64_t isqrt(uint64_t n) {
+    // The double estimate is within a few units; the exact corrections decide.
+    auto x = static_cast<uint64_t>(std::sqrt(static_cast<double>(n)));
+    x = std::min<uint64_t>(x, 0xFFFF'FFFFULL);
+    while (x * x > n)
+        --x;
+    while (x < 0xFFFF'FFFFULL && (x + 1) * (x + 1) <= n)
+        ++x;
+    return x;
+}
+
+}  // namespace dc::gen
