@@ -451,9 +451,10 @@ std::pair<int64_t, Offset> radiusWithOffset(int64_t r0, int64_t k, int64_t rLimi
 }
 
 // The k a large radius should aim at: at or next to the last one its rounding margin
-// admits, or now and then anywhere in the window.
+// admits, or on or just inside the circle, or now and then anywhere in the window.
 int64_t edgeTarget(Rng& rng, int64_t r) {
-    if (rng.chance(1, 4)) return rng.between(kEdgeKMin, kEdgeKMax);
+    if (rng.chance(1, 5)) return rng.between(kEdgeKMin, kEdgeKMax);
+    if (rng.chance(1, 5)) return rng.between(kEdgeKMin, 0);
     static constexpr std::array<int64_t, 6> kNear{-1, 0, 0, 1, 1, 2};
     const auto slack = static_cast<int64_t>(dc::roundingSlack(static_cast<int32_t>(r)));
     return std::clamp(slack + kNear[rng.below(kNear.size())], kEdgeKMin, kEdgeKMax);

@@ -1,0 +1,473 @@
+// Tests of the input generator: every shape yields valid inputs of exactly the requested size,
+// the same input for the same seed, and the features its name promises; the exact clearance
+// check agrees with a brute force; the text format and the command line behave.
+#include "generator.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "containment.hpp"
+#include "reader.hpp"
+
+namespace {
+
+using dc::Disc;
+using dc::Input;
+using dc::Point;
+using dc::gen::Shape;
+
+__extension__ typedef __int128 I128;
+
+// The clearance rule written out independently of the library: squared centre distance
+// against (r1 + r2 + 1)^2 in signed 128-bit arithmetic.
+bool oracleSeparated(const Disc& a, const Disc& b) {
+    const I128 dx = I128{a.cx} - b.cx;
+    const I128 dy = I128{a.cy} - b.cy;
+    const I128 need = I128{a.r} + b.r + 1;
+    return dx * dx + dy * dy >= need * need;
+}
+
+bool oracleAllSeparated(const std::vector<Disc>& discs) {
+    for (size_t i = 0; i < discs.size(); ++i) {
+        if (discs[i].r < 0) return false;
+        for (size_t j = i + 1; j < discs.size(); ++j) {
+            if (!oracleSeparated(discs[i], discs[j])) return false;
+        }
+    }
+    return true;
+}
+
+// A failure message naming the case, so a failing seed can be rerun.
+std::string where(Shape shape, uint64_t seed, int64_t n, int64_t m) {
+    return std::string(dc::gen::shapeName(shape)) + " seed " + std::to_string(seed) + " " +
+           std::to_string(n) + " points " + std::to_string(m) + " discs";
+}
+
+// Everything a generated input promises, checked directly; the clearance by brute force too
+// when the disc count is small.
+void expectValid(const Input& in, int64_t n, int64_t m, const std::string& label) {
+    SCOPED_TRACE(label);
+    ASSERT_EQ(static_cast<int64_t>(in.points.size()), n);
+    ASSERT_EQ(static_cast<int64_t>(in.discs.size()), m);
+    constexpr int64_t kLim = dc::gen::kCoordLimit;
+    for (const Point& p : in.points) {
+        ASSERT_TRUE(p.x >= -kLim && p.x <= kLim && p.y >= -kLim && p.y <= kLim)
+            << "point " << p.x << " " << p.y;
+    }
+    for (const Disc& d : in.discs) {
+        ASSERT_TRUE(d.cx >= -kLim && d.cx <= kLim && d.cy >= -kLim && d.cy <= kLim)
+            << "centre " << d.cx << " " << d.cy;
+        ASSERT_TRUE(d.r >= 1 && d.r <= dc::gen::kMaxRadius) << "radius " << d.r;
+    }
+    ASSERT_TRUE(dc::gen::discsWellSeparated(in.discs));
+    if (m <= 400) {
+        ASSERT_TRUE(oracleAllSeparated(in.discs));
+    }
+}
+
+TEST(Generator, EveryShapeIsValidAtSmallSizesAndManySeeds) {
+    const std::vector<std::pair<int64_t, int64_t>> sizes{
+        {0, 0}, {0, 1}, {1, 0}, {3, 1}, {0, 2}, {40, 2}, {200, 7}, {500, 60}, {2000, 400}};
+    for (Shape shape : dc::gen::allShapes()) {
+        for (uint64_t seed = 1; seed <= 6; ++seed) {
+            for (const auto& [n, m] : sizes) {
+                expectValid(dc::gen::generate(shape, seed, n, m), n, m, where(shape, seed, n, m));
+            }
+        }
+    }
+}
+
+// One maximum-size input per shape: 200,000 points and 100,000 discs. The shapes differ at
+// scale (rejection sampling fills up, slots get narrow), not only in small cases.
+TEST(Generator, EveryShapeIsValidAtMaximumSize) {
+    for (Shape shape : dc::gen::allShapes()) {
+        expectValid(dc::gen::generate(shape, 99, 200'000, 100'000), 200'000, 100'000,
+                    where(shape, 99, 200'000, 100'000));
+    }
+}
+
+#if DISC_COUNT_LONG_TESTS
+TEST(Generator, EveryShapeIsValidAtTenTimesMaximumSize) {
+    for (Shape shape : dc::gen::allShapes()) {
+        expectValid(dc::gen::generate(shape, 5, 2'000'000, 1'000'000), 2'000'000, 1'000'000,
+                    where(shape, 5, 2'000'000, 1'000'000));
+    }
+}
+#endif
+
+TEST(Generator, SameSeedSameInputOtherSeedOtherInput) {
+    for (Shape shape : dc::gen::allShapes()) {
+        SCOPED_TRACE(std::string(dc::gen::shapeName(shape)));
+        const Input a = dc::gen::generate(shape, 42, 3000, 500);
+        const Input b = dc::gen::generate(shape, 42, 3000, 500);
+        const Input c = dc::gen::generate(shape, 43, 3000, 500);
+        EXPECT_EQ(a.points, b.points);
+        EXPECT_EQ(a.discs, b.discs);
+        EXPECT_NE(a.discs, c.discs);
+        EXPECT_NE(a.points, c.points);
+    }
+}
+
+TEST(Generator, RejectsCountsOutOfRange) {
+    EXPECT_THROW(dc::gen::generate(Shape::Grid, 1, -1, 0), std::invalid_argument);
+    EXPECT_THROW(dc::gen::generate(Shape::Grid, 1, 0, -1), std::invalid_argument);
+    EXPECT_THROW(dc::gen::generate(Shape::Grid, 1, dc::gen::kMaxPoints + 1, 0),
+                 std::invalid_argument);
+    EXPECT_THROW(dc::gen::generate(Shape::Grid, 1, 0, dc::gen::kMaxDiscs + 1),
+                 std::invalid_argument);
+}
+
+TEST(Generator, ShapeNamesRoundTrip) {
+    EXPECT_EQ(dc::gen::allShapes().size(), 6u);
+    for (Shape shape : dc::gen::allShapes()) {
+        EXPECT_EQ(dc::gen::parseShape(dc::gen::shapeName(shape)), shape);
+    }
+    EXPECT_EQ(dc::gen::parseShape("grid"), Shape::Grid);
+    EXPECT_EQ(dc::gen::parseShape("giants"), Shape::Giants);
+    EXPECT_FALSE(dc::gen::parseShape("Grid").has_value());
+    EXPECT_FALSE(dc::gen::parseShape("").has_value());
+    EXPECT_FALSE(dc::gen::parseShape("gridx").has_value());
+}
+
+// ---- the clearance check ----------------------------------------------------------------
+
+TEST(DiscsWellSeparated, BoundaryPairs) {
+    struct Case {
+        Disc a, b;
+        bool separated;
+    };
+    constexpr int32_t kMax = 2'147'483'647;
+    constexpr int32_t kMin = -2'147'483'647 - 1;
+    const std::vector<Case> cases{
+        {{0, 0, 3}, {7, 0, 3}, true},      // dx = r1 + r2 + 1
+        {{0, 0, 3}, {6, 0, 3}, false},     // one short
+        {{0, 0, 3}, {0, -7, 3}, true},     // vertically
+        {{0, 0, 3}, {0, 6, 3}, false},     //
+        {{0, 0, 2}, {3, 4, 2}, true},      // distance 5 = 2 + 2 + 1 on a diagonal
+        {{0, 0, 2}, {3, 4, 3}, false},     // distance 5 < 6
+        {{0, 0, 0}, {1, 0, 0}, true},      // radius 0: neighbours one apart
+        {{0, 0, 0}, {0, 0, 0}, false},     // same centre
+        {{5, 5, 1}, {5, 5, 7}, false},     // nested, same centre
+        {{0, 0, 100}, {10, 0, 1}, false},  // one inside the other
+        // 64-bit squares: 3e8-4e8-5e8 triangle, exact and one short.
+        {{-100'000'000, 0, 249'999'999}, {200'000'000, 400'000'000, 250'000'000}, true},
+        {{-100'000'000, 0, 250'000'000}, {200'000'000, 400'000'000, 250'000'000}, false},
+        // Extremes of the 32-bit range: differences need 33 bits, squares 65.
+        {{kMin, kMin, 1}, {kMax, kMax, 1}, true},
+        {{kMin, 0, kMax}, {kMax, 0, kMax}, true},  // dx = 2^32 - 1 = r1 + r2 + 1
+        {{kMin, 0, kMax}, {kMax - 1, 0, kMax}, false},
+        {{0, 0, kMax}, {kMax, kMax, kMax}, false},
+    };
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE("case " + std::to_string(i));
+        const bool expected = oracleSeparated(c.a, c.b);
+        // The table's own claim is checked against the independent rule first, then the
+        // library's pair test and its sweep in both orders.
+        EXPECT_EQ(expected, c.separated);
+        EXPECT_EQ(dc::gen::pairSeparated(c.a, c.b), expected);
+        EXPECT_EQ(dc::gen::pairSeparated(c.b, c.a), expected);
+        EXPECT_EQ(dc::gen::discsWellSeparated({c.a, c.b}), expected);
+        EXPECT_EQ(dc::gen::discsWellSeparated({c.b, c.a}), expected);
+    }
+    EXPECT_FALSE(dc::gen::discsWellSeparated({{0, 0, -1}}));
+    EXPECT_TRUE(dc::gen::discsWellSeparated({}));
+    EXPECT_TRUE(dc::gen::discsWellSeparated({{kMax, kMin, kMax}}));
+}
+
+// A small seeded generator for the tests' own random cases (splitmix64).
+struct TestRng {
+    uint64_t state;
+    uint64_t next() {
+        uint64_t z = (state += 0x9e3779b97f4a7c15ULL);
+        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+        z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+        return z ^ (z >> 31);
+    }
+    int32_t in(int32_t lo, int32_t hi) {
+        return lo + static_cast<int32_t>(next() % static_cast<uint64_t>(hi - lo + 1));
+    }
+};
+
+// Random small sets, crowded so that many pairs sit at the boundary: a disc is often placed
+// exactly at clearance from an earlier one (along an axis or a 3-4-5 diagonal), or one unit
+// closer. The sweep must agree with the all-pairs rule on every set.
+TEST(DiscsWellSeparated, AgreesWithAllPairsOnRandomCrowdedSets) {
+    int separated = 0;
+    int touching = 0;
+    for (uint64_t seed = 1; seed <= 3000; ++seed) {
+        TestRng rng{seed};
+        const int m = rng.in(1, 24);
+        std::vector<Disc> discs;
+        for (int i = 0; i < m; ++i) {
+            Disc d{rng.in(-40, 40), rng.in(-40, 40), rng.in(0, 6)};
+            if (!discs.empty() && rng.in(0, 2) > 0) {
+                const Disc& o = discs[rng.next() % discs.size()];
+                const int32_t closer = rng.in(0, 3) == 0 ? 1 : 0;
+                const int32_t gap = o.r + d.r + 1;
+                switch (rng.in(0, 4)) {
+                    case 0:
+                        d.cx = o.cx + gap - closer;
+                        d.cy = o.cy;
+                        break;
+                    case 1:
+                        d.cx = o.cx - gap + closer;
+                        d.cy = o.cy;
+                        break;
+                    case 2:
+                        d.cy = o.cy + gap - closer;
+                        d.cx = o.cx;
+                        break;
+                    case 3:
+                        d.cy = o.cy - gap + closer;
+                        d.cx = o.cx;
+                        break;
+                    default: {
+                        // r1 + r2 + 1 = 5k: centres (3k, 4k) apart, or 5k - 1 with closer.
+                        const int32_t k = rng.in(1, 3);
+                        const int32_t rsum = 5 * k - 1 - closer;
+                        d.r = std::max(0, rsum - o.r);
+                        d.cx = o.cx + 3 * k;
+                        d.cy = o.cy + 4 * k;
+                    }
+                }
+            }
+            discs.push_back(d);
+        }
+        const bool expected = oracleAllSeparated(discs);
+        separated += expected ? 1 : 0;
+        ASSERT_EQ(dc::gen::discsWellSeparated(discs), expected) << "seed " << seed;
+        // Exactly-at-clearance pairs must be among the accepted sets, not only far-apart ones.
+        if (expected) {
+            for (size_t i = 0; i < discs.size(); ++i) {
+                for (size_t j = i + 1; j < discs.size(); ++j) {
+                    const Disc& a = discs[i];
+                    const Disc& b = discs[j];
+                    const I128 dx = I128{a.cx} - b.cx;
+                    const I128 dy = I128{a.cy} - b.cy;
+                    const I128 need = I128{a.r} + b.r + 1;
+                    touching += dx * dx + dy * dy == need * need ? 1 : 0;
+                }
+            }
+        }
+    }
+    // Both verdicts occur often enough for the comparison to mean something.
+    EXPECT_GT(separated, 300);
+    EXPECT_LT(separated, 2700);
+    EXPECT_GT(touching, 100);
+}
+
+// Sets where the first conflict is between discs far apart in input order and in x, behind
+// many well-separated discs: a wide disc and a small one nested at its far side, a long row
+// with one pair too close at the end, a column with discs straddling others.
+TEST(DiscsWellSeparated, FindsTheOneBadPairInLargeSets) {
+    std::vector<Disc> row;
+    for (int32_t i = 0; i < 5000; ++i)
+        row.push_back({i * 21, 0, 10});
+    EXPECT_TRUE(dc::gen::discsWellSeparated(row));
+    row.back().cx -= 1;
+    EXPECT_FALSE(dc::gen::discsWellSeparated(row));
+
+    std::vector<Disc> column;
+    for (int32_t i = 0; i < 5000; ++i)
+        column.push_back({(i % 3) - 1, i * 21, 10});
+    EXPECT_TRUE(dc::gen::discsWellSeparated(column));
+    column.push_back({1000, 2500 * 21 + 10, 5});  // clear of the column to its right
+    EXPECT_TRUE(dc::gen::discsWellSeparated(column));
+    column.push_back({-1'000'000, 2500 * 21, 1'000'000});  // reaches the column's middle
+    EXPECT_FALSE(dc::gen::discsWellSeparated(column));
+
+    // A small disc deep inside a big one, with many discs between them in centre order.
+    std::vector<Disc> nested{{0, 0, 1'000'000}};
+    for (int32_t i = 1; i <= 2000; ++i)
+        nested.push_back({2'000'000 + i * 30, i * 30 - 30'000, 5});
+    EXPECT_TRUE(dc::gen::discsWellSeparated(nested));
+    nested.push_back({999'000, 500, 3});
+    EXPECT_FALSE(dc::gen::discsWellSeparated(nested));
+}
+
+// ---- what each shape promises -----------------------------------------------------------
+
+int64_t sq(int64_t v) {
+    return v * v;
+}
+
+// k = s2 - r*r for point p against disc d.
+int64_t excess(const Disc& d, const Point& p) {
+    return sq(int64_t{p.x} - d.cx) + sq(int64_t{p.y} - d.cy) - sq(d.r);
+}
+
+// The edge shape must put points just past large circles, inside the rounding margin (0 < k
+// <= slack: the rule admits them) and just beyond it (k = slack + 1), and points exactly on
+// circles and just inside them.
+TEST(GeneratorShapes, EdgeReachesIntoAndPastTheRoundingMargin) {
+    for (uint64_t seed = 1; seed <= 3; ++seed) {
+        SCOPED_TRACE("edge seed " + std::to_string(seed));
+        const Input in = dc::gen::generate(Shape::Edge, seed, 4000, 300);
+        std::vector<Disc> large;
+        for (const Disc& d : in.discs) {
+            if (d.r >= (1 << 26)) large.push_back(d);
+        }
+        ASSERT_GE(large.size(), 5u);
+        int inMargin = 0, pastMargin = 0, onCircle = 0, justInside = 0, window = 0;
+        for (const Point& p : in.points) {
+            for (const Disc& d : large) {
+                const int64_t k = excess(d, p);
+                if (k < -3 || k > 130) continue;
+                ++window;
+                const auto slack = static_cast<int64_t>(dc::roundingSlack(d.r));
+                inMargin += (k > 0 && k <= slack) ? 1 : 0;
+                pastMargin += (k == slack + 1) ? 1 : 0;
+                onCircle += (k == 0) ? 1 : 0;
+                justInside += (k < 0) ? 1 : 0;
+                // The rule as the program applies it agrees with the margin arithmetic.
+                EXPECT_EQ(dc::holds(d.cx, d.cy, d.r, p.x, p.y), k <= slack);
+            }
+        }
+        EXPECT_GT(window, 500);
+        EXPECT_GT(inMargin, 50);
+        EXPECT_GT(pastMargin, 20);
+        EXPECT_GT(onCircle, 20);
+        EXPECT_GT(justInside, 5);
+    }
+}
+
+TEST(GeneratorShapes, RowHasPairsAtExactlyTheClearance) {
+    Input in = dc::gen::generate(Shape::Row, 3, 100, 2000);
+    std::sort(in.discs.begin(), in.discs.end(),
+              [](const Disc& a, const Disc& b) { return a.cx < b.cx; });
+    int exact = 0;
+    for (size_t i = 1; i < in.discs.size(); ++i) {
+        const Disc& a = in.discs[i - 1];
+        const Disc& b = in.discs[i];
+        exact += (int64_t{b.cx} - b.r == int64_t{a.cx} + a.r + 1) ? 1 : 0;
+    }
+    EXPECT_GT(exact, 600);
+}
+
+TEST(GeneratorShapes, ColumnDiscsAllCrossTheMiddleLine) {
+    const Input in = dc::gen::generate(Shape::Column, 4, 1000, 3000);
+    for (const Disc& d : in.discs) {
+        ASSERT_LE(std::abs(d.cx), d.r) << d.cx << " " << d.cy << " " << d.r;
+    }
+}
+
+TEST(GeneratorShapes, GiantsHasDiscsNearTheMaximumRadiusAmongTinyOnes) {
+    for (uint64_t seed = 1; seed <= 4; ++seed) {
+        const Input in = dc::gen::generate(Shape::Giants, seed, 100, 1000);
+        int giants = 0, tiny = 0;
+        for (const Disc& d : in.discs) {
+            giants += d.r >= 900'000'000 ? 1 : 0;
+            tiny += d.r <= 1000 ? 1 : 0;
+        }
+        EXPECT_GE(giants, 1) << "seed " << seed;
+        EXPECT_GE(tiny, 990) << "seed " << seed;
+    }
+}
+
+// Grid points: about half inside some disc, and some exactly on a circle.
+TEST(GeneratorShapes, GridPointsAreHalfInsideSomeOnCircles) {
+    const Input in = dc::gen::generate(Shape::Grid, 8, 4000, 100);
+    int inside = 0, onCircle = 0;
+    for (const Point& p : in.points) {
+        for (const Disc& d : in.discs) {
+            const int64_t k = excess(d, p);
+            inside += k <= 0 ? 1 : 0;
+            onCircle += k == 0 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(inside, 1600);
+    EXPECT_LT(inside, 2800);
+    EXPECT_GT(onCircle, 40);
+}
+
+// ---- text format and command line -------------------------------------------------------
+
+TEST(FormatInput, WritesTheFileFormat) {
+    Input in;
+    EXPECT_EQ(dc::gen::formatInput(in), "0 0\n");
+    in.points = {{1, -2}, {-2'147'483'647 - 1, 2'147'483'647}};
+    in.discs = {{0, 0, 0}, {-5, 7, 1'000'000'000}};
+    EXPECT_EQ(dc::gen::formatInput(in),
+              "2 2\n1 -2\n-2147483648 2147483647\n0 0 0\n-5 7 1000000000\n");
+}
+
+TEST(FormatInput, ReadsBackAsTheSameInput) {
+    for (Shape shape : dc::gen::allShapes()) {
+        const Input in = dc::gen::generate(shape, 11, 700, 90);
+        const std::string text = dc::gen::formatInput(in);
+        dc::ByteSource source = dc::sourceFromMemory(text);
+        Input back;
+        dc::InputError error;
+        ASSERT_TRUE(dc::readInput(source, back, error)) << error.message;
+        EXPECT_EQ(back.points, in.points);
+        EXPECT_EQ(back.discs, in.discs);
+    }
+}
+
+#ifdef DISC_COUNT_GEN
+// Runs the generator binary with `args`; returns its exit status and collects stdout.
+int runGen(const std::string& args, std::string& out, bool mergeStderr = false) {
+    const std::string command =
+        std::string("'") + DISC_COUNT_GEN + "' " + args + (mergeStderr ? " 2>&1" : "");
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return -1;
+    out.clear();
+    char buffer[1 << 16];
+    size_t got = 0;
+    while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        out.append(buffer, got);
+    const int status = pclose(pipe);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(GenCommand, WritesTheLibrarysInput) {
+    std::string out;
+    ASSERT_EQ(runGen("edge 17 300 40", out), 0);
+    EXPECT_EQ(out, dc::gen::formatInput(dc::gen::generate(Shape::Edge, 17, 300, 40)));
+    ASSERT_EQ(runGen("grid 18446744073709551615 0 0", out), 0);
+    EXPECT_EQ(out, "0 0\n");
+    ASSERT_EQ(runGen("--list", out), 0);
+    EXPECT_EQ(out, "grid\ncolumn\nrow\nedge\ngiants\nrandom\n");
+}
+
+TEST(GenCommand, RejectsBadArgumentsWithOneMessage) {
+    const std::vector<std::string> bad{"",
+                                       "grid 1 2",
+                                       "grid 1 2 3 4",
+                                       "square 1 10 10",
+                                       "grid -1 10 10",
+                                       "grid 18446744073709551616 10 10",
+                                       "grid 1x 10 10",
+                                       "grid 1 -5 10",
+                                       "grid 1 10 -5",
+                                       "grid 1 10 10000001",
+                                       "grid 1 20000001 10",
+                                       "grid 1 '' 10",
+                                       "--list extra"};
+    for (const auto& args : bad) {
+        SCOPED_TRACE(args);
+        std::string out;
+        EXPECT_EQ(runGen(args, out, true), 1);
+        EXPECT_EQ(out.rfind("disc-count-gen: ", 0), 0u) << out;
+        EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+    }
+}
+
+TEST(GenCommand, ReportsAWriteError) {
+    std::string out;
+    // /dev/full accepts the open and fails every write with ENOSPC.
+    EXPECT_EQ(runGen("grid 1 1000 10 2>&1 >/dev/full", out), 2);
+    EXPECT_NE(out.find("disc-count-gen: write error"), std::string::npos) << out;
+}
+#endif
+
+}  // namespace
