@@ -1,10 +1,10 @@
 // Shared pieces of the component micro-benchmarks: seeded inputs of a given size, built once
 // per size and cached, and a main() that fails when a benchmark's output check fails.
 //
-// Inputs come from the generator library when it is built (DISC_COUNT_HAVE_GEN_LIB), else from
-// a small local builder of the same kind of input: discs on a jittered grid whose centres are
-// at least r1 + r2 + 1 apart, half the points inside discs and half uniform over the square.
-// Either way the points are in input order (not sorted) and every input is valid.
+// Inputs are the generator's grid shape when its library is built (DISC_COUNT_HAVE_GEN_LIB),
+// else from a small local builder of the same kind of input: discs on a jittered grid whose
+// centres are at least r1 + r2 + 1 apart, half the points inside discs and half uniform over
+// the square. Either way the points are in input order (not sorted) and every input is valid.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -95,7 +95,7 @@ inline const BenchInput& benchInput(int64_t points) {
     if (it == cache.end()) {
         BenchInput b;
 #if DISC_COUNT_HAVE_GEN_LIB
-        b.input = gen::generate(gen::Shape::Random, kSeed, points, points / 2);
+        b.input = gen::generate(gen::Shape::Grid, kSeed, points, points / 2);
         b.text = gen::formatInput(b.input);
 #else
         b.input = buildLocalInput(points, points / 2, kSeed);

@@ -19,6 +19,7 @@ Usage: python3 bench/run.py --build build/bench [--rounds 7] [--quick] [--no-fai
 
 import argparse
 import filecmp
+import json
 import os
 import shutil
 import statistics
@@ -67,11 +68,12 @@ def integer_count(points, discs):
 
 
 class Run:
-    __slots__ = ("exit", "wall_ms", "rss_kib", "stderr")
+    __slots__ = ("exit", "wall_ms", "cpu_ms", "rss_kib", "stderr")
 
-    def __init__(self, exit_code, wall_ms, rss_kib, stderr):
+    def __init__(self, exit_code, wall_ms, cpu_ms, rss_kib, stderr):
         self.exit = exit_code
         self.wall_ms = wall_ms
+        self.cpu_ms = cpu_ms  # user + system
         self.rss_kib = rss_kib
         self.stderr = stderr
 
@@ -96,6 +98,7 @@ class Runner:
                 with open(result_path) as f:
                     fields = f.read().split()
                 exit_code, wall_ns, rss_kib = int(fields[0]), int(fields[1]), int(fields[2])
+                cpu_us = int(fields[3]) + int(fields[4])
             else:
                 start = time.perf_counter_ns()
                 proc = subprocess.Popen([binary], cwd=cwd, stdin=subprocess.DEVNULL,
@@ -104,7 +107,8 @@ class Runner:
                 wall_ns = time.perf_counter_ns() - start
                 proc.returncode = os.waitstatus_to_exitcode(status)
                 exit_code, rss_kib = proc.returncode, usage.ru_maxrss
-        return Run(exit_code, wall_ns / 1e6, rss_kib, read_text(err_path))
+                cpu_us = (usage.ru_utime + usage.ru_stime) * 1e6
+        return Run(exit_code, wall_ns / 1e6, cpu_us / 1e3, rss_kib, read_text(err_path))
 
 
 def read_text(path):
@@ -204,6 +208,10 @@ def median_ms(runs):
     return statistics.median(run.wall_ms for run in runs)
 
 
+def median_cpu_ms(runs):
+    return statistics.median(run.cpu_ms for run in runs)
+
+
 def peak_mib(runs):
     return max(run.rss_kib for run in runs) / 1024
 
@@ -216,17 +224,18 @@ def spread_pct(runs):
 
 def print_table(results):
     header = (f"{'shape':<10} {'disc-count':>10} {'yardstick':>10} {'floor':>8} "
-              f"{'dc/yard':>8} {'dc/floor':>8} {'dc MiB':>7} {'yard MiB':>8} "
-              f"{'floor MiB':>9} {'dc spread':>9}")
-    print("median wall ms over the rounds; peak RSS (max over the rounds) in MiB;")
-    print("spread = (slowest - fastest) / median of disc-count's runs")
+              f"{'dc/yard':>8} {'dc/floor':>8} {'dc cpu':>7} {'yard cpu':>8} {'dc MiB':>7} "
+              f"{'yard MiB':>8} {'floor MiB':>9} {'dc spread':>9}")
+    print("median wall ms over the rounds (cpu: median user + system ms); peak RSS (max over")
+    print("the rounds) in MiB; spread = (slowest - fastest) / median of disc-count's wall times")
     print(header)
     print("-" * len(header))
     for shape, runs in results:
         dc, yard, floor = runs["disc-count"], runs["yardstick"], runs["floor"]
         print(f"{shape:<10} {median_ms(dc):>10.2f} {median_ms(yard):>10.2f} "
               f"{median_ms(floor):>8.2f} {median_ms(dc) / median_ms(yard):>8.3f} "
-              f"{median_ms(dc) / median_ms(floor):>8.2f} {peak_mib(dc):>7.2f} "
+              f"{median_ms(dc) / median_ms(floor):>8.2f} {median_cpu_ms(dc):>7.1f} "
+              f"{median_cpu_ms(yard):>8.1f} {peak_mib(dc):>7.2f} "
               f"{peak_mib(yard):>8.2f} {peak_mib(floor):>9.2f} {spread_pct(dc):>8.0f}%")
 
 
@@ -256,7 +265,7 @@ def scaling(runner, binaries, gen, base, rounds, quick, checks):
         sizes.append((name, points, discs, directory, ref))
     if any(ref is None for *_, ref in sizes):
         checks.note(f"scaling: skipped, disc-count is wrong on a {SCALING_SHAPE} input")
-        return
+        return {}
     walls = {name: [] for name, *_ in sizes}
     rss = {name: 0 for name, *_ in sizes}
     for r in range(rounds):
@@ -288,6 +297,24 @@ def scaling(runner, binaries, gen, base, rounds, quick, checks):
     else:
         print(f"ns/integer ratio x1/x(1/10) = {per_int['1'] / per_int['1/10']:.3f}")
         checks.note("scaling: the x10 size is skipped with --quick")
+    return {name: {"points": points, "discs": discs, "wall_ms": walls[name],
+                   "ns_per_integer": per_int[name], "peak_kib": rss[name]}
+            for name, points, discs, *_ in sizes}
+
+
+def write_json(path, rounds, results, scaled, checks):
+    data = {
+        "seed": SEED, "rounds": rounds, "points": MAX_POINTS, "discs": MAX_DISCS,
+        "shapes": {shape: {name: [{"wall_ms": run.wall_ms, "cpu_ms": run.cpu_ms,
+                                   "rss_kib": run.rss_kib} for run in runs[name]]
+                           for name in PROGRAMS}
+                   for shape, runs in results},
+        "scaling": {"shape": SCALING_SHAPE, "sizes": scaled},
+        "targets": checks.lines,
+        "must_failed": checks.must_failed,
+    }
+    with open(path, "w") as f:
+        json.dump(data, f, indent=1)
 
 
 def describe_machine():
@@ -307,6 +334,8 @@ def main():
                         help="report failed targets but exit 0")
     parser.add_argument("--shapes", default=None,
                         help="comma-separated subset of the generator's shapes")
+    parser.add_argument("--json", metavar="PATH",
+                        help="also write every measured run and the target lines as JSON")
     parser.add_argument("--keep", action="store_true",
                         help="keep the temporary directory with the inputs and outputs")
     args = parser.parse_args()
@@ -358,10 +387,12 @@ def main():
             results.append((shape, runs))
             check_shape(checks, shape, runs)
         print_table(results)
-        scaling(runner, binaries, gen, base, rounds, args.quick, checks)
+        scaled = scaling(runner, binaries, gen, base, rounds, args.quick, checks)
         print("\ntargets")
         for line in checks.lines:
             print(line)
+        if args.json:
+            write_json(args.json, rounds, results, scaled, checks)
     except BenchError as e:
         print(f"run.py: {e}", file=sys.stderr)
         return 2
