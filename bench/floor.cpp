@@ -2,50 +2,134 @@
 // integer in it - timed by bench/run.py as the lower bound that disc-count is compared with.
 // It keeps no numbers, only a checksum (the sum of value * position, modulo 2^64) and the
 // count, which it prints so that the parse cannot be optimised away. It assumes well-formed
-// input (optional '-', then digits, numbers separated by anything else) and checks nothing
-// but that the file can be opened and mapped.
+// input (an optional '-', then digits; anything else separates numbers) and checks nothing but
+// that the file can be opened and mapped.
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <bit>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 
 namespace {
-
-constexpr uint64_t kOnes = 0x0101010101010101ull;
-
-// Bytes [p, p + 8) as a word, the first byte lowest.
-inline uint64_t load8(const char* p) {
-    uint64_t w;
-    std::memcpy(&w, p, sizeof w);
-    return w;
-}
-
-// One bit set (bit 7 of the byte) for each byte of w that is not an ASCII digit. Valid for
-// bytes below 0xf0, which covers all ASCII.
-inline uint64_t nonDigitBytes(uint64_t w) {
-    const uint64_t hi = (w & (0xf0 * kOnes)) ^ (0x30 * kOnes);
-    const uint64_t hi6 = ((w + 0x06 * kOnes) & (0xf0 * kOnes)) ^ (0x30 * kOnes);
-    const uint64_t bad = hi | hi6;  // a non-zero high nibble marks a non-digit
-    return ((bad | (bad << 1) | (bad << 2) | (bad << 3)) & (0x80 * kOnes));
-}
-
-// The value of the first `len` (1..8) digits of w.
-inline uint64_t digitsValue(uint64_t w, int len) {
-    uint64_t v = (w & (0x0f * kOnes)) << (8 * (8 - len));
-    v = (v * 2561) >> 8;
-    v = ((v & 0x00ff00ff00ff00ffull) * 6553601) >> 16;
-    v = ((v & 0x0000ffff0000ffffull) * 42949672960001ull) >> 32;
-    return v;
-}
 
 inline bool isDigit(char c) {
     return static_cast<unsigned char>(c - '0') < 10;
 }
+
+// The digits from p on, one by one: for numbers too long for the fast path, and the whole
+// parse where SSE2 is missing.
+inline uint64_t slowDigits(const char* p, const char* end) {
+    uint64_t v = 0;
+    for (; p < end && isDigit(*p); ++p)
+        v = v * 10 + static_cast<uint64_t>(*p - '0');
+    return v;
+}
+
+struct Sum {
+    uint64_t checksum = 0;
+    uint64_t count = 0;
+    void add(bool negative, uint64_t magnitude) {
+        ++count;
+        checksum += (negative ? 0 - magnitude : magnitude) * count;
+    }
+};
+
+#if defined(__SSE2__)
+
+// Bit i set when byte i of [p, p + 64) is a digit or a '-'.
+inline uint64_t tokenBytes(const char* p) {
+    uint64_t mask = 0;
+    for (int i = 0; i < 4; ++i) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+        const __m128i digit = _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8('0' - 1)),
+                                            _mm_cmplt_epi8(v, _mm_set1_epi8('9' + 1)));
+        const __m128i token = _mm_or_si128(digit, _mm_cmpeq_epi8(v, _mm_set1_epi8('-')));
+        mask |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(token))} << (16 * i);
+    }
+    return mask;
+}
+
+// keep[len]: 0x0f in the last len of 16 bytes, 0 before them.
+struct KeepMasks {
+    alignas(16) uint8_t bytes[17][16]{};
+    constexpr KeepMasks() {
+        for (int len = 0; len <= 16; ++len)
+            for (int b = 0; b < 16; ++b)
+                bytes[len][b] = b >= 16 - len ? 0x0f : 0;
+    }
+};
+constexpr KeepMasks kKeep;
+
+// The value of the `len` (0..16) digits that end just before `e`: the 16 bytes before e with
+// everything ahead of the digits cleared, combined pairwise into 2-, 4- and 8-digit lanes.
+inline uint64_t digitsEndingAt(const char* e, int len) {
+    __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(e - 16));
+    x = _mm_and_si128(x, _mm_load_si128(reinterpret_cast<const __m128i*>(kKeep.bytes[len])));
+    const __m128i pairs =
+        _mm_add_epi16(_mm_mullo_epi16(_mm_and_si128(x, _mm_set1_epi16(0x00ff)), _mm_set1_epi16(10)),
+                      _mm_srli_epi16(x, 8));
+    const __m128i quads = _mm_madd_epi16(pairs, _mm_set1_epi32((1 << 16) | 100));
+    const __m128i packed = _mm_packs_epi32(quads, quads);
+    const __m128i octs = _mm_madd_epi16(packed, _mm_set1_epi32((1 << 16) | 10000));
+    const uint64_t hi = static_cast<uint32_t>(_mm_cvtsi128_si32(octs));
+    const uint64_t lo = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(octs, 4)));
+    return hi * 100'000'000 + lo;
+}
+
+// Numbers are found 64 bytes at a time from a bitmap of where digits and signs are, and each
+// is converted knowing its length, so that no parse depends on the one before it, no branch
+// depends on a number's length, and the processor can overlap several numbers.
+// Constraint: the 16 bytes before p and the 128 after end are readable.
+Sum parse(const char* const p, const char* const end) {
+    Sum sum;
+    uint64_t token = tokenBytes(p);
+    bool inToken = false;  // the byte before this block belongs to a number
+    for (const char* block = p; block < end; block += 64) {
+        const uint64_t next = tokenBytes(block + 64);
+        uint64_t starts = token & ~((token << 1) | uint64_t{inToken});
+        if (end - block < 64) starts &= (uint64_t{1} << (end - block)) - 1;
+        for (; starts; starts &= starts - 1) {
+            const int i = std::countr_zero(starts);
+            const uint64_t run = (token >> i) | (i ? next << (64 - i) : 0);
+            const int len = std::countr_zero(~run);
+            const char* const q = block + i;
+            const bool negative = *q == '-';
+            const int digits = len - negative;
+            sum.add(negative,
+                    digits <= 16 ? digitsEndingAt(q + len, digits) : slowDigits(q + negative, end));
+        }
+        inToken = (token >> 63) != 0;
+        token = next;
+    }
+    return sum;
+}
+
+#else
+
+Sum parse(const char* p, const char* const end) {
+    Sum sum;
+    while (p < end) {
+        if (!isDigit(*p) && *p != '-') {
+            ++p;
+            continue;
+        }
+        const bool negative = *p == '-';
+        p += negative;
+        sum.add(negative, slowDigits(p, end));
+        while (p < end && isDigit(*p))
+            ++p;
+    }
+    return sum;
+}
+
+#endif
 
 }  // namespace
 
@@ -57,40 +141,21 @@ int main() {
         return 2;
     }
     const size_t size = static_cast<size_t>(st.st_size);
-    // Reserve the file's pages plus one zero page, then lay the file over the start: every
-    // 8-byte load that begins inside the file stays in mapped, zero-padded memory.
+    // Reserve the file's pages with a zero page on each side, then lay the file over the
+    // middle: the parse may read a little before and after the file.
     const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
-    const size_t span = (size + page - 1) / page * page + page;
-    void* area = ::mmap(nullptr, span, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    const size_t span = (size + page - 1) / page * page + 2 * page;
+    char* const area =
+        static_cast<char*>(::mmap(nullptr, span, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
     if (area == MAP_FAILED ||
-        (size > 0 && ::mmap(area, size, PROT_READ, MAP_PRIVATE | MAP_FIXED | MAP_POPULATE, fd, 0) ==
-                         MAP_FAILED)) {
+        (size > 0 && ::mmap(area + page, size, PROT_READ, MAP_PRIVATE | MAP_FIXED | MAP_POPULATE,
+                            fd, 0) == MAP_FAILED)) {
         std::perror("floor: mmap file.in");
         return 2;
     }
-    const char* p = static_cast<const char*>(area);
-    const char* const end = p + size;
-
-    uint64_t checksum = 0;
-    uint64_t count = 0;
-    for (;;) {
-        while (p < end && !isDigit(*p) && *p != '-')
-            ++p;
-        if (p >= end) break;
-        const bool negative = *p == '-';
-        p += negative;
-        const uint64_t w = load8(p);
-        const uint64_t stops = nonDigitBytes(w);
-        const int len = stops ? std::countr_zero(stops) >> 3 : 8;
-        uint64_t v = len ? digitsValue(w, len) : 0;
-        p += len;
-        if (len == 8)
-            while (p < end && isDigit(*p))
-                v = v * 10 + static_cast<uint64_t>(*p++ - '0');
-        ++count;
-        checksum += (negative ? 0 - v : v) * count;
-    }
-    std::printf("%llu %llu\n", static_cast<unsigned long long>(count),
-                static_cast<unsigned long long>(checksum));
+    const char* const p = area + page;
+    const Sum sum = parse(p, p + size);
+    std::printf("%llu %llu\n", static_cast<unsigned long long>(sum.count),
+                static_cast<unsigned long long>(sum.checksum));
     return 0;
 }
