@@ -3,6 +3,8 @@
 // target (which aborts on a complaint) and by the replay test (which fails on one).
 //
 // Beyond "no crash", every outcome is checked against facts that can fail:
+//  * the reader reads the bytes alike from memory and from a file descriptor that returns them
+//    in small pieces (so that numbers straddle refills);
 //  * a small reference tokenizer decides independently whether the bytes are a valid input,
 //    which numbers they hold and on which line the first fault sits; the reader must agree;
 //  * on failure the message is non-empty, one line and printable ASCII;
@@ -10,6 +12,9 @@
 //    above the number of points its disc holds, and exactly that number when the discs keep
 //    the clearance (then brute force is exact); the report is one decimal line per count.
 #pragma once
+
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <charconv>
@@ -19,6 +24,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "oracle.hpp"
 #include "reader.hpp"
@@ -145,6 +151,42 @@ inline std::string checkCounts(const dc::Input& input, const dc::HitCounts& coun
     return {};
 }
 
+// Reads `bytes` through a file descriptor that hands them out in pieces, so that the reader
+// must refill its buffer inside numbers and separators: a unix SOCK_SEQPACKET socket returns
+// one written record per read. The cuts come from a hash of the bytes, so a case replays the
+// same way. Returns false (setup failed) only when the socket cannot be made or filled.
+inline bool readInPieces(std::string_view bytes, dc::Input& input, dc::InputError& error,
+                         bool& ok) {
+    uint64_t h = 1469598103934665603u;
+    for (const char c : bytes)
+        h = (h ^ static_cast<unsigned char>(c)) * 1099511628211u;
+    std::vector<size_t> cuts = {0, bytes.size()};
+    for (int i = 0; i < 8 && bytes.size() > 1; ++i) {
+        h ^= h >> 29;
+        h *= 0xbf58476d1ce4e5b9u;
+        h ^= h >> 32;
+        cuts.push_back(1 + h % (bytes.size() - 1));
+    }
+    std::sort(cuts.begin(), cuts.end());
+    cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+
+    int fds[2];
+    if (::socketpair(AF_UNIX, SOCK_SEQPACKET, 0, fds) != 0) return false;
+    bool filled = true;
+    // A zero-length record would read as end of input, so only non-empty pieces are sent.
+    for (size_t i = 0; i + 1 < cuts.size() && filled; ++i) {
+        const size_t len = cuts[i + 1] - cuts[i];
+        filled = ::write(fds[1], bytes.data() + cuts[i], len) == static_cast<ssize_t>(len);
+    }
+    ::close(fds[1]);
+    if (filled) {
+        const auto source = std::make_unique<dc::ByteSource>(dc::sourceFromFd(fds[0]));
+        ok = dc::readInput(*source, input, error);
+    }
+    ::close(fds[0]);
+    return filled;
+}
+
 // The whole check for one input. Copies the bytes into an exactly sized heap block so that
 // AddressSanitizer sees any read past the end. Returns an empty string when all is well.
 inline std::string checkReaderBytes(std::string_view bytes) {
@@ -158,6 +200,22 @@ inline std::string checkReaderBytes(std::string_view bytes) {
     dc::InputError error;
     const bool ok = dc::readInput(*source, input, error, static_cast<int64_t>(exact.size()));
     const ReferenceRead ref = referenceRead(exact);
+
+    dc::Input pieceInput;
+    dc::InputError pieceError;
+    bool pieceOk = false;
+    if (readInPieces(exact, pieceInput, pieceError, pieceOk)) {
+        if (pieceOk != ok)
+            return std::string("read in pieces, the input is ") + (pieceOk ? "" : "not ") +
+                   "valid; read from memory, it is" + (ok ? "" : " not");
+        if (ok && (pieceInput.points != input.points || pieceInput.discs != input.discs))
+            return "read in pieces, the input differs from the one read from memory";
+        if (!ok && (pieceError.kind != error.kind || pieceError.line != error.line ||
+                    pieceError.message != error.message))
+            return "read in pieces, the error is line " + std::to_string(pieceError.line) + ": " +
+                   pieceError.message + "; from memory, line " + std::to_string(error.line) + ": " +
+                   error.message;
+    }
 
     if (!ok) {
         if (ref.ok) return "reader rejects a valid input: " + error.message;

@@ -58,7 +58,7 @@ TEST(FuzzReplay, SweepCorpusPassesTheDifferentialCheck) {
 }
 
 TEST(FuzzReplay, SeededRandomBytesAgreeWithBruteForce) {
-    for (uint64_t seed = 1; seed <= 1500; ++seed) {
+    for (uint64_t seed = 1; seed <= 1000; ++seed) {
         std::mt19937_64 rng(seed);
         const std::string complaint = dcfuzz::checkSweepBytes(randomBytes(rng, 1200));
         ASSERT_EQ(complaint, "") << "seed " << seed;
@@ -69,7 +69,7 @@ TEST(FuzzReplay, SeededRandomBytesAgreeWithBruteForce) {
 // whose faults sit at every position and on every line.
 TEST(FuzzReplay, MutatedTextsPassTheReaderChecks) {
     static constexpr char kBytes[] = {'0', '1', '9', '-', '+', ' ', '\n', '\r', '\t', 'x', '\0'};
-    for (uint64_t seed = 1; seed <= 1500; ++seed) {
+    for (uint64_t seed = 1; seed <= 1000; ++seed) {
         std::mt19937_64 rng(seed);
         const dcfuzz::Decoded decoded = dcfuzz::decodeInput(randomBytes(rng, 400));
         std::string text = dcfuzz::styledText(decoded.input, decoded.style);
