@@ -196,10 +196,15 @@ TEST(Reader, TokenBoundaryTable) {
         {"\0"s, {}, junk(x1, "'\\x00'")},
         {"\x1b[0m", {}, junk(x1, "'\\x1b[0m'")},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE("token: " + printable(c.token));
-        const std::string bytes = "1 0\n" + c.token + " 7\n";
-        checkAllVias(bytes, c.value ? success({{*c.value, 7}}, {}) : failure(2, c.message));
+    // Each token once near the end of the input and once with plenty of ignored bytes after
+    // it, so that a reader with a separate path for numbers well inside its buffer is tested
+    // on both paths.
+    for (const std::string& tail : {std::string(), std::string(100, ' ') + "ignored\n"}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE("token: " + printable(c.token) + (tail.empty() ? "" : ", with a tail"));
+            const std::string bytes = "1 0\n" + c.token + " 7\n" + tail;
+            checkAllVias(bytes, c.value ? success({{*c.value, 7}}, {}) : failure(2, c.message));
+        }
     }
 }
 
@@ -252,8 +257,14 @@ TEST(Reader, WholeInputTable) {
         {"0 1 4 4\n\n-2147483648", failure(3, "disc 1 of 1 has a negative radius (-2147483648)")},
         {"0 1 4 4 -1 junk", failure(1, "disc 1 of 1 has a negative radius (-1)")},
     };
-    for (const Case& c : cases)
-        checkAllVias(c.bytes, c.want);
+    // Also with leading spaces, which move no line but put the first numbers well inside
+    // the buffer.
+    for (const std::string& lead : {std::string(), std::string(100, ' ')}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(lead.empty() ? "as is" : "after 100 spaces");
+            checkAllVias(lead + c.bytes, c.want);
+        }
+    }
 }
 
 // Reading replaces what the Input held before. Guards against appending to stale records.
