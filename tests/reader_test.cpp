@@ -86,11 +86,15 @@ ReadResult readVia(Via via, std::string_view bytes) {
     std::signal(SIGPIPE, SIG_IGN);
     int fds[2];
     EXPECT_EQ(::pipe(fds), 0);
-    // The writer stops early once the reader has given up and closed its end.
+    // The writer hands the bytes over in pieces of uneven size, so that reads return short
+    // counts at varying offsets; it stops early once the reader has given up and closed its
+    // end.
     std::thread writer([&bytes, wfd = fds[1]] {
+        static constexpr size_t kPieces[] = {1, 7, 3000, 2, 65535, 13, 40000};
         size_t done = 0;
-        while (done < bytes.size()) {
-            const ssize_t n = ::write(wfd, bytes.data() + done, bytes.size() - done);
+        for (size_t k = 0; done < bytes.size(); ++k) {
+            const size_t piece = std::min(kPieces[k % std::size(kPieces)], bytes.size() - done);
+            const ssize_t n = ::write(wfd, bytes.data() + done, piece);
             if (n <= 0) break;
             done += static_cast<size_t>(n);
         }
@@ -275,6 +279,35 @@ TEST(Reader, ReplacesPreviousContents) {
     ASSERT_TRUE(dc::readInput(*src, input, error));
     EXPECT_EQ(input.points, (std::vector<Point>{{4, 5}}));
     EXPECT_TRUE(input.discs.empty());
+}
+
+// A memory source ends where its view ends, even when the bytes after it in memory would
+// continue the last number. Guards against a reader that scans past `end` (a number parsed
+// from beyond the input, or a read out of bounds).
+TEST(Reader, MemorySourceStopsAtItsEnd) {
+    const std::string padding(100, ' ');
+    struct Case {
+        std::string inside;
+        std::string after;  // in memory right after the view, not part of the input
+        Expect want;
+    };
+    const Case cases[] = {
+        {"1 0\n5 7", "99 1", success({{5, 7}}, {})},
+        {"1 0\n5 -", "7", failure(2, junk("the y coordinate of point 1 of 1", "'-'"))},
+        {"1 0\n5", "7 1",
+         failure(2, "expected the y coordinate of point 1 of 1, found end of file")},
+        {"1 0\n5 214748364", "8", success({{5, 214748364}}, {})},
+        {"1 0\n" + padding + "5 7", "x", success({{5, 7}}, {})},
+        {"1 0\n5 7" + padding, "x", success({{5, 7}}, {})},
+    };
+    for (const Case& c : cases) {
+        const std::string whole = c.inside + c.after;
+        const std::string_view view(whole.data(), c.inside.size());
+        auto src = std::make_unique<dc::ByteSource>(dc::sourceFromMemory(view));
+        ReadResult r;
+        r.ok = dc::readInput(*src, r.input, r.error);
+        checkRead(r, c.want, view);
+    }
 }
 
 // A read failure of the descriptor is a System error quoting the system's reason, not a
