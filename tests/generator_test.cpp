@@ -85,18 +85,22 @@ TEST(Generator, EveryShapeIsValidAtSmallSizesAndManySeeds) {
     }
 }
 
-// One maximum-size input per shape: 200,000 points and 100,000 discs. The shapes differ at
-// scale (rejection sampling fills up, slots get narrow), not only in small cases.
-TEST(Generator, EveryShapeIsValidAtMaximumSize) {
+// Every shape at a tenth of the maximum size, where rejection sampling gets crowded and slots
+// get narrow, and one input at the maximum size: 200,000 points and 100,000 discs.
+TEST(Generator, EveryShapeIsValidAtScale) {
     for (Shape shape : dc::gen::allShapes()) {
-        expectValid(dc::gen::generate(shape, 99, 200'000, 100'000), 200'000, 100'000,
-                    where(shape, 99, 200'000, 100'000));
+        expectValid(dc::gen::generate(shape, 77, 20'000, 10'000), 20'000, 10'000,
+                    where(shape, 77, 20'000, 10'000));
     }
+    expectValid(dc::gen::generate(Shape::Edge, 99, 200'000, 100'000), 200'000, 100'000,
+                where(Shape::Edge, 99, 200'000, 100'000));
 }
 
 #if DISC_COUNT_LONG_TESTS
-TEST(Generator, EveryShapeIsValidAtTenTimesMaximumSize) {
+TEST(Generator, EveryShapeIsValidAtMaximumAndTenTimesMaximumSize) {
     for (Shape shape : dc::gen::allShapes()) {
+        expectValid(dc::gen::generate(shape, 99, 200'000, 100'000), 200'000, 100'000,
+                    where(shape, 99, 200'000, 100'000));
         expectValid(dc::gen::generate(shape, 5, 2'000'000, 1'000'000), 2'000'000, 1'000'000,
                     where(shape, 5, 2'000'000, 1'000'000));
     }
@@ -178,6 +182,18 @@ TEST(DiscsWellSeparated, BoundaryPairs) {
         EXPECT_EQ(dc::gen::discsWellSeparated({c.a, c.b}), expected);
         EXPECT_EQ(dc::gen::discsWellSeparated({c.b, c.a}), expected);
     }
+    // The bad pair (second, third) is separated in centre order by the first disc until that
+    // one leaves the sweep: only the comparison made at the removal finds it.
+    const std::vector<std::vector<Disc>> hidden{
+        {{20, 22, 1}, {25, 18, 4}, {26, 29, 7}},
+        {{7, 20, 2}, {16, 15, 7}, {2, 5, 3}, {15, 26, 7}},
+        {{19, 16, 6}, {11, 11, 2}, {20, 5, 7}, {5, 21, 7}},
+        {{15, 25, 7}, {12, 16, 3}, {0, 20, 2}, {8, 19, 1}},
+    };
+    for (const auto& set : hidden) {
+        ASSERT_FALSE(oracleAllSeparated(set));
+        EXPECT_FALSE(dc::gen::discsWellSeparated(set)) << set[0].cx << " " << set[0].cy;
+    }
     EXPECT_FALSE(dc::gen::discsWellSeparated({{0, 0, -1}}));
     EXPECT_TRUE(dc::gen::discsWellSeparated({}));
     EXPECT_TRUE(dc::gen::discsWellSeparated({{kMax, kMin, kMax}}));
@@ -205,11 +221,16 @@ TEST(DiscsWellSeparated, AgreesWithAllPairsOnRandomCrowdedSets) {
     int touching = 0;
     for (uint64_t seed = 1; seed <= 3000; ++seed) {
         TestRng rng{seed};
-        const int m = rng.in(1, 24);
+        // Odd seeds: up to 24 discs, mostly placed at the boundary of another. Even seeds: a
+        // handful of discs anywhere in a small square, where the one bad pair is often
+        // hidden behind a third disc between them in centre order.
+        const bool crowded = seed % 2 == 1;
+        const int m = crowded ? rng.in(1, 24) : rng.in(2, 5);
         std::vector<Disc> discs;
         for (int i = 0; i < m; ++i) {
-            Disc d{rng.in(-40, 40), rng.in(-40, 40), rng.in(0, 6)};
-            if (!discs.empty() && rng.in(0, 2) > 0) {
+            Disc d = crowded ? Disc{rng.in(-40, 40), rng.in(-40, 40), rng.in(0, 6)}
+                             : Disc{rng.in(0, 30), rng.in(0, 30), rng.in(0, 8)};
+            if (crowded && !discs.empty() && rng.in(0, 2) > 0) {
                 const Disc& o = discs[rng.next() % discs.size()];
                 const int32_t closer = rng.in(0, 3) == 0 ? 1 : 0;
                 const int32_t gap = o.r + d.r + 1;

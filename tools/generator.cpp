@@ -13,7 +13,6 @@
 #include <cstdlib>
 #include <limits>
 #include <numeric>
-#include <set>
 #include <stdexcept>
 #include <tuple>
 #include <utility>
@@ -708,6 +707,79 @@ bool pairSeparated(const Disc& a, const Disc& b) {
     return U128{dx} * dx + U128{dy} * dy >= U128{n} * n;
 }
 
+namespace {
+
+// A subset of [0, n) with successor and predecessor queries: one bit per element, and above
+// each level one bit per non-zero 64-bit word of the level below, up to a single word.
+// Allocation-free after construction; every operation is O(log64 n).
+class RankSet {
+  public:
+    explicit RankSet(size_t n) {
+        size_t words = (n + 63) / 64;
+        do {
+            levels_.emplace_back(std::max<size_t>(words, 1), 0);
+            words = (words + 63) / 64;
+        } while (levels_.back().size() > 1);
+    }
+
+    void insert(size_t i) {
+        for (auto& level : levels_) {
+            const bool wasEmpty = level[i / 64] == 0;
+            level[i / 64] |= uint64_t{1} << (i % 64);
+            if (!wasEmpty) return;
+            i /= 64;
+        }
+    }
+
+    void erase(size_t i) {
+        for (auto& level : levels_) {
+            level[i / 64] &= ~(uint64_t{1} << (i % 64));
+            if (level[i / 64] != 0) return;
+            i /= 64;
+        }
+    }
+
+    // The smallest element >= i, or -1.
+    int64_t next(size_t i) const { return nextAt(0, i); }
+    // The largest element < i, or -1.
+    int64_t prev(size_t i) const { return prevAt(0, i); }
+
+  private:
+    int64_t nextAt(size_t level, size_t i) const {
+        if (level == levels_.size()) return -1;
+        const auto& bits = levels_[level];
+        size_t w = i / 64;
+        if (w >= bits.size()) return -1;
+        uint64_t word = bits[w] & (~uint64_t{0} << (i % 64));
+        if (word == 0) {
+            const int64_t up = nextAt(level + 1, w + 1);
+            if (up < 0) return -1;
+            w = static_cast<size_t>(up);
+            word = bits[w];
+        }
+        return static_cast<int64_t>(w * 64 + static_cast<size_t>(std::countr_zero(word)));
+    }
+
+    int64_t prevAt(size_t level, size_t i) const {
+        if (level == levels_.size() || i == 0) return -1;
+        const auto& bits = levels_[level];
+        const size_t j = std::min(i - 1, bits.size() * 64 - 1);
+        size_t w = j / 64;
+        uint64_t word = bits[w] & (~uint64_t{0} >> (63 - j % 64));
+        if (word == 0) {
+            const int64_t up = prevAt(level + 1, w);
+            if (up < 0) return -1;
+            w = static_cast<size_t>(up);
+            word = bits[w];
+        }
+        return static_cast<int64_t>(w * 64 + 63 - static_cast<size_t>(std::countl_zero(word)));
+    }
+
+    std::vector<std::vector<uint64_t>> levels_;
+};
+
+}  // namespace
+
 // Why comparing neighbours suffices: widen every disc by 1/2 (radius r + 1/2). Two discs are
 // too close exactly when their widened open discs overlap, and then some vertical line x
 // crosses both with overlapping chords. A disc is in the set exactly while the line crosses
@@ -715,43 +787,64 @@ bool pairSeparated(const Disc& a, const Disc& b) {
 // the integers cx - r and cx + r + 1). Chords are centred on cy, so any disc ordered between
 // two with overlapping chords overlaps one of them: some adjacent pair in the set overlaps,
 // and every adjacency was compared when the insertion or removal that created it happened.
+// The set holds ranks in (cy, cx, index) order, so it needs no comparisons of its own.
 bool discsWellSeparated(const std::vector<Disc>& discs) {
+    const size_t m = discs.size();
+    for (const Disc& d : discs) {
+        if (d.r < 0) return false;
+    }
+    // Centre order: cy, then cx, each offset so that unsigned order is signed order.
+    struct Keyed {
+        uint64_t key;
+        uint32_t id;
+    };
+    std::vector<Keyed> order(m);
+    for (size_t i = 0; i < m; ++i) {
+        const auto y = static_cast<uint32_t>(discs[i].cy) ^ 0x8000'0000u;
+        const auto x = static_cast<uint32_t>(discs[i].cx) ^ 0x8000'0000u;
+        order[i] = {(uint64_t{y} << 32) | x, static_cast<uint32_t>(i)};
+    }
+    std::sort(order.begin(), order.end(), [](const Keyed& a, const Keyed& b) {
+        return a.key != b.key ? a.key < b.key : a.id < b.id;
+    });
+    std::vector<uint32_t> byCentre(m);
+    std::vector<uint32_t> rank(m);
+    for (size_t i = 0; i < m; ++i) {
+        byCentre[i] = order[i].id;
+        rank[order[i].id] = static_cast<uint32_t>(i);
+    }
+    order = {};
+
     struct Event {
         int64_t x;
-        int32_t id;
+        uint32_t id;
         bool open;
     };
     std::vector<Event> events;
-    events.reserve(2 * discs.size());
-    for (size_t i = 0; i < discs.size(); ++i) {
+    events.reserve(2 * m);
+    for (size_t i = 0; i < m; ++i) {
         const Disc& d = discs[i];
-        if (d.r < 0) return false;
-        events.push_back({int64_t{d.cx} - d.r, static_cast<int32_t>(i), true});
-        events.push_back({int64_t{d.cx} + d.r + 1, static_cast<int32_t>(i), false});
+        events.push_back({int64_t{d.cx} - d.r, static_cast<uint32_t>(i), true});
+        events.push_back({int64_t{d.cx} + d.r + 1, static_cast<uint32_t>(i), false});
     }
     std::sort(events.begin(), events.end(), [](const Event& a, const Event& b) {
         return std::tie(a.x, a.open, a.id) < std::tie(b.x, b.open, b.id);
     });
-    using Key = std::tuple<int32_t, int32_t, int32_t>;  // cy, cx, id
-    std::set<Key> active;
-    std::vector<std::set<Key>::iterator> where(discs.size());
-    const auto apart = [&](std::set<Key>::iterator a, std::set<Key>::iterator b) {
-        return pairSeparated(discs[std::get<2>(*a)], discs[std::get<2>(*b)]);
+    RankSet active(m);
+    const auto apart = [&](int64_t rankA, int64_t rankB) {
+        return rankA < 0 || rankB < 0 ||
+               pairSeparated(discs[byCentre[static_cast<size_t>(rankA)]],
+                             discs[byCentre[static_cast<size_t>(rankB)]]);
     };
     for (const Event& e : events) {
-        const Disc& d = discs[e.id];
+        const size_t r = rank[e.id];
         if (e.open) {
-            const auto it = active.emplace(d.cy, d.cx, e.id).first;
-            where[e.id] = it;
-            if (it != active.begin() && !apart(std::prev(it), it)) return false;
-            if (std::next(it) != active.end() && !apart(it, std::next(it))) return false;
+            active.insert(r);
+            if (!apart(active.prev(r), static_cast<int64_t>(r))) return false;
+            if (!apart(static_cast<int64_t>(r), active.next(r + 1))) return false;
         } else {
-            const auto it = where[e.id];
-            const auto after = active.erase(it);
-            if (after != active.begin() && after != active.end() &&
-                !apart(std::prev(after), after)) {
-                return false;
-            }
+            active.erase(r);
+            if (!apart(active.prev(r), active.next(r + 1))) return false;
         }
     }
     return true;
