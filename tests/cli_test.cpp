@@ -281,9 +281,11 @@ TEST(Cli, InputFromAFifo) {
 // plane with radii up to 2^27 (where the rounding slack applies), compared with a brute-force
 // count over all discs. Each disc lies inside its own grid cell with a gap of one to the cell's
 // edge, so centres are at least r1 + r2 + 2 apart; many points sit on or next to a circle.
-// Guards against any fault anywhere between reading file.in and writing the report.
+// Guards against any fault anywhere between reading file.in and writing the report. The long
+// run tries many more seeds.
 TEST(Cli, MatchesBruteForceOnSeededInputs) {
-    for (uint64_t seed = 1; seed <= 12; ++seed) {
+    const uint64_t seeds = DISC_COUNT_LONG_TESTS ? 400 : 12;
+    for (uint64_t seed = 1; seed <= seeds; ++seed) {
         std::mt19937_64 rng(seed);
         auto uniform = [&](int64_t lo, int64_t hi) {
             return lo + static_cast<int64_t>(rng() % static_cast<uint64_t>(hi - lo + 1));

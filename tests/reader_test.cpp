@@ -493,10 +493,12 @@ TEST(Reader, EveryPrefixOfAValidInput) {
 
 // Random inputs, formatted with every kind of separator, optional plus signs and leading
 // zeros, and arbitrary trailing content, read back equal through every source. Sizes reach
-// several refills. Guards against any value or record lost or altered in reading.
+// several refills. Guards against any value or record lost or altered in reading. The long
+// run tries many more seeds.
 TEST(Reader, SeededRoundTrip) {
     const char* const separators[] = {" ", "\t", "\n", "\r\n", "\v", "\f", " \n\t ", "\n\n"};
-    for (uint64_t seed = 1; seed <= 24; ++seed) {
+    const uint64_t seeds = DISC_COUNT_LONG_TESTS ? 600 : 24;
+    for (uint64_t seed = 1; seed <= seeds; ++seed) {
         std::mt19937_64 rng(seed);
         auto pick = [&](uint64_t n) { return rng() % n; };
         auto value = [&](bool nonNegative) -> int32_t {
