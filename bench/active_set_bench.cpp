@@ -31,20 +31,25 @@ Trace traceOf(const dc::Input& in) {
     std::sort(points.begin(), points.end(), [](const dc::Point& a, const dc::Point& b) {
         return a.x != b.x ? a.x < b.x : a.y < b.y;
     });
-    const std::vector<dc::DiscEvent> events = dc::orderedEvents(in.discs);
+    // Events name set positions; the trace names input ids, which both replays understand.
+    const dc::ActiveDiscSet set = dc::makeActiveDiscSet(in.discs);
+    const dc::EventQueue events = dc::makeEventQueue(set.discs);
     Trace t;
-    size_t cursor = 0;
-    auto apply = [&](const dc::DiscEvent& e) {
-        t.ops.push_back({e.kind == dc::EventKind::Open ? Op::Insert : Op::Erase, e.id, {}});
+    dc::EventCursor cursor;
+    dc::DiscEvent e;
+    auto apply = [&](const dc::DiscEvent& ev) {
+        t.ops.push_back({ev.kind == dc::EventKind::Open ? Op::Insert : Op::Erase,
+                         set.discs[static_cast<size_t>(ev.id)].id,
+                         {}});
     };
     for (const dc::Point& p : points) {
-        for (; cursor < events.size() && events[cursor].sweepX <= p.x; ++cursor)
-            apply(events[cursor]);
+        while (dc::nextDueEvent(events, cursor, p.x, e))
+            apply(e);
         t.ops.push_back({Op::Query, -1, p});
         ++t.queries;
     }
-    for (; cursor < events.size(); ++cursor)
-        apply(events[cursor]);
+    while (dc::nextDueEvent(events, cursor, int64_t{1} << 40, e))
+        apply(e);
     return t;
 }
 
@@ -55,14 +60,22 @@ struct Answer {
     friend bool operator==(const Answer&, const Answer&) = default;
 };
 
+// Set positions by input id, looked up before timing.
+std::vector<dc::SetPos> positionsById(const dc::ActiveDiscSet& set) {
+    std::vector<dc::SetPos> pos(set.discs.size());
+    for (size_t i = 0; i < set.discs.size(); ++i)
+        pos[static_cast<size_t>(set.discs[i].id)] = static_cast<dc::SetPos>(i);
+    return pos;
+}
+
 template <typename Sink>
-void replayRanked(dc::ActiveDiscSet& set, const dc::Input& in, const Trace& t, Sink&& sink) {
+void replayRanked(dc::ActiveDiscSet& set, const std::vector<dc::SetPos>& pos, const Trace& t,
+                  Sink&& sink) {
     for (const Op& op : t.ops) {
         if (op.kind == Op::Insert) {
-            const dc::Disc& d = in.discs[static_cast<size_t>(op.id)];
-            dc::insert(set, {d.cx, d.cy, d.r, op.id});
+            dc::insertAt(set, pos[static_cast<size_t>(op.id)]);
         } else if (op.kind == Op::Erase) {
-            dc::eraseCentreOf(set, op.id);
+            dc::eraseCentreAt(set, pos[static_cast<size_t>(op.id)]);
         } else {
             const dc::SetPos c1 = dc::lowerBound(set, op.point);
             const dc::SetPos c0 = dc::stepBack(set, c1);
@@ -101,7 +114,7 @@ bool sameAnswers(benchmark::State& state, const dc::Input& in, const Trace& t) {
     std::vector<Answer> ranked;
     std::vector<Answer> baseline;
     dc::ActiveDiscSet set = dc::makeActiveDiscSet(in.discs);
-    replayRanked(set, in, t, [&](Answer a) { ranked.push_back(a); });
+    replayRanked(set, positionsById(set), t, [&](Answer a) { ranked.push_back(a); });
     StdSet std;
     replayStd(std, in, t, [&](Answer a) { baseline.push_back(a); });
     return dc::bench::check(state,
@@ -116,9 +129,10 @@ void BM_ActiveSetRanked(benchmark::State& state) {
     const Trace t = traceOf(in);
     if (!sameAnswers(state, in, t)) return;
     dc::ActiveDiscSet set = dc::makeActiveDiscSet(in.discs);
+    const std::vector<dc::SetPos> pos = positionsById(set);
     for (auto _ : state) {
         int64_t sum = 0;
-        replayRanked(set, in, t, [&](Answer a) { sum += a.at + a.before; });
+        replayRanked(set, pos, t, [&](Answer a) { sum += a.at + a.before; });
         benchmark::DoNotOptimize(sum);
     }
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(t.ops.size()));
@@ -143,7 +157,7 @@ void BM_MakeActiveDiscSet(benchmark::State& state) {
     const dc::Input& in = benchInput(state.range(0)).input;
     for (auto _ : state) {
         dc::ActiveDiscSet set = dc::makeActiveDiscSet(in.discs);
-        benchmark::DoNotOptimize(set.slotKeys.data());
+        benchmark::DoNotOptimize(set.discs.data());
     }
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(in.discs.size()));
 }

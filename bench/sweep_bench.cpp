@@ -1,5 +1,5 @@
-// The sweep's stages: sorting the points (sortPoints) and counting over sorted points and
-// ordered events (countHits). Items are points.
+// The sweep's stages: sorting the points (sortPoints) and counting over sorted points, the
+// active set and its events (countHits). Items are points.
 #include <algorithm>
 
 #include "bench_support.hpp"
@@ -20,12 +20,16 @@ void BM_SortPoints(benchmark::State& state) {
     const dc::bench::BenchInput& b = benchInput(state.range(0));
     std::vector<dc::Point> points = b.input.points;
     dc::sortPoints(points);
+    // A sort by x that keeps the input order among equal x.
     std::vector<dc::Point> expected = b.input.points;
-    std::sort(expected.begin(), expected.end(), pointBefore);
-    if (!dc::bench::check(state, points == expected, "sortPoints is not a sort by (x, y)")) return;
+    std::stable_sort(expected.begin(), expected.end(),
+                     [](const dc::Point& p, const dc::Point& q) { return p.x < q.x; });
+    if (!dc::bench::check(state, points == expected, "sortPoints is not a stable sort by x"))
+        return;
+    dc::SortScratch scratch;
     for (auto _ : state) {
         points = b.input.points;
-        dc::sortPoints(points);
+        dc::sortPoints(points, &scratch);
         benchmark::DoNotOptimize(points.data());
         benchmark::ClobberMemory();
     }
@@ -49,15 +53,21 @@ void BM_CountHits(benchmark::State& state) {
     const dc::bench::BenchInput& b = benchInput(state.range(0));
     std::vector<dc::Point> points = b.input.points;
     std::sort(points.begin(), points.end(), pointBefore);
-    const std::vector<dc::DiscEvent> events = dc::orderedEvents(b.input.discs);
-    const dc::HitCounts hits = dc::countHits(points, b.input.discs, events);
+    const dc::ActiveDiscSet empty = dc::makeActiveDiscSet(b.input.discs);
+    const dc::EventQueue events = dc::makeEventQueue(empty.discs);
+    dc::ActiveDiscSet set = empty;
+    const dc::HitCounts hits = dc::countHits(points, set, events);
     const dc::HitCounts expected = dc::bench::bruteForceCounts(points, b.input.discs);
     if (!dc::bench::check(state, hits == expected, "countHits differs from brute force")) return;
     int64_t credited = 0;
     for (const int32_t h : hits)
         credited += h;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(dc::countHits(points, b.input.discs, events).data());
+    for (auto _ : state) {
+        state.PauseTiming();
+        set = empty;  // the sweep leaves the set as it ends
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(dc::countHits(points, set, events).data());
+    }
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(points.size()));
     state.counters["credited"] = static_cast<double>(credited);
 }

@@ -1,8 +1,8 @@
 #include "active_set.hpp"
 
 #include <algorithm>
-#include <bit>
-#include <cassert>
+
+#include "radix_sort.hpp"
 
 namespace dc {
 
@@ -15,25 +15,6 @@ LevelBitmap makeLevelBitmap(size_t size) {
         words = (words + 63) / 64;
     } while (b.levels.back().size() > 1);
     return b;
-}
-
-void setBit(LevelBitmap& b, size_t i) {
-    for (auto& level : b.levels) {
-        uint64_t& word = level[i >> 6];
-        const bool wasEmpty = word == 0;
-        word |= uint64_t{1} << (i & 63);
-        if (!wasEmpty) return;  // the levels above already mark this word
-        i >>= 6;
-    }
-}
-
-void clearBit(LevelBitmap& b, size_t i) {
-    for (auto& level : b.levels) {
-        uint64_t& word = level[i >> 6];
-        word &= ~(uint64_t{1} << (i & 63));
-        if (word != 0) return;  // the word above still has a reason to be marked
-        i >>= 6;
-    }
 }
 
 namespace {
@@ -65,74 +46,124 @@ int64_t prevAt(const LevelBitmap& b, size_t level, size_t i) {
 
 }  // namespace
 
-int64_t nextSet(const LevelBitmap& b, size_t i) {
+int64_t nextSetSlow(const LevelBitmap& b, size_t i) {
     return nextAt(b, 0, i);
 }
-int64_t prevSet(const LevelBitmap& b, size_t i) {
+int64_t prevSetSlow(const LevelBitmap& b, size_t i) {
     return prevAt(b, 0, i);
 }
 
-ActiveDiscSet makeActiveDiscSet(std::span<const Disc> discs) {
-    ActiveDiscSet set;
-    set.slotKeys.reserve(discs.size());
-    for (const Disc& d : discs)
-        set.slotKeys.push_back(centreKey(d.cx, d.cy));
-    std::sort(set.slotKeys.begin(), set.slotKeys.end());
-    set.slotKeys.erase(std::unique(set.slotKeys.begin(), set.slotKeys.end()), set.slotKeys.end());
+namespace {
 
-    set.slotOfDisc.reserve(discs.size());
-    for (const Disc& d : discs) {
-        const auto it =
-            std::lower_bound(set.slotKeys.begin(), set.slotKeys.end(), centreKey(d.cx, d.cy));
-        set.slotOfDisc.push_back(static_cast<int32_t>(it - set.slotKeys.begin()));
+uint32_t biased(int32_t v) {
+    return static_cast<uint32_t>(v) ^ 0x8000'0000u;
+}
+
+void buildCentreIndex(ActiveDiscSet& set) {
+    const size_t n = set.discs.size();
+    set.centreY.resize(n);
+    for (size_t i = 0; i < n; ++i)
+        set.centreY[i] = biased(set.discs[i].cy);
+    if (n == 0) return;
+    set.yLow = set.centreY.front();
+    const uint32_t span = set.centreY.back() - set.yLow;
+    const int bucketBits = std::max(1, static_cast<int>(std::bit_width(n)) - 1);
+    set.yShift = std::max(0, static_cast<int>(std::bit_width(span)) - bucketBits);
+    const size_t buckets = (size_t{span} >> set.yShift) + 1;
+    set.bucketStart.resize(buckets + 1);
+    size_t pos = 0;
+    for (size_t b = 0; b < buckets; ++b) {
+        while (pos < n && ((set.centreY[pos] - set.yLow) >> set.yShift) < b)
+            ++pos;
+        set.bucketStart[b] = static_cast<int32_t>(pos);
     }
-    set.holders.assign(set.slotKeys.size(), {});
-    set.held = makeLevelBitmap(set.slotKeys.size());
+    set.bucketStart[buckets] = static_cast<int32_t>(n);
+}
+
+std::vector<ActiveDisc> withIds(std::span<const Disc> discs) {
+    std::vector<ActiveDisc> out;
+    out.reserve(discs.size());
+    for (size_t j = 0; j < discs.size(); ++j)
+        out.push_back({discs[j].cx, discs[j].cy, discs[j].r, static_cast<int32_t>(j)});
+    return out;
+}
+
+ActiveDiscSet makeFrom(std::vector<ActiveDisc> discs, SortScratch& scratch);
+
+}  // namespace
+
+ActiveDiscSet makeActiveDiscSet(std::span<const Disc> discs, SortScratch* scratch) {
+    SortScratch own;
+    return makeFrom(withIds(discs), scratch ? *scratch : own);
+}
+
+ActiveDiscSet makeActiveDiscSet(std::vector<Disc>&& discs, SortScratch& scratch) {
+    std::vector<ActiveDisc> copy = withIds(discs);
+    std::vector<Disc>().swap(discs);
+    return makeFrom(std::move(copy), scratch);
+}
+
+namespace {
+
+ActiveDiscSet makeFrom(std::vector<ActiveDisc> discs, SortScratch& scratch) {
+    ActiveDiscSet set;
+    set.discs = std::move(discs);
+    // Made in id order and sorted stably: equal centres stay in id order.
+    radixSort(std::span(set.discs), scratch.as<ActiveDisc>(set.discs.size()), centreKeyOf, 64);
+    const size_t n = set.discs.size();
+    buildCentreIndex(set);
+
+    for (size_t i = 1; i < n; ++i) {
+        if (centreKeyOf(set.discs[i]) != centreKeyOf(set.discs[i - 1])) continue;
+        // Some centre repeats: map every position to the first position of its centre.
+        set.slotOf.resize(n);
+        set.holder.assign(n, -1);
+        for (size_t k = 0; k < n; ++k)
+            set.slotOf[k] = k > 0 && centreKeyOf(set.discs[k]) == centreKeyOf(set.discs[k - 1])
+                                ? set.slotOf[k - 1]
+                                : static_cast<int32_t>(k);
+        break;
+    }
+    set.held = makeLevelBitmap(n);
     return set;
 }
 
-bool insert(ActiveDiscSet& set, const ActiveDisc& d) {
-    assert(d.id >= 0 && static_cast<size_t>(d.id) < set.slotOfDisc.size() &&
-           "insert: id is not one of the set's discs");
-    const auto slot = static_cast<size_t>(set.slotOfDisc[static_cast<size_t>(d.id)]);
-    assert(set.slotKeys[slot] == centreKey(d.cx, d.cy) && "insert: centre does not match id");
-    auto& h = set.holders[slot];
-    if (h.id >= 0) return false;
-    h = {d.id, d.r};
-    setBit(set.held, slot);
-    ++set.size;
-    return true;
+}  // namespace
+
+SetPos firstCentreNotBefore(const ActiveDiscSet& set, Point p) {
+    return finishCentreSearch(set, p, centreBucket(set, p));
 }
 
-bool eraseCentreOf(ActiveDiscSet& set, int32_t id) {
-    assert(id >= 0 && static_cast<size_t>(id) < set.slotOfDisc.size() &&
-           "eraseCentreOf: id is not one of the set's discs");
-    const auto slot = static_cast<size_t>(set.slotOfDisc[static_cast<size_t>(id)]);
-    auto& h = set.holders[slot];
-    if (h.id < 0) return false;
-    h = {};
-    clearBit(set.held, slot);
-    --set.size;
-    return true;
+SetPos finishCentreSearch(const ActiveDiscSet& set, Point p, CentreProbe probe) {
+    if (probe.bucket == kNoBucket) return probe.known;
+    const uint32_t y = biased(p.y);
+    // Every centre before the bucket has a lower cy, every one after it a higher cy.
+    auto lo = static_cast<size_t>(set.bucketStart[probe.bucket]);
+    const auto hi = static_cast<size_t>(set.bucketStart[probe.bucket + 1]);
+    constexpr size_t kScan = 8;
+    const uint32_t* const cys = set.centreY.data();
+    if (hi - lo > kScan) {
+        lo = static_cast<size_t>(std::lower_bound(cys + lo, cys + hi, y) - cys);
+    } else {
+        while (lo < hi && cys[lo] < y)
+            ++lo;
+    }
+    // Centres with the same cy are ordered by cx.
+    if (lo < hi && cys[lo] == y) {
+        const ActiveDisc* const first = set.discs.data();
+        const ActiveDisc* const last = first + (std::upper_bound(cys + lo, cys + hi, y) - cys);
+        lo = static_cast<size_t>(
+            std::partition_point(first + lo, last,
+                                 [&](const ActiveDisc& d) { return d.cx < p.x; }) -
+            first);
+    }
+    return static_cast<SetPos>(lo);
 }
 
-SetPos lowerBound(const ActiveDiscSet& set, Point p) {
-    const auto it = std::lower_bound(set.slotKeys.begin(), set.slotKeys.end(), centreKey(p.x, p.y));
-    const int64_t s = nextSet(set.held, static_cast<size_t>(it - set.slotKeys.begin()));
-    return s < 0 ? endPos(set) : static_cast<SetPos>(s);
-}
-
-SetPos stepBack(const ActiveDiscSet& set, SetPos pos) {
-    assert(pos >= 0 && pos <= endPos(set) && "stepBack: position out of range");
-    return static_cast<SetPos>(prevSet(set.held, static_cast<size_t>(pos)));
-}
-
-ActiveDisc discAt(const ActiveDiscSet& set, SetPos pos) {
-    assert(pos >= 0 && pos < endPos(set) && "discAt: not a held position");
-    const uint64_t key = set.slotKeys[static_cast<size_t>(pos)];
-    const auto& h = set.holders[static_cast<size_t>(pos)];
-    return {static_cast<int32_t>(static_cast<uint32_t>(key) ^ 0x8000'0000u),
-            static_cast<int32_t>(static_cast<uint32_t>(key >> 32) ^ 0x8000'0000u), h.r, h.id};
+SetPos positionOfId(const ActiveDiscSet& set, int32_t id) {
+    for (size_t i = 0; i < set.discs.size(); ++i)
+        if (set.discs[i].id == id) return static_cast<SetPos>(i);
+    return kSetNone;
 }
 
 }  // namespace dc

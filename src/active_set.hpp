@@ -1,13 +1,18 @@
-// ActiveDiscSet: the discs the sweep line crosses, ordered by centre (cy, then cx), holding
-// at most one disc per centre.
+// ActiveDiscSet: the discs that the sweep line crosses, in centre order (cy, then cx), at most
+// one per centre.
 //
-// Every disc that will ever enter is known before the sweep starts, so the set ranks their
-// distinct centres once ("slots") and keeps which slots are held in a three-level bitmap.
-// Insert and erase are O(log64 M); a lower bound is one binary search over the centres plus
-// O(log64 M) bit scans. The set never allocates after it is made, and it does not check that
-// the discs it holds are disjoint.
+// Every disc that will ever enter is known before the sweep starts, so the set sorts them all
+// once by centre and afterwards only marks which are held, in a 64-ary bitmap of 1 bit per
+// disc that stays in cache. Positions in that sorted list ("positions") stand for discs; a
+// centre that several discs share is one slot, its first position. Insert and erase are
+// O(log64 M) bit updates. A lower bound is a next-set-bit query from the first position whose
+// centre does not come before the point: a binary search here, but the sweep finds those
+// positions for all its points at once by a merge (see sweep.hpp). Nothing allocates after
+// the set is made. The set does not check that the discs are disjoint.
 #pragma once
 
+#include <bit>
+#include <cassert>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -16,11 +21,6 @@
 
 namespace dc {
 
-// A position in the set: a slot index, kSetEnd past the last held slot, kSetNone before the
-// first.
-using SetPos = int32_t;
-inline constexpr SetPos kSetNone = -1;
-
 // The centre ordering key: cy in the high half, cx in the low half, each offset so that
 // unsigned order is signed order.
 constexpr uint64_t centreKey(int32_t x, int32_t y) {
@@ -28,57 +28,172 @@ constexpr uint64_t centreKey(int32_t x, int32_t y) {
            (static_cast<uint32_t>(x) ^ 0x8000'0000u);
 }
 
-// A bitmap over [0, size) with next-set and previous-set queries, 64-ary: level 0 holds one
-// bit per index, each higher level one bit per non-zero word of the level below, up to a
-// single word.
+// A bitmap over [0, size) with next-set and previous-set queries: level 0 holds one bit per
+// index, each higher level one bit per non-zero word of the level below, up to a single word.
 struct LevelBitmap {
     std::vector<std::vector<uint64_t>> levels;
 };
 
 LevelBitmap makeLevelBitmap(size_t size);
-void setBit(LevelBitmap& b, size_t i);
-void clearBit(LevelBitmap& b, size_t i);
-// The first set index >= i, or -1.
-int64_t nextSet(const LevelBitmap& b, size_t i);
-// The last set index < i, or -1.
-int64_t prevSet(const LevelBitmap& b, size_t i);
+
+inline bool testBit(const LevelBitmap& b, size_t i) {
+    return (b.levels[0][i >> 6] >> (i & 63)) & 1;
+}
+
+inline void setBit(LevelBitmap& b, size_t i) {
+    for (auto& level : b.levels) {
+        uint64_t& word = level[i >> 6];
+        const bool wasEmpty = word == 0;
+        word |= uint64_t{1} << (i & 63);
+        if (!wasEmpty) return;  // the levels above already mark this word
+        i >>= 6;
+    }
+}
+
+inline void clearBit(LevelBitmap& b, size_t i) {
+    for (auto& level : b.levels) {
+        uint64_t& word = level[i >> 6];
+        word &= ~(uint64_t{1} << (i & 63));
+        if (word != 0) return;  // the word above still has a reason to be marked
+        i >>= 6;
+    }
+}
+
+// The first set index >= i, or -1. Constraint: i <= size.
+int64_t nextSetSlow(const LevelBitmap& b, size_t i);
+inline int64_t nextSet(const LevelBitmap& b, size_t i) {
+    const auto& words = b.levels[0];
+    const size_t w = i >> 6;
+    if (w < words.size())
+        if (const uint64_t m = words[w] & (~uint64_t{0} << (i & 63)))
+            return static_cast<int64_t>((w << 6) + static_cast<size_t>(std::countr_zero(m)));
+    return nextSetSlow(b, i);
+}
+
+// The last set index < i, or -1. Constraint: i <= size.
+int64_t prevSetSlow(const LevelBitmap& b, size_t i);
+inline int64_t prevSet(const LevelBitmap& b, size_t i) {
+    if (i == 0) return -1;
+    const size_t last = i - 1;
+    const size_t w = last >> 6;
+    if (w < b.levels[0].size())
+        if (const uint64_t m = b.levels[0][w] & (~uint64_t{0} >> (63 - (last & 63))))
+            return static_cast<int64_t>((w << 6) + 63 - static_cast<size_t>(std::countl_zero(m)));
+    return prevSetSlow(b, i);
+}
+
+// A position in the set: the position of a held slot, kSetNone before the first, or
+// endPos(set) past the last.
+using SetPos = int32_t;
+inline constexpr SetPos kSetNone = -1;
 
 struct ActiveDiscSet {
-    struct Holder {
-        int32_t id = -1;  // -1: the slot is free
-        int32_t r = 0;
-    };
-    std::vector<uint64_t> slotKeys;   // distinct centre keys, ascending
-    std::vector<int32_t> slotOfDisc;  // disc id -> slot of its centre
-    std::vector<Holder> holders;      // slot -> disc held there
-    LevelBitmap held;                 // bit s: slot s is held
-    int64_t size = 0;                 // discs held
+    std::vector<ActiveDisc> discs;  // every disc, ascending by (cy, cx), ties by id
+    // An index for firstCentreNotBefore: the range of cy values cut into about M/2 buckets of
+    // equal width, and for each bucket the first position whose cy falls in it or later.
+    std::vector<uint32_t> centreY;  // biased cy (cy ^ 2^31) of each position, ascending
+    std::vector<int32_t> bucketStart;
+    uint32_t yLow = 0;            // the lowest biased cy
+    int yShift = 0;               // bucket = (biased y - yLow) >> yShift
+    std::vector<int32_t> slotOf;  // position -> its centre's slot; empty if no centre repeats
+    std::vector<int32_t> holder;  // slot -> position held there; used only with slotOf
+    LevelBitmap held;             // bit s: slot s is held
+    int64_t size = 0;             // discs held
 };
 
-// An empty set that can hold any of `discs` (indexed by id). O(M log M).
-ActiveDiscSet makeActiveDiscSet(std::span<const Disc> discs);
+// An empty set that can hold any of `discs` (input order: a disc's id is its index).
+// O(M) with a radix sort; the set keeps its own copy of the discs. `scratch`, if given, is
+// a buffer the sort may use and grow.
+inline uint64_t centreKeyOf(const ActiveDisc& d) {
+    return centreKey(d.cx, d.cy);
+}
+struct SortScratch;
+ActiveDiscSet makeActiveDiscSet(std::span<const Disc> discs, SortScratch* scratch = nullptr);
+// The same, releasing `discs` as soon as they are copied, before the sort needs its scratch.
+ActiveDiscSet makeActiveDiscSet(std::vector<Disc>&& discs, SortScratch& scratch);
 
-// Adds disc d unless a disc with the same centre is held; then nothing changes and the
-// result is false. Constraints: d.id indexes the discs the set was made from, and (d.cx,
-// d.cy) is that disc's centre.
-bool insert(ActiveDiscSet& set, const ActiveDisc& d);
+inline SetPos endPos(const ActiveDiscSet& set) {
+    return static_cast<SetPos>(set.discs.size());
+}
 
-// Removes whatever disc holds the centre of disc `id` (at most one); false if none.
-bool eraseCentreOf(ActiveDiscSet& set, int32_t id);
+inline size_t slotOfPos(const ActiveDiscSet& set, SetPos pos) {
+    return set.slotOf.empty() ? static_cast<size_t>(pos)
+                              : static_cast<size_t>(set.slotOf[static_cast<size_t>(pos)]);
+}
 
-// The held slot of the first disc whose centre does not come before the point (py, then px),
-// or endPos(set) if there is none.
-SetPos lowerBound(const ActiveDiscSet& set, Point p);
+// Adds the disc at position `pos` unless a disc with the same centre is held; then nothing
+// changes and the result is false.
+inline bool insertAt(ActiveDiscSet& set, SetPos pos) {
+    assert(pos >= 0 && pos < endPos(set) && "insertAt: position out of range");
+    const size_t slot = slotOfPos(set, pos);
+    if (testBit(set.held, slot)) return false;
+    setBit(set.held, slot);
+    if (!set.slotOf.empty()) set.holder[slot] = pos;
+    ++set.size;
+    return true;
+}
+
+// Removes whatever disc holds the centre of the disc at `pos` (at most one); false if none.
+inline bool eraseCentreAt(ActiveDiscSet& set, SetPos pos) {
+    assert(pos >= 0 && pos < endPos(set) && "eraseCentreAt: position out of range");
+    const size_t slot = slotOfPos(set, pos);
+    if (!testBit(set.held, slot)) return false;
+    clearBit(set.held, slot);
+    --set.size;
+    return true;
+}
+
+// The first position whose centre does not come before the point (py, then px), held or not.
+// One bucket lookup and a short scan for inputs whose centres spread over the plane; a binary
+// search within a bucket that holds many centres.
+SetPos firstCentreNotBefore(const ActiveDiscSet& set, Point p);
+
+// firstCentreNotBefore in three steps, for callers that overlap the memory accesses of many
+// points: centreBucket (no memory touched but the set's header) and, after the bucket's
+// entry has been fetched, finishCentreSearch. A bucket of kNoBucket means the answer is
+// already known: `known`.
+inline constexpr uint32_t kNoBucket = ~uint32_t{0};
+struct CentreProbe {
+    uint32_t bucket = kNoBucket;
+    SetPos known = 0;
+};
+inline CentreProbe centreBucket(const ActiveDiscSet& set, Point p) {
+    const uint32_t y = static_cast<uint32_t>(p.y) ^ 0x8000'0000u;
+    const auto n = static_cast<SetPos>(set.discs.size());
+    if (n == 0 || y < set.yLow) return {kNoBucket, 0};
+    const uint32_t b = (y - set.yLow) >> set.yShift;
+    if (size_t{b} + 1 >= set.bucketStart.size()) return {kNoBucket, n};
+    return {b, 0};
+}
+SetPos finishCentreSearch(const ActiveDiscSet& set, Point p, CentreProbe probe);
+
+// The first held slot at or after position `first`, or endPos(set).
+inline SetPos heldFrom(const ActiveDiscSet& set, SetPos first) {
+    const int64_t s = nextSet(set.held, static_cast<size_t>(first));
+    return s < 0 ? endPos(set) : static_cast<SetPos>(s);
+}
+
+// The held slot of the first disc whose centre does not come before the point, or
+// endPos(set) if there is none.
+inline SetPos lowerBound(const ActiveDiscSet& set, Point p) {
+    return heldFrom(set, firstCentreNotBefore(set, p));
+}
 
 // The held slot just before `pos` (endPos(set) steps back to the last held disc), or
 // kSetNone when pos is the first.
-SetPos stepBack(const ActiveDiscSet& set, SetPos pos);
-
-inline SetPos endPos(const ActiveDiscSet& set) {
-    return static_cast<SetPos>(set.slotKeys.size());
+inline SetPos stepBack(const ActiveDiscSet& set, SetPos pos) {
+    assert(pos >= 0 && pos <= endPos(set) && "stepBack: position out of range");
+    return static_cast<SetPos>(prevSet(set.held, static_cast<size_t>(pos)));
 }
 
-// The disc held at a position returned by lowerBound or stepBack (not endPos or kSetNone).
-ActiveDisc discAt(const ActiveDiscSet& set, SetPos pos);
+// The disc held at a slot returned by lowerBound or stepBack (not endPos or kSetNone).
+inline const ActiveDisc& discAt(const ActiveDiscSet& set, SetPos slot) {
+    assert(slot >= 0 && slot < endPos(set) && "discAt: not a slot");
+    const auto s = static_cast<size_t>(slot);
+    return set.discs[set.slotOf.empty() ? s : static_cast<size_t>(set.holder[s])];
+}
+
+// The position of disc `id` (its index in the input), found by a linear scan; for tests.
+SetPos positionOfId(const ActiveDiscSet& set, int32_t id);
 
 }  // namespace dc

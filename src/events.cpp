@@ -1,16 +1,26 @@
 #include "events.hpp"
 
-#include <algorithm>
+#include "radix_sort.hpp"
 
 namespace dc {
 
-std::vector<DiscEvent> orderedEvents(std::span<const Disc> discs) {
-    std::vector<DiscEvent> events;
-    events.reserve(2 * discs.size());
-    for (size_t j = 0; j < discs.size(); ++j)
-        appendDiscEvents(events, discs[j], static_cast<int32_t>(j));
-    std::sort(events.begin(), events.end(), eventBefore);
-    return events;
+EventQueue makeEventQueue(std::span<const ActiveDisc> discs, SortScratch* scratch) {
+    EventQueue q;
+    q.opens.reserve(discs.size());
+    q.closes.reserve(discs.size());
+    for (size_t i = 0; i < discs.size(); ++i) {
+        const ActiveDisc& d = discs[i];
+        q.opens.push_back(packEvent(int64_t{d.cx} - d.r, static_cast<int32_t>(i)));
+        q.closes.push_back(packEvent(int64_t{d.cx} + d.r + 1, static_cast<int32_t>(i)));
+    }
+    // Built in disc order, so the stable sort by position alone leaves ties in disc order.
+    SortScratch own;
+    SortScratch& buffer = scratch ? *scratch : own;
+    const auto position = [](uint64_t e) { return e >> kEventDiscBits; };
+    radixSort(std::span(q.opens), buffer.as<uint64_t>(discs.size()), position, 64 - kEventDiscBits);
+    radixSort(std::span(q.closes), buffer.as<uint64_t>(discs.size()), position,
+              64 - kEventDiscBits);
+    return q;
 }
 
 }  // namespace dc

@@ -19,8 +19,6 @@ ByteSource sourceFromMemory(std::string_view bytes) {
 ByteSource sourceFromFd(int fd) {
     ByteSource s;
     s.fd = fd;
-    s.next = s.buffer.data();
-    s.end = s.buffer.data();
     return s;
 }
 
@@ -29,34 +27,52 @@ namespace {
 constexpr int kEof = -1;
 constexpr int kReadFailed = -2;
 
+// The fast path parses a number only when this many bytes are in view, enough for any white
+// space it skips in one go plus the longest token it accepts (sign, 10 digits, separator).
+constexpr ptrdiff_t kWindow = 64;
+constexpr ptrdiff_t kLongestFastToken = 24;
+
 // The scanning state for one input: the source, the current line and the last system error.
 struct Scanner {
     ByteSource& src;
     int64_t line = 1;
     int readErrno = 0;
+    std::string badToken;  // the token a failed scan stopped at, for messages
 };
 
-// Refills an fd-backed source; returns false at end of input or on a read failure.
-bool refill(Scanner& sc) {
+// For an fd source: moves the unread tail to the front of the buffer and reads until the
+// buffer is full or the file ends. Returns false when nothing new arrived.
+bool topUp(Scanner& sc) {
     ByteSource& s = sc.src;
-    if (s.fd < 0) return false;
-    for (;;) {
-        const ssize_t n = ::read(s.fd, s.buffer.data(), s.buffer.size());
+    if (s.fd < 0 || s.ended || sc.readErrno) return false;
+    const size_t tail = s.next ? static_cast<size_t>(s.end - s.next) : 0;
+    if (tail) std::memmove(s.buffer.data(), s.next, tail);
+    size_t filled = tail;
+    bool grew = false;
+    while (filled < s.buffer.size()) {
+        const ssize_t n = ::read(s.fd, s.buffer.data() + filled, s.buffer.size() - filled);
         if (n > 0) {
-            s.next = s.buffer.data();
-            s.end = s.buffer.data() + n;
-            return true;
+            filled += static_cast<size_t>(n);
+            grew = true;
+            continue;
         }
-        if (n == 0) return false;
-        if (errno == EINTR) continue;
-        sc.readErrno = errno;
-        return false;
+        if (n == 0) {
+            s.ended = true;
+        } else if (errno == EINTR) {
+            continue;
+        } else {
+            sc.readErrno = errno;
+        }
+        break;
     }
+    s.next = s.buffer.data();
+    s.end = s.buffer.data() + filled;
+    return grew;
 }
 
 // The next byte without consuming it, or kEof / kReadFailed.
 inline int peek(Scanner& sc) {
-    if (sc.src.next == sc.src.end && !refill(sc)) return sc.readErrno ? kReadFailed : kEof;
+    if (sc.src.next == sc.src.end && !topUp(sc)) return sc.readErrno ? kReadFailed : kEof;
     return static_cast<unsigned char>(*sc.src.next);
 }
 
@@ -76,25 +92,58 @@ constexpr size_t kQuoteLimit = 24;
 struct Token {
     int32_t value = 0;
     int64_t line = 0;
-    std::string text;  // the token as found, for messages; filled only on failure
 };
 
-void remember(Token& t, int c) {
-    if (t.text.size() <= kQuoteLimit) t.text.push_back(static_cast<char>(c));
+void remember(Scanner& sc, int c) {
+    if (sc.badToken.size() <= kQuoteLimit) sc.badToken.push_back(static_cast<char>(c));
+}
+
+constexpr uint64_t kMagnitudeLimit = uint64_t{std::numeric_limits<int32_t>::max()} + 1;
+
+// Numbers of up to 10 digits with enough bytes in view, parsed straight from the buffer with
+// no per-byte bounds checks: nearly every number of a real input. Returns false, with any
+// white space it skipped consumed, when the slow path must decide.
+inline bool scanFast(Scanner& sc, Token& t) {
+    for (;;) {
+        if (sc.src.end - sc.src.next < kWindow &&
+            !(topUp(sc) && sc.src.end - sc.src.next >= kWindow))
+            return false;
+        const char* s = sc.src.next;
+        const char* const stop = sc.src.end - kLongestFastToken;
+        while (s < stop && isSpace(*s)) {
+            sc.line += *s == '\n';
+            ++s;
+        }
+        sc.src.next = s;
+        if (s == stop) continue;  // a long run of white space: look further
+        const bool negative = *s == '-';
+        const char* q = s + (*s == '-' || *s == '+');
+        const char* const digits = q;
+        uint64_t v = 0;
+        while (isDigit(*q) && q - digits < 10)
+            v = v * 10 + static_cast<uint64_t>(*q++ - '0');
+        if (q == digits || !isSpace(*q) || v > kMagnitudeLimit - !negative) return false;
+        t.value =
+            negative ? static_cast<int32_t>(-static_cast<int64_t>(v)) : static_cast<int32_t>(v);
+        t.line = sc.line;
+        sc.src.next = q;
+        return true;
+    }
 }
 
 // Consumes the rest of a bad token so that the message can quote it.
-void swallowToken(Scanner& sc, Token& t) {
+void swallowToken(Scanner& sc) {
     for (int c = peek(sc); c >= 0 && !isSpace(c); c = peek(sc)) {
-        remember(t, c);
+        remember(sc, c);
         ++sc.src.next;
     }
 }
 
-// Reads one white-space-delimited decimal integer. Leading zeros are allowed in any number;
-// the magnitude saturates one past the int32 range so that long digit strings cannot
-// overflow while being classified.
-Scan scanInt(Scanner& sc, Token& t) {
+// Reads one white-space-delimited decimal integer, byte by byte with bounds checks: the end
+// of the input, tokens across a buffer refill, long runs of leading zeros and every kind of
+// bad token. The magnitude saturates one past the int32 range so that long digit strings
+// cannot overflow while being classified.
+Scan scanSlow(Scanner& sc, Token& t) {
     int c = peek(sc);
     while (c >= 0 && isSpace(c)) {
         if (c == '\n') ++sc.line;
@@ -102,32 +151,31 @@ Scan scanInt(Scanner& sc, Token& t) {
         c = peek(sc);
     }
     t.line = sc.line;
-    t.text.clear();
+    sc.badToken.clear();
     if (c == kReadFailed) return Scan::ReadFailed;
     if (c == kEof) return Scan::End;
 
     const bool negative = c == '-';
     if (c == '-' || c == '+') {
-        remember(t, c);
+        remember(sc, c);
         ++sc.src.next;
         c = peek(sc);
     }
-    constexpr uint64_t kLimit = uint64_t{std::numeric_limits<int32_t>::max()} + 1;
     uint64_t magnitude = 0;
     bool anyDigit = false;
     while (c >= 0 && isDigit(c)) {
-        remember(t, c);
-        magnitude = std::min(magnitude * 10 + static_cast<uint64_t>(c - '0'), kLimit + 1);
+        remember(sc, c);
+        magnitude = std::min(magnitude * 10 + static_cast<uint64_t>(c - '0'), kMagnitudeLimit + 1);
         anyDigit = true;
         ++sc.src.next;
         c = peek(sc);
     }
     if (c == kReadFailed) return Scan::ReadFailed;
     if (!anyDigit || (c >= 0 && !isSpace(c))) {
-        swallowToken(sc, t);
+        swallowToken(sc);
         return sc.readErrno ? Scan::ReadFailed : Scan::Junk;
     }
-    if (magnitude > (negative ? kLimit : kLimit - 1)) return Scan::OutOfRange;
+    if (magnitude > kMagnitudeLimit - !negative) return Scan::OutOfRange;
     t.value = negative ? static_cast<int32_t>(-static_cast<int64_t>(magnitude))
                        : static_cast<int32_t>(magnitude);
     return Scan::Ok;
@@ -174,7 +222,17 @@ struct Reader {
     // Reads the next number; false after filling error.
     bool next(int32_t& out, const Field& field, int64_t* lineOut = nullptr) {
         Token t;
-        switch (scanInt(sc, t)) {
+        if (scanFast(sc, t)) [[likely]] {
+            out = t.value;
+            if (lineOut) *lineOut = t.line;
+            return true;
+        }
+        return nextSlow(out, field, lineOut);
+    }
+
+    bool nextSlow(int32_t& out, const Field& field, int64_t* lineOut) {
+        Token t;
+        switch (scanSlow(sc, t)) {
             case Scan::Ok:
                 out = t.value;
                 if (lineOut) *lineOut = t.line;
@@ -185,10 +243,10 @@ struct Reader {
             case Scan::Junk:
                 return fail(InputError::Kind::Malformed, t.line,
                             "expected " + field.describe() + " as a decimal integer, found " +
-                                quote(t.text));
+                                quote(sc.badToken));
             case Scan::OutOfRange:
                 return fail(InputError::Kind::Malformed, t.line,
-                            field.describe() + " " + quote(t.text) +
+                            field.describe() + " " + quote(sc.badToken) +
                                 " is out of range (-2147483648 to 2147483647)");
             case Scan::ReadFailed:
                 break;
@@ -214,7 +272,7 @@ size_t reserveFor(int32_t count, int64_t sizeHint, int64_t minBytes) {
 }  // namespace
 
 bool readInput(ByteSource& source, Input& input, InputError& error, int64_t sizeHint) {
-    Reader rd{Scanner{source}, error};
+    Reader rd{Scanner{source, 1, 0, {}}, error};
     input.points.clear();
     input.discs.clear();
 

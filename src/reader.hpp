@@ -18,13 +18,15 @@
 
 namespace dc {
 
-// Where the reader takes its bytes from: a file descriptor read in chunks, or (fd < 0) just
-// the span [next, end) given at the start.
+// Where the reader takes its bytes from: a file descriptor read in chunks into `buffer`, or
+// (fd < 0) just the span [next, end) given at the start. Either way the reader never looks
+// outside [next, end).
 struct ByteSource {
     int fd = -1;
+    bool ended = false;  // the fd has reported end of file
     const char* next = nullptr;
     const char* end = nullptr;
-    std::array<char, 1 << 16> buffer{};
+    std::array<char, 1 << 16> buffer;
 };
 
 ByteSource sourceFromMemory(std::string_view bytes);

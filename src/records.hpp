@@ -33,7 +33,8 @@ struct Input {
 // At one sweep position every Close comes before every Open.
 enum class EventKind : int32_t { Close = 0, Open = 1 };
 
-// A disc entering (Open) or leaving (Close) the sweep. sweepX is 64-bit because cx - r and
+// A disc entering (Open) or leaving (Close) the sweep at position sweepX; id is the disc's
+// index in the list the events were made from. sweepX is 64-bit because cx - r and
 // cx + r + 1 leave the 32-bit range for centres and radii near its ends.
 struct DiscEvent {
     int64_t sweepX = 0;

@@ -1,26 +1,36 @@
 // The sweep: visits the points from left to right, applies the disc events it reaches to an
 // ActiveDiscSet, and credits each point to the first of its two neighbours in centre order
-// that holds it: the lower bound of (py, px), else the disc just before it. Because the discs
-// are disjoint, those two are the only ones that can. O((N + M) log M).
+// that holds it: the first held disc whose centre does not come before (py, px), else the
+// held disc just before that one. Because the discs are disjoint, those two are the only ones
+// that can hold the point.
+//
+// Why it is fast: the set is a bitmap over discs sorted once, so a lookup is a bucket probe
+// into a small index plus bit scans, all in cache; the one or two discs a point is tested
+// against are prefetched a few points ahead, so their cache misses overlap. O(N + M) radix
+// sorting, then O((N + M) log64 M) bit work for the sweep.
 #pragma once
 
 #include <span>
 #include <vector>
 
+#include "active_set.hpp"
+#include "events.hpp"
+#include "radix_sort.hpp"
 #include "records.hpp"
 
 namespace dc {
 
-// Sorts the points in sweep order: by x, then y.
-void sortPoints(std::vector<Point>& points);
+// Sorts points in sweep order: by x, keeping the input order among equal x (which does not
+// matter to the sweep). `scratch`, if given, is a buffer the sort may use and grow.
+void sortPoints(std::span<Point> points, SortScratch* scratch = nullptr);
 
-// Counts, for each disc id, the points credited to it. `points` must be in sweep order and
-// `events` those of `discs`, ordered by eventBefore. Events past the last point stay
-// unapplied. Returns one counter per disc.
-HitCounts countHits(std::span<const Point> points, std::span<const Disc> discs,
-                    std::span<const DiscEvent> events);
+// Counts, for each disc id, the points credited to it. `points` must be in sweep order, `set`
+// empty and `events` made from set.discs. Events past the last point stay unapplied; the set
+// is left as the sweep leaves it. Returns one counter per disc, indexed by id.
+HitCounts countHits(std::span<const Point> points, ActiveDiscSet& set, const EventQueue& events);
 
-// The whole computation from an input: sorts its points in place and returns the counts.
+// The whole computation on an input, which it consumes (its disc list is released once
+// copied; its points are left in sweep order): the counts indexed by disc id.
 HitCounts countAll(Input& input);
 
 }  // namespace dc

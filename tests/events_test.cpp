@@ -1,76 +1,113 @@
-// Disc events: their positions, their order, and when a disc is active for the sweep.
+// Disc events: their positions, the order the sweep applies them in, and when a disc is
+// active for the sweep.
 #include "events.hpp"
 
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <ostream>
+#include <random>
+#include <tuple>
 #include <vector>
 
 #include "sweep.hpp"
 
-namespace {
-
-using dc::Disc;
-using dc::DiscEvent;
-using dc::EventKind;
-
-}  // namespace
-
 namespace dc {
 void PrintTo(const DiscEvent& e, std::ostream* os) {
-    *os << (e.kind == EventKind::Open ? "Open" : "Close") << "(x=" << e.sweepX << ", id=" << e.id
+    *os << (e.kind == EventKind::Open ? "Open" : "Close") << "(x=" << e.sweepX << ", disc=" << e.id
         << ")";
 }
 }  // namespace dc
 
 namespace {
 
+using dc::ActiveDisc;
+using dc::DiscEvent;
+using dc::EventKind;
+
+// Every event of the queue, in the order the sweep applies them.
+std::vector<DiscEvent> drain(const dc::EventQueue& q) {
+    std::vector<DiscEvent> out;
+    dc::EventCursor cursor;
+    DiscEvent e;
+    while (dc::nextDueEvent(q, cursor, std::numeric_limits<int32_t>::max(), e))
+        out.push_back(e);
+    return out;
+}
+
 TEST(Events, PositionsAreOneDiscWideAndCannotOverflow) {
     constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
     constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
-    const std::vector<Disc> discs = {{10, 0, 3}, {kMax, 0, kMax}, {kMin, 5, kMax}};
-    const std::vector<DiscEvent> events = dc::orderedEvents(discs);
+    const std::vector<ActiveDisc> discs = {{10, 0, 3, 0}, {kMax, 0, kMax, 1}, {kMin, 5, kMax, 2}};
     const std::vector<DiscEvent> expected = {
         {int64_t{kMin} - kMax, EventKind::Open, 2},
         {0, EventKind::Close, 2},  // kMin + kMax + 1, before the Open at the same place
         {0, EventKind::Open, 1},
         {7, EventKind::Open, 0},
         {14, EventKind::Close, 0},
-        {int64_t{kMax} + kMax + 1, EventKind::Close, 1},
     };
-    EXPECT_EQ(events, expected);
+    // The last Close, at kMax + kMax + 1, lies beyond every int32 point: it is never due.
+    EXPECT_EQ(drain(dc::makeEventQueue(discs)), expected);
 }
 
-TEST(Events, CloseComesBeforeOpenAtOnePosition) {
-    // The first disc closes at 0 + 2 + 1 = 3, where the second (cx 5, r 2) opens.
-    const std::vector<Disc> discs = {{5, 0, 2}, {0, 0, 2}};
-    const std::vector<DiscEvent> events = dc::orderedEvents(discs);
-    ASSERT_EQ(events.size(), 4u);
-    EXPECT_EQ(events[1], (DiscEvent{3, EventKind::Close, 1}));
-    EXPECT_EQ(events[2], (DiscEvent{3, EventKind::Open, 0}));
+TEST(Events, DueOnlyUpToTheGivenPosition) {
+    const std::vector<ActiveDisc> discs = {{5, 0, 2, 0}, {0, 0, 2, 1}};
+    const dc::EventQueue q = dc::makeEventQueue(discs);
+    dc::EventCursor cursor;
+    DiscEvent e;
+    ASSERT_TRUE(dc::nextDueEvent(q, cursor, -2, e));
+    EXPECT_EQ(e, (DiscEvent{-2, EventKind::Open, 1}));
+    EXPECT_FALSE(dc::nextDueEvent(q, cursor, 2, e));  // nothing more until x = 3
+    // At 3 the first disc's Close (0 + 2 + 1) comes before the second's Open (5 - 2).
+    ASSERT_TRUE(dc::nextDueEvent(q, cursor, 3, e));
+    EXPECT_EQ(e, (DiscEvent{3, EventKind::Close, 1}));
+    ASSERT_TRUE(dc::nextDueEvent(q, cursor, 3, e));
+    EXPECT_EQ(e, (DiscEvent{3, EventKind::Open, 0}));
+    EXPECT_FALSE(dc::nextDueEvent(q, cursor, 7, e));
+    ASSERT_TRUE(dc::nextDueEvent(q, cursor, 8, e));
+    EXPECT_EQ(e, (DiscEvent{8, EventKind::Close, 0}));
 }
 
-TEST(Events, NoDiscsNoEvents) { EXPECT_TRUE(dc::orderedEvents({}).empty()); }
+TEST(Events, NoDiscsNoEvents) {
+    EXPECT_TRUE(drain(dc::makeEventQueue({})).empty());
+}
+
+// The queue against the plain order: all events sorted by (position, Close before Open,
+// disc), on random discs whose positions collide often.
+TEST(Events, MatchesASortOfAllEvents) {
+    for (uint64_t seed = 0; seed < 50; ++seed) {
+        std::mt19937_64 rng(seed);
+        std::vector<ActiveDisc> discs(rng() % 3000);
+        for (size_t i = 0; i < discs.size(); ++i)
+            discs[i] = {static_cast<int32_t>(rng() % 40) - 20, 0, static_cast<int32_t>(rng() % 10),
+                        static_cast<int32_t>(i)};
+        std::vector<DiscEvent> expected;
+        for (const ActiveDisc& d : discs) {
+            expected.push_back({int64_t{d.cx} - d.r, EventKind::Open, d.id});
+            expected.push_back({int64_t{d.cx} + d.r + 1, EventKind::Close, d.id});
+        }
+        std::sort(expected.begin(), expected.end(), [](const DiscEvent& a, const DiscEvent& b) {
+            return std::tie(a.sweepX, a.kind, a.id) < std::tie(b.sweepX, b.kind, b.id);
+        });
+        ASSERT_EQ(drain(dc::makeEventQueue(discs)), expected) << "seed " << seed;
+    }
+}
 
 // A disc is active for points with cx - r <= x <= cx + r, and for no others: checked through
-// the whole sweep with points on the disc's horizontal diameter and just beyond.
+// the whole computation with points on the disc's horizontal diameter and just beyond.
 TEST(Events, ActiveFromLeftEdgeToRightEdge) {
-    const std::vector<Disc> discs = {{100, 50, 7}};
     struct Case {
         int32_t x;
         int32_t expected;
     };
     const Case cases[] = {{92, 0}, {93, 1}, {100, 1}, {107, 1}, {108, 0}};
     for (const Case& c : cases) {
-        std::vector<dc::Point> points = {{c.x, 50}};
-        EXPECT_EQ(dc::countHits(points, discs, dc::orderedEvents(discs))[0], c.expected)
-            << "x=" << c.x;
+        dc::Input input{{{c.x, 50}}, {{100, 50, 7}}};
+        EXPECT_EQ(dc::countAll(input)[0], c.expected) << "x=" << c.x;
     }
     // A disc closing exactly where the next one opens: a point there belongs to the second.
-    const std::vector<Disc> touching = {{0, 0, 2}, {6, 0, 3}};  // 0 + 2 + 1 == 6 - 3
-    std::vector<dc::Point> points = {{2, 0}, {3, 0}};
-    const auto hits = dc::countHits(points, touching, dc::orderedEvents(touching));
-    EXPECT_EQ(hits, (dc::HitCounts{1, 1}));
+    dc::Input touching{{{2, 0}, {3, 0}}, {{0, 0, 2}, {6, 0, 3}}};  // 0 + 2 + 1 == 6 - 3
+    EXPECT_EQ(dc::countAll(touching), (dc::HitCounts{1, 1}));
 }
 
 }  // namespace
