@@ -9,7 +9,7 @@
 #include <sstream>
 #include <vector>
 
-#include "events.hpp"
+#include "generator.hpp"
 #include "reference_sweep.hpp"
 
 namespace {
@@ -26,8 +26,10 @@ HitCounts sweep(std::vector<Point> points, const std::vector<Disc>& discs) {
 std::string describe(const std::vector<Point>& points, const std::vector<Disc>& discs) {
     std::ostringstream os;
     os << points.size() << " " << discs.size() << "\n";
-    for (const Point p : points) os << p.x << " " << p.y << "\n";
-    for (const Disc& d : discs) os << d.cx << " " << d.cy << " " << d.r << "\n";
+    for (const Point p : points)
+        os << p.x << " " << p.y << "\n";
+    for (const Disc& d : discs)
+        os << d.cx << " " << d.cy << " " << d.r << "\n";
     return os.str();
 }
 
@@ -44,7 +46,9 @@ TEST(Sweep, CandidateRules) {
         {"smallest run: a point on the circle", {{3, 4}}, {{0, 0, 5}}, {1}},
         {"the centre itself", {{0, 0}}, {{0, 0, 5}}, {1}},
         {"two identical points", {{1, 1}, {1, 1}}, {{0, 0, 5}}, {2}},
-        {"report follows input order", {{-50, 0}, {50, 0}, {51, 1}}, {{50, 0, 3}, {-50, 0, 1}},
+        {"report follows input order",
+         {{-50, 0}, {50, 0}, {51, 1}},
+         {{50, 0, 3}, {-50, 0, 1}},
          {2, 1}},
         {"above every centre: only the last is tested", {{0, 9}}, {{0, 0, 2}, {0, 7, 3}}, {0, 1}},
         {"below every centre: only the first", {{0, -9}}, {{0, 0, 2}, {0, -7, 3}}, {0, 1}},
@@ -87,11 +91,13 @@ bool disjoint(const Disc& a, const Disc& b) {
 TEST(Sweep, EveryTinyPairOfDiscs) {
     std::vector<Point> grid;
     for (int32_t x = -5; x <= 5; ++x)
-        for (int32_t y = -5; y <= 5; ++y) grid.push_back({x, y});
+        for (int32_t y = -5; y <= 5; ++y)
+            grid.push_back({x, y});
     std::vector<Disc> shapes;
     for (int32_t cx = -2; cx <= 2; ++cx)
         for (int32_t cy = -2; cy <= 2; ++cy)
-            for (int32_t r = 0; r <= 2; ++r) shapes.push_back({cx, cy, r});
+            for (int32_t r = 0; r <= 2; ++r)
+                shapes.push_back({cx, cy, r});
     for (const Disc& a : shapes) {
         for (const Disc& b : shapes) {
             const std::vector<Disc> discs = {a, b};
@@ -118,10 +124,39 @@ TEST(Sweep, MatchesTwinOnArbitraryInputs) {
         for (Disc& d : discs)
             d = {coord(), coord(), static_cast<int32_t>(rng() % static_cast<uint64_t>(span + 1))};
         std::vector<Point> points(rng() % 40);
-        for (Point& p : points) p = {coord(), coord()};
+        for (Point& p : points)
+            p = {coord(), coord()};
         ASSERT_EQ(sweep(points, discs), dc::reference::sweepCounts(points, discs))
             << "seed " << seed << "\n"
             << describe(points, discs);
+    }
+}
+
+// Valid inputs of every generated shape and many sizes, small radii to 10^9: the sweep must
+// equal the brute force over all discs, and the twin.
+TEST(Sweep, MatchesBruteForceOnGeneratedInputs) {
+    for (const dc::gen::Shape shape : dc::gen::allShapes()) {
+        for (uint64_t seed = 1; seed <= 60; ++seed) {
+            const int64_t discs = static_cast<int64_t>(seed * 7 % 97);
+            const int64_t points = static_cast<int64_t>(seed * 13 % 301);
+            const dc::Input input = dc::gen::generate(shape, seed, points, discs);
+            const HitCounts got = sweep(input.points, input.discs);
+            ASSERT_EQ(got, dc::reference::bruteCounts(input.points, input.discs))
+                << dc::gen::shapeName(shape) << " seed " << seed << "\n"
+                << describe(input.points, input.discs);
+            ASSERT_EQ(got, dc::reference::sweepCounts(input.points, input.discs))
+                << dc::gen::shapeName(shape) << " seed " << seed;
+        }
+    }
+}
+
+// One larger input per shape, where the set holds thousands of discs and buckets fill up.
+TEST(Sweep, MatchesTwinOnLargerGeneratedInputs) {
+    for (const dc::gen::Shape shape : dc::gen::allShapes()) {
+        const dc::Input input = dc::gen::generate(shape, 99, 20'000, 5'000);
+        ASSERT_EQ(sweep(input.points, input.discs),
+                  dc::reference::sweepCounts(input.points, input.discs))
+            << dc::gen::shapeName(shape);
     }
 }
 
