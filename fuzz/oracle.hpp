@@ -4,6 +4,7 @@
 // no allocation beyond the returned containers.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -46,11 +47,20 @@ inline bool clearOf(const dc::Disc& a, const dc::Disc& b) {
     return ux * ux + uy * uy >= reach * reach;
 }
 
-// True when every pair of discs keeps the clearance. O(M^2).
+// True when every pair of discs keeps the clearance. Discs are taken in order of their left
+// edge cx - r; a pair whose x ranges are apart (the later left edge past the earlier right
+// edge) is more than r1 + r2 apart in x alone, so only pairs with overlapping x ranges are
+// tested: O(M log M + pairs tested), O(M^2) at worst.
 inline bool allClear(std::span<const dc::Disc> discs) {
-    for (size_t i = 0; i < discs.size(); ++i)
-        for (size_t j = i + 1; j < discs.size(); ++j)
-            if (!clearOf(discs[i], discs[j])) return false;
+    std::vector<dc::Disc> byLeft(discs.begin(), discs.end());
+    const auto left = [](const dc::Disc& d) { return int64_t{d.cx} - d.r; };
+    std::sort(byLeft.begin(), byLeft.end(),
+              [&](const dc::Disc& a, const dc::Disc& b) { return left(a) < left(b); });
+    for (size_t i = 0; i < byLeft.size(); ++i) {
+        const int64_t right = int64_t{byLeft[i].cx} + byLeft[i].r;
+        for (size_t j = i + 1; j < byLeft.size() && left(byLeft[j]) <= right; ++j)
+            if (!clearOf(byLeft[i], byLeft[j])) return false;
+    }
     return true;
 }
 

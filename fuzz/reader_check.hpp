@@ -13,6 +13,7 @@
 //    the clearance (then brute force is exact); the report is one decimal line per count.
 #pragma once
 
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -154,7 +155,9 @@ inline std::string checkCounts(const dc::Input& input, const dc::HitCounts& coun
 // Reads `bytes` through a file descriptor that hands them out in pieces, so that the reader
 // must refill its buffer inside numbers and separators: a unix SOCK_SEQPACKET socket returns
 // one written record per read. The cuts come from a hash of the bytes, so a case replays the
-// same way. Returns false (setup failed) only when the socket cannot be made or filled.
+// same way. A record longer than the reader's read request would lose its tail, so records
+// stay within kPieceLimit, below any sensible read size. Returns false (not compared) when
+// the socket cannot be made or cannot hold the whole input.
 inline bool readInPieces(std::string_view bytes, dc::Input& input, dc::InputError& error,
                          bool& ok) {
     uint64_t h = 1469598103934665603u;
@@ -167,11 +170,15 @@ inline bool readInPieces(std::string_view bytes, dc::Input& input, dc::InputErro
         h ^= h >> 32;
         cuts.push_back(1 + h % (bytes.size() - 1));
     }
+    constexpr size_t kPieceLimit = 4096;
+    for (size_t at = kPieceLimit; at < bytes.size(); at += kPieceLimit)
+        cuts.push_back(at);
     std::sort(cuts.begin(), cuts.end());
     cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
 
+    // Non-blocking, so that an input too large for the socket's buffer is skipped, not hung on.
     int fds[2];
-    if (::socketpair(AF_UNIX, SOCK_SEQPACKET, 0, fds) != 0) return false;
+    if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_NONBLOCK, 0, fds) != 0) return false;
     bool filled = true;
     // A zero-length record would read as end of input, so only non-empty pieces are sent.
     for (size_t i = 0; i + 1 < cuts.size() && filled; ++i) {
@@ -179,6 +186,8 @@ inline bool readInPieces(std::string_view bytes, dc::Input& input, dc::InputErro
         filled = ::write(fds[1], bytes.data() + cuts[i], len) == static_cast<ssize_t>(len);
     }
     ::close(fds[1]);
+    // The reading end blocks as a file would (all data is queued already, so it never waits).
+    filled = filled && ::fcntl(fds[0], F_SETFL, ::fcntl(fds[0], F_GETFL) & ~O_NONBLOCK) == 0;
     if (filled) {
         const auto source = std::make_unique<dc::ByteSource>(dc::sourceFromFd(fds[0]));
         ok = dc::readInput(*source, input, error);

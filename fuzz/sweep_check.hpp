@@ -12,6 +12,7 @@
 #pragma once
 
 #include <algorithm>
+#include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -28,8 +29,12 @@
 
 namespace dcfuzz {
 
-inline constexpr size_t kMaxDiscs = 64;
-inline constexpr size_t kMaxPoints = 64;
+// Disc and point records are decoded one step at a time, up to kMaxDiscSteps and kMaxPoints;
+// a lattice step adds many discs at once, up to kMaxDiscs in all, so that the active set sees
+// more than 64 and more than 64^2 centres (its bitmap's second and third levels).
+inline constexpr size_t kMaxDiscSteps = 64;
+inline constexpr size_t kMaxDiscs = 5000;
+inline constexpr size_t kMaxPoints = 256;
 
 // Takes values from the fuzz bytes; once they run out every value is 0.
 class ByteStream {
@@ -120,11 +125,61 @@ inline void offsetAtLeast(ByteStream& in, int64_t reach, int64_t& dx, int64_t& d
     if (how & 8) dy = -dy;
 }
 
+// A rows x cols lattice of discs of radius r, spaced 2r + 1 + gap apart (odd rows shifted by
+// half a step when `shear`), from `origin`. Discs of one lattice keep the clearance by
+// construction; each is checked only against the discs kept before that overlap the
+// lattice's bounding box, so that thousands of discs cost little.
+inline void addLattice(ByteStream& in, int32_t r, int64_t ox, int64_t oy,
+                       std::vector<dc::Disc>& discs) {
+    // Mostly a handful of discs; one lattice in 16 is up to 64 x 64.
+    const int64_t sides = in.byte() >= 240 ? 64 : 6;
+    const int64_t rows = 1 + in.byte() % sides;
+    const int64_t cols = 1 + in.byte() % sides;
+    const uint8_t shape = in.byte();
+    const int64_t step = 2 * int64_t{r} + 1 + shape % 3;
+    const bool shear = shape & 4;
+    const int64_t left = ox - r;
+    const int64_t right = ox + (cols - 1) * step + (shear ? step / 2 : 0) + r;
+    const int64_t bottom = oy - r;
+    const int64_t top = oy + (rows - 1) * step + r;
+    std::vector<dc::Disc> nearby;
+    for (const dc::Disc& d : discs)
+        if (int64_t{d.cx} + d.r >= left - 1 && int64_t{d.cx} - d.r <= right + 1 &&
+            int64_t{d.cy} + d.r >= bottom - 1 && int64_t{d.cy} - d.r <= top + 1)
+            nearby.push_back(d);
+    for (int64_t i = 0; i < rows; ++i)
+        for (int64_t j = 0; j < cols && discs.size() < kMaxDiscs; ++j) {
+            const int64_t cx = ox + j * step + (shear && (i & 1) ? step / 2 : 0);
+            const int64_t cy = oy + i * step;
+            if (!fitsI32(cx) || !fitsI32(cy)) continue;
+            const dc::Disc d{static_cast<int32_t>(cx), static_cast<int32_t>(cy), r};
+            if (std::all_of(nearby.begin(), nearby.end(),
+                            [&](const dc::Disc& k) { return clearOf(k, d); }))
+                discs.push_back(d);
+        }
+}
+
 // One disc, or nothing when its centre would leave int32 or it would come too close to a
-// disc already kept.
+// disc already kept; or a lattice of discs.
 inline void decodeDisc(ByteStream& in, std::vector<dc::Disc>& discs) {
+    if (discs.size() >= kMaxDiscs) return;
     const int32_t r = decodeRadius(in);
-    const uint8_t mode = in.byte() % 8;
+    const uint8_t mode = in.byte() % 9;
+    if (mode == 8) {
+        // Small radii make large lattices; bring most down to a few units.
+        const int32_t small = r < 64 ? r : static_cast<int32_t>(r % 64);
+        const int32_t lr = in.byte() & 1 ? r : small;
+        int64_t ox = in.i32();
+        int64_t oy = in.i32();
+        if (!discs.empty() && (in.byte() & 1)) {
+            // Next to a kept disc, at the clearance.
+            const dc::Disc& a = discs[in.below(discs.size())];
+            ox = a.cx + int64_t{a.r} + lr + 1;
+            oy = a.cy;
+        }
+        addLattice(in, lr, ox, oy, discs);
+        return;
+    }
     int64_t cx = 0;
     int64_t cy = 0;
     if (mode < 3 || discs.empty()) {
@@ -209,8 +264,7 @@ inline void pointNearDisc(ByteStream& in, const dc::Disc& d, int64_t& dx, int64_
 // One point: near a kept disc, between two kept discs, at the ends of int32, a copy of an
 // earlier point, or anywhere.
 inline dc::Point decodePoint(ByteStream& in, const std::vector<dc::Disc>& discs,
-                             const std::vector<dc::Point>& points) {
-    const uint8_t mode = in.byte() % 8;
+                             const std::vector<dc::Point>& points, uint8_t mode) {
     if (mode < 4 && !discs.empty()) {
         const dc::Disc& d = discs[in.below(discs.size())];
         int64_t dx = 0;
@@ -264,13 +318,26 @@ inline Decoded decodeInput(std::string_view bytes) {
     auto& discs = out.input.discs;
     auto& points = out.input.points;
     size_t discSteps = 0;
-    while (!in.empty() && (discSteps < kMaxDiscs || points.size() < kMaxPoints)) {
+    while (!in.empty() && (discSteps < kMaxDiscSteps || points.size() < kMaxPoints)) {
         const bool wantDisc = in.byte() & 1;
-        if ((wantDisc && discSteps < kMaxDiscs) || points.size() >= kMaxPoints) {
+        if ((wantDisc && discSteps < kMaxDiscSteps) || points.size() >= kMaxPoints) {
             ++discSteps;
             decodeDisc(in, discs);
-        } else {
-            points.push_back(decodePoint(in, discs, points));
+            continue;
+        }
+        const uint8_t mode = in.byte() % 9;
+        const dc::Point p = decodePoint(in, discs, points, mode);
+        points.push_back(p);
+        if (mode == 8) {
+            // A run of points from p along a row, a column or a diagonal: many points share
+            // an x, or cross many discs' columns.
+            const int64_t count = 1 + in.byte() % 32;
+            const uint8_t dir = in.byte();
+            const int64_t stride = dir & 8 ? in.between(0, 3) : in.between(0, 1 << 20);
+            const int64_t sx = dir & 1 ? (dir & 2 ? -stride : stride) : 0;
+            const int64_t sy = dir & 4 ? (dir & 2 ? stride : -stride) : 0;
+            for (int64_t i = 1; i < count && points.size() < kMaxPoints; ++i)
+                points.push_back({clampI32(p.x + i * sx), clampI32(p.y + i * sy)});
         }
     }
     return out;
@@ -286,38 +353,58 @@ inline std::string styledText(const dc::Input& input, TextStyle style) {
         state ^= state << 5;
         return state;
     };
-    const auto sep = [&](bool endOfRecord) -> std::string {
-        if (!(style.bits & 1)) return endOfRecord ? (style.bits & 2 ? "\r\n" : "\n") : " ";
+    std::string s;
+    const auto sep = [&](bool endOfRecord) {
+        if (!(style.bits & 1)) {
+            s += endOfRecord ? (style.bits & 2 ? "\r\n" : "\n") : " ";
+            return;
+        }
         static constexpr std::string_view kSpaces[] = {" ",  "\n", "\t",   "\r",
                                                        "\v", "\f", "\r\n", "  \n\t"};
-        return std::string(kSpaces[rand() % 8]);
+        s += kSpaces[rand() % 8];
     };
     const auto number = [&](int64_t v) {
-        std::string digits = std::to_string(v < 0 ? -v : v);
-        if ((style.bits & 4) && rand() % 2) digits.insert(0, rand() % 4 + 1, '0');
-        if (v < 0) return "-" + digits;
-        if ((style.bits & 8) && rand() % 2) return "+" + digits;
-        return digits;
+        if (v < 0) {
+            s += '-';
+        } else if ((style.bits & 8) && rand() % 2) {
+            s += '+';
+        }
+        if ((style.bits & 4) && rand() % 2) s.append(rand() % 4 + 1, '0');
+        char digits[24];
+        const auto end = std::to_chars(digits, digits + sizeof digits, v < 0 ? -v : v).ptr;
+        s.append(digits, end);
     };
     const auto count = [&](size_t size) {
         const bool negative = size == 0 && (style.bits & 16);
-        return number(negative ? -static_cast<int64_t>(rand() % 1000) - 1
-                               : static_cast<int64_t>(size));
+        number(negative ? -static_cast<int64_t>(rand() % 1000) - 1 : static_cast<int64_t>(size));
     };
-    std::string s = (style.bits & 32) ? sep(false) : "";
-    s += count(input.points.size()) + sep(false) + count(input.discs.size()) + sep(true);
-    for (const dc::Point& p : input.points)
-        s += number(p.x) + sep(false) + number(p.y) + sep(true);
-    for (const dc::Disc& d : input.discs)
-        s += number(d.cx) + sep(false) + number(d.cy) + sep(false) + number(d.r) + sep(true);
+    s.reserve(32 * (input.points.size() + input.discs.size()) + 64);
+    if (style.bits & 32) sep(false);
+    count(input.points.size());
+    sep(false);
+    count(input.discs.size());
+    sep(true);
+    for (const dc::Point& p : input.points) {
+        number(p.x);
+        sep(false);
+        number(p.y);
+        sep(true);
+    }
+    for (const dc::Disc& d : input.discs) {
+        number(d.cx);
+        sep(false);
+        number(d.cy);
+        sep(false);
+        number(d.r);
+        sep(true);
+    }
     if (style.bits & 64) s += "junk after the last disc -7 x\x01\xff";
     if ((style.bits & 128) && !s.empty()) s.pop_back();  // no separator at the very end
     return s;
 }
 
-// Compares counts with brute force for a valid input. Returns an empty string when they agree.
-inline std::string compareWithBruteForce(const dc::Input& input, const dc::HitCounts& counts) {
-    const std::vector<int64_t> truth = bruteForceCounts(input.points, input.discs);
+// Compares counts with the brute-force ones. Returns an empty string when they agree.
+inline std::string diffCounts(const std::vector<int64_t>& truth, const dc::HitCounts& counts) {
     if (counts.size() != truth.size())
         return "got " + std::to_string(counts.size()) + " counts for " +
                std::to_string(truth.size()) + " discs";
@@ -327,6 +414,11 @@ inline std::string compareWithBruteForce(const dc::Input& input, const dc::HitCo
             diff += "disc " + std::to_string(j + 1) + ": got " + std::to_string(counts[j]) +
                     ", brute force " + std::to_string(truth[j]) + "\n";
     return diff;
+}
+
+// Compares counts with brute force for a valid input. Returns an empty string when they agree.
+inline std::string compareWithBruteForce(const dc::Input& input, const dc::HitCounts& counts) {
+    return diffCounts(bruteForceCounts(input.points, input.discs), counts);
 }
 
 // The whole check for one fuzz input. Returns an empty string when all is well, else what is
@@ -349,7 +441,7 @@ inline std::string checkSweepBytes(std::string_view bytes) {
 
     dc::Input sweepInput = input;
     const dc::HitCounts counts = dc::countAll(sweepInput);
-    if (std::string diff = compareWithBruteForce(input, counts); !diff.empty())
+    if (std::string diff = diffCounts(truth, counts); !diff.empty())
         return fail("countAll differs from brute force:\n" + diff);
 
     const std::string text = styledText(input, decoded.style);

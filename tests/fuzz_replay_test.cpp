@@ -36,6 +36,9 @@ std::string fileBytes(const fs::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// Seeded random cases per test: a quick sample by default, many more in the long run.
+constexpr uint64_t kRandomCases = DISC_COUNT_LONG_TESTS ? 20000 : 150;
+
 std::string randomBytes(std::mt19937_64& rng, size_t maxLength) {
     std::string bytes(rng() % (maxLength + 1), '\0');
     for (char& c : bytes)
@@ -58,9 +61,9 @@ TEST(FuzzReplay, SweepCorpusPassesTheDifferentialCheck) {
 }
 
 TEST(FuzzReplay, SeededRandomBytesAgreeWithBruteForce) {
-    for (uint64_t seed = 1; seed <= 1000; ++seed) {
+    for (uint64_t seed = 1; seed <= kRandomCases; ++seed) {
         std::mt19937_64 rng(seed);
-        const std::string complaint = dcfuzz::checkSweepBytes(randomBytes(rng, 1200));
+        const std::string complaint = dcfuzz::checkSweepBytes(randomBytes(rng, 1000));
         ASSERT_EQ(complaint, "") << "seed " << seed;
     }
 }
@@ -69,9 +72,9 @@ TEST(FuzzReplay, SeededRandomBytesAgreeWithBruteForce) {
 // whose faults sit at every position and on every line.
 TEST(FuzzReplay, MutatedTextsPassTheReaderChecks) {
     static constexpr char kBytes[] = {'0', '1', '9', '-', '+', ' ', '\n', '\r', '\t', 'x', '\0'};
-    for (uint64_t seed = 1; seed <= 1000; ++seed) {
+    for (uint64_t seed = 1; seed <= 2 * kRandomCases; ++seed) {
         std::mt19937_64 rng(seed);
-        const dcfuzz::Decoded decoded = dcfuzz::decodeInput(randomBytes(rng, 400));
+        const dcfuzz::Decoded decoded = dcfuzz::decodeInput(randomBytes(rng, 300));
         std::string text = dcfuzz::styledText(decoded.input, decoded.style);
         for (int edits = static_cast<int>(rng() % 4); edits > 0 && !text.empty(); --edits) {
             const size_t at = rng() % text.size();
@@ -210,16 +213,21 @@ TEST(FuzzOracle, ClearanceIsExactAtItsBoundary) {
 
 // The decoder has to reach the hard cases, or the differential check proves little: points
 // inside a disc's rounding margin and just past it, discs packed within one unit of the
-// clearance, the largest radii and centres at the ends of int32.
+// clearance, the largest radii, centres at the ends of int32, and more than 64 and 64^2
+// discs (the active set's bitmap levels).
 TEST(FuzzDecoder, ReachesTheRoundingMarginAndPackedDiscs) {
     int marginInside = 0;
     int marginOutside = 0;
     int packed = 0;
     int hugeRadius = 0;
     int int32End = 0;
-    for (uint64_t seed = 1; seed <= 1500; ++seed) {
+    int over64 = 0;
+    int over4096 = 0;
+    for (uint64_t seed = 1; seed <= 600; ++seed) {
         std::mt19937_64 rng(seed);
         const dc::Input input = dcfuzz::decodeInput(randomBytes(rng, 1200)).input;
+        if (input.discs.size() > 64) ++over64;
+        if (input.discs.size() > 64 * 64) ++over4096;
         for (const dc::Disc& d : input.discs) {
             if (d.r >= (1 << 30)) ++hugeRadius;
             if (std::min({int64_t{d.cx} - INT32_MIN, int64_t{INT32_MAX} - d.cx,
@@ -235,7 +243,8 @@ TEST(FuzzDecoder, ReachesTheRoundingMarginAndPackedDiscs) {
                 if (slack > 0 && s2 > rr + slack && s2 <= rr + 4 * slack) ++marginOutside;
             }
         }
-        for (size_t i = 0; i < input.discs.size(); ++i)
+        // Pairs are counted on the smaller inputs only, to keep this quadratic loop short.
+        for (size_t i = 0; i < input.discs.size() && input.discs.size() <= 256; ++i)
             for (size_t j = i + 1; j < input.discs.size(); ++j) {
                 dc::Disc wider = input.discs[j];
                 wider.r += wider.r < INT32_MAX ? 1 : 0;
@@ -247,6 +256,8 @@ TEST(FuzzDecoder, ReachesTheRoundingMarginAndPackedDiscs) {
     EXPECT_GT(packed, 0);
     EXPECT_GT(hugeRadius, 0);
     EXPECT_GT(int32End, 0);
+    EXPECT_GT(over64, 0);
+    EXPECT_GT(over4096, 0);
 }
 
 }  // namespace
