@@ -20,7 +20,6 @@
 
 #include "containment.hpp"
 #include "records.hpp"
-#include "report.hpp"
 
 #if DISC_COUNT_HAVE_GEN_LIB
 #include "generator.hpp"
@@ -113,7 +112,7 @@ inline int64_t integerCount(const Input& in) {
 }
 
 // Counts by brute force: every disc against every point within its x range. `sorted` must
-// be in sweep order (by x, then y).
+// be in order of x.
 inline HitCounts bruteForceCounts(std::span<const Point> sorted, std::span<const Disc> discs) {
     HitCounts hits(discs.size(), 0);
     for (size_t j = 0; j < discs.size(); ++j) {
