@@ -16,6 +16,7 @@
 
 #include "containment.hpp"
 #include "reader.hpp"
+#include "sweep.hpp"
 
 namespace {
 
@@ -408,6 +409,33 @@ TEST(GeneratorShapes, GridPointsAreHalfInsideSomeOnCircles) {
     EXPECT_GT(inside, 1600);
     EXPECT_LT(inside, 2800);
     EXPECT_GT(onCircle, 40);
+}
+
+// The reason for the clearance: on generated inputs the program's sweep, which tests at most
+// two discs per point, counts exactly what testing every disc with the same rule counts.
+TEST(GeneratorShapes, BruteForceOverAllDiscsAgreesWithTheSweep) {
+    for (Shape shape : dc::gen::allShapes()) {
+        for (uint64_t seed = 1; seed <= 4; ++seed) {
+            Input in = dc::gen::generate(shape, seed, 3000, 150);
+            std::vector<int32_t> expected(in.discs.size(), 0);
+            int64_t held = 0;
+            for (const Point& p : in.points) {
+                int holders = 0;
+                for (size_t i = 0; i < in.discs.size(); ++i) {
+                    const Disc& d = in.discs[i];
+                    if (dc::holds(d.cx, d.cy, d.r, p.x, p.y)) {
+                        ++expected[i];
+                        ++holders;
+                    }
+                }
+                ASSERT_LE(holders, 1) << where(shape, seed, 3000, 150);
+                held += holders;
+            }
+            // Points inside discs are part of every shape's mix.
+            EXPECT_GT(held, 100) << where(shape, seed, 3000, 150);
+            EXPECT_EQ(dc::countAll(in), expected) << where(shape, seed, 3000, 150);
+        }
+    }
 }
 
 // ---- text format and command line -------------------------------------------------------

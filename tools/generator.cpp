@@ -205,15 +205,22 @@ size_t pick(Rng& rng, const std::array<uint64_t, K>& weights) {
 
 // Keeps discs for rejection sampling and answers "may this disc go here?" exactly. Discs of
 // any radius go to a short list that every query scans; small discs (r <= kSmallMaxR) go to
-// a dense grid of cells of side kCell, where a small disc can only conflict with small discs
-// in the 3 x 3 cells around its centre. Large discs must all be placed before the first small
-// one, so that a large disc never has to be tested against the grid.
+// a dense grid of square cells, where a small disc can only conflict with small discs in the
+// 3 x 3 cells around its centre (cells are at least 2 * (kSmallMaxR + 1) wide). The grid has
+// about four cells per small disc expected, so a query reads few discs. Large discs must all be
+// placed before the first small one, so that a large disc never has to be tested against the grid.
+// When many small discs are to come, the cells that lie wholly inside a large disc are dropped from
+// the centres offered, so that crowded fields do not waste attempts.
 class Placer {
   public:
-    static constexpr int64_t kCell = int64_t{1} << 21;
-    static constexpr int64_t kSmallMaxR = kCell / 2 - 1;
+    static constexpr int64_t kSmallMaxR = (int64_t{1} << 19) - 1;
 
-    explicit Placer(std::vector<Disc>& out) : out_(out) {}
+    Placer(std::vector<Disc>& out, int64_t smallCount) : out_(out) {
+        while (shift_ < 30 && sq(cellsPerSide(shift_)) > 4 * std::max<int64_t>(smallCount, 16)) {
+            ++shift_;
+        }
+        cells_ = cellsPerSide(shift_);
+    }
 
     bool fits(const Disc& d) const {
         for (const auto& other : large_) {
@@ -224,13 +231,13 @@ class Placer {
             }
             if (!pairSeparated(d, other)) return false;
         }
-        if (small_.empty()) return true;
+        if (head_.empty()) return true;
         const int64_t gx = cellOf(d.cx);
         const int64_t gy = cellOf(d.cy);
-        for (int64_t y = std::max<int64_t>(gy - 1, 0); y <= std::min(gy + 1, kCells - 1); ++y) {
-            for (int64_t x = std::max<int64_t>(gx - 1, 0); x <= std::min(gx + 1, kCells - 1); ++x) {
-                for (int32_t i = head_[y * kCells + x]; i >= 0; i = next_[i]) {
-                    if (!pairSeparated(d, small_[i])) return false;
+        for (int64_t y = std::max<int64_t>(gy - 1, 0); y <= std::min(gy + 1, cells_ - 1); ++y) {
+            for (int64_t x = std::max<int64_t>(gx - 1, 0); x <= std::min(gx + 1, cells_ - 1); ++x) {
+                for (int32_t i = head_[y * cells_ + x]; i >= 0; i = small_[i].next) {
+                    if (!pairSeparated(d, small_[i].disc)) return false;
                 }
             }
         }
@@ -245,32 +252,78 @@ class Placer {
 
     void addSmall(const Disc& d) {
         if (d.r > kSmallMaxR) throw std::logic_error("Placer: small disc too large");
-        if (head_.empty()) head_.assign(kCells * kCells, -1);
-        const int64_t cell = cellOf(d.cy) * kCells + cellOf(d.cx);
-        next_.push_back(head_[cell]);
-        head_[cell] = static_cast<int32_t>(small_.size());
-        small_.push_back(d);
+        if (head_.empty()) head_.assign(static_cast<size_t>(cells_ * cells_), -1);
+        const int64_t cell = cellOf(d.cy) * cells_ + cellOf(d.cx);
+        small_.push_back({d, head_[cell]});
+        head_[cell] = static_cast<int32_t>(small_.size() - 1);
         out_.push_back(d);
     }
 
-    // A uniformly random centre for radius r, inset so that the disc stays in the field
-    // when it can (then every point on its circle is a valid point).
-    static Disc randomDisc(Rng& rng, int64_t r, bool inset) {
+    // Announces `count` small discs after the large ones. For many, lists the cells not
+    // wholly covered by a large disc: a centre c in such a cell has |c - L| < L.r + 1 for
+    // that large disc L, too close for any radius.
+    void expectSmall(int64_t count) {
+        if (count < 20'000 || large_.empty()) return;
+        std::vector<uint8_t> covered(static_cast<size_t>(cells_ * cells_), 0);
+        for (const Disc& l : large_) {
+            const int64_t reach = int64_t{l.r} + 1;
+            for (int64_t gy = cellOf(std::max(l.cy - reach, -kCoordLimit));
+                 gy <= cellOf(std::min(l.cy + reach, kCoordLimit)); ++gy) {
+                for (int64_t gx = cellOf(std::max(l.cx - reach, -kCoordLimit));
+                     gx <= cellOf(std::min(l.cx + reach, kCoordLimit)); ++gx) {
+                    const int64_t fx =
+                        std::max(std::abs(cellLow(gx) - l.cx), std::abs(cellHigh(gx) - l.cx));
+                    const int64_t fy =
+                        std::max(std::abs(cellLow(gy) - l.cy), std::abs(cellHigh(gy) - l.cy));
+                    if (fx * fx + fy * fy < reach * reach) covered[gy * cells_ + gx] = 1;
+                }
+            }
+        }
+        for (int64_t c = 0; c < cells_ * cells_; ++c) {
+            if (!covered[c]) open_.push_back(static_cast<uint32_t>(c));
+        }
+    }
+
+    // A random centre for radius r, inset so that the disc stays in the field when it can
+    // (then every point on its circle is a valid point): uniform over the field, or over the
+    // cells that expectSmall left open. nullopt when the cell drawn has no room for it.
+    std::optional<Disc> randomDisc(Rng& rng, int64_t r, bool inset) const {
         const int64_t margin = inset ? std::min(r, kCoordLimit) : 0;
-        return makeDisc(rng.between(-kCoordLimit + margin, kCoordLimit - margin),
-                        rng.between(-kCoordLimit + margin, kCoordLimit - margin), r);
+        int64_t lo = -kCoordLimit + margin;
+        int64_t hi = kCoordLimit - margin;
+        if (open_.empty() || r > kSmallMaxR) {
+            return makeDisc(rng.between(lo, hi), rng.between(lo, hi), r);
+        }
+        const uint32_t cell = open_[rng.below(open_.size())];
+        const int64_t gx = cell % cells_;
+        const int64_t gy = cell / cells_;
+        const int64_t x0 = std::max(lo, cellLow(gx)), x1 = std::min(hi, cellHigh(gx));
+        const int64_t y0 = std::max(lo, cellLow(gy)), y1 = std::min(hi, cellHigh(gy));
+        if (x0 > x1 || y0 > y1) return std::nullopt;
+        return makeDisc(rng.between(x0, x1), rng.between(y0, y1), r);
     }
 
   private:
-    static constexpr int64_t kCells = kSpan / kCell + 1;
+    static int64_t cellsPerSide(int shift) { return (kSpan >> shift) + 1; }
 
-    static int64_t cellOf(int64_t v) { return (v + kCoordLimit) / kCell; }
+    int64_t cellOf(int64_t v) const { return (v + kCoordLimit) >> shift_; }
+    int64_t cellLow(int64_t g) const { return -kCoordLimit + (g << shift_); }
+    int64_t cellHigh(int64_t g) const {
+        return std::min(cellLow(g) + (int64_t{1} << shift_) - 1, kCoordLimit);
+    }
 
+    struct Node {
+        Disc disc;
+        int32_t next;  // the next small disc in the same cell, or -1
+    };
+
+    int shift_ = 20;  // cells are 2^shift_ wide; 2^20 = 2 * (kSmallMaxR + 1)
+    int64_t cells_ = 0;
     std::vector<Disc>& out_;
     std::vector<Disc> large_;
-    std::vector<Disc> small_;
-    std::vector<int32_t> head_;
-    std::vector<int32_t> next_;
+    std::vector<Node> small_;
+    std::vector<int32_t> head_;   // per cell: its last small disc, or -1
+    std::vector<uint32_t> open_;  // cells offered for centres of small discs
 };
 
 // Places a disc of radius about r by rejection, halving the radius after every `tries`
@@ -281,14 +334,14 @@ Disc placeByRejection(Rng& rng, Placer& placer, int64_t r, bool large, bool inse
     for (int64_t round = 0;; ++round) {
         const int64_t radius = finalRadius(r);
         for (int attempt = 0; attempt < tries; ++attempt) {
-            const Disc d = Placer::randomDisc(rng, radius, inset);
-            if (placer.fits(d)) {
+            const std::optional<Disc> d = placer.randomDisc(rng, radius, inset);
+            if (d && placer.fits(*d)) {
                 if (large) {
-                    placer.addLarge(d);
+                    placer.addLarge(*d);
                 } else {
-                    placer.addSmall(d);
+                    placer.addSmall(*d);
                 }
-                return d;
+                return *d;
             }
         }
         if (r > 1) {
@@ -473,10 +526,11 @@ int64_t smallTarget(Rng& rng) {
 Input makeEdge(Rng& rng, int64_t nPoints, int64_t nDiscs) {
     Input in;
     std::vector<Offset> offsets;  // per disc, in placement order
-    Placer placer(in.discs);
+    Placer placer(in.discs, nDiscs);
     const int64_t nLarge = std::min<int64_t>(nDiscs, 48);
     for (int64_t i = 0; i < nDiscs; ++i) {
         const bool large = i < nLarge;
+        if (i == nLarge) placer.expectSmall(nDiscs - nLarge);
         int64_t r0 = 0;
         if (large) {
             r0 = rng.chance(1, 2) ? rng.logUniform(int64_t{1} << 26, kMaxRadius - 65'536)
@@ -540,7 +594,7 @@ Input makeEdge(Rng& rng, int64_t nPoints, int64_t nDiscs) {
 // tiny discs (r <= 1000) in the gaps.
 Input makeGiants(Rng& rng, int64_t nPoints, int64_t nDiscs) {
     Input in;
-    Placer placer(in.discs);
+    Placer placer(in.discs, nDiscs);
     std::array<std::pair<int64_t, int64_t>, 4> corners{{{-kCoordLimit, -kCoordLimit},
                                                         {kCoordLimit, -kCoordLimit},
                                                         {-kCoordLimit, kCoordLimit},
@@ -560,6 +614,7 @@ Input makeGiants(Rng& rng, int64_t nPoints, int64_t nDiscs) {
         if (placer.fits(d)) placer.addLarge(d);
     }
     const int64_t nBig = static_cast<int64_t>(in.discs.size());
+    placer.expectSmall(nDiscs - nBig);
     while (static_cast<int64_t>(in.discs.size()) < nDiscs) {
         placeByRejection(rng, placer, rng.logUniform(1, 1000), false, false, 64,
                          [](int64_t r) { return r; });
@@ -584,14 +639,15 @@ Input makeGiants(Rng& rng, int64_t nPoints, int64_t nDiscs) {
 
 // ---- random -----------------------------------------------------------------------------
 
-// A few (up to 32) discs of radius 2^20 .. 1e9 first, the rest 1 .. 2^20, all at uniformly
+// A few (up to 32) discs of radius 2^19 .. 1e9 first, the rest 1 .. 2^19 - 1, all at uniformly
 // random centres accepted only when they clear every disc placed before.
 Input makeRandom(Rng& rng, int64_t nPoints, int64_t nDiscs) {
     Input in;
-    Placer placer(in.discs);
+    Placer placer(in.discs, nDiscs);
     const int64_t nLarge = std::min<int64_t>(nDiscs, rng.between(1, 32));
     for (int64_t i = 0; i < nDiscs; ++i) {
         const bool large = i < nLarge;
+        if (i == nLarge) placer.expectSmall(nDiscs - nLarge);
         const int64_t r = large ? rng.logUniform(Placer::kSmallMaxR + 1, kMaxRadius)
                                 : rng.logUniform(1, Placer::kSmallMaxR);
         placeByRejection(rng, placer, r, large, false, large ? 200 : 64,
