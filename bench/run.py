@@ -267,6 +267,7 @@ def scaling(runner, binaries, gen, base, rounds, quick, checks):
         checks.note(f"scaling: skipped, disc-count is wrong on a {SCALING_SHAPE} input")
         return {}
     walls = {name: [] for name, *_ in sizes}
+    cpus = {name: [] for name, *_ in sizes}
     rss = {name: 0 for name, *_ in sizes}
     for r in range(rounds):
         for name, points, discs, directory, ref in sizes[r % len(sizes):] + sizes[:r % len(sizes)]:
@@ -275,30 +276,37 @@ def scaling(runner, binaries, gen, base, rounds, quick, checks):
             if run.exit != 0 or not filecmp.cmp(out, ref, shallow=False):
                 raise BenchError(f"scaling x{name}: disc-count failed in round {r + 1}")
             walls[name].append(run.wall_ms)
+            cpus[name].append(run.cpu_ms)
             rss[name] = max(rss[name], run.rss_kib)
 
     print(f"\nscaling of disc-count on {SCALING_SHAPE} (median over {rounds} rounds)")
+    print("ns/integer: median wall time per input integer; cpu ns/int: the same for user +"
+          " system time")
     header = (f"{'size':>5} {'points':>9} {'discs':>9} {'integers':>10} {'wall ms':>9} "
-              f"{'ns/integer':>10} {'peak MiB':>9}")
+              f"{'ns/integer':>10} {'cpu ns/int':>10} {'peak MiB':>9}")
     print(header)
     print("-" * len(header))
     per_int = {}
+    cpu_per_int = {}
     for name, points, discs, *_ in sizes:
         wall = statistics.median(walls[name])
         per_int[name] = wall * 1e6 / integer_count(points, discs)
+        cpu_per_int[name] = statistics.median(cpus[name]) * 1e6 / integer_count(points, discs)
         print(f"{'x' + name:>5} {points:>9} {discs:>9} {integer_count(points, discs):>10} "
-              f"{wall:>9.2f} {per_int[name]:>10.2f} {rss[name] / 1024:>9.2f}")
+              f"{wall:>9.2f} {per_int[name]:>10.2f} {cpu_per_int[name]:>10.2f} "
+              f"{rss[name] / 1024:>9.2f}")
     if "10" in per_int:
         ratio = per_int["10"] / per_int["1"]
-        print(f"ns/integer ratio x10/x1 = {ratio:.3f}; x1/x(1/10) = "
-              f"{per_int['1'] / per_int['1/10']:.3f}")
+        print(f"ns/integer ratio x10/x1 = {ratio:.3f} (cpu {cpu_per_int['10'] / cpu_per_int['1']:.3f});"
+              f" x1/x(1/10) = {per_int['1'] / per_int['1/10']:.3f}")
         checks.add("must", ratio <= MUST_SCALING_RATIO,
                    f"scaling: ns per integer at x10 / at x1 = {ratio:.3f} <= {MUST_SCALING_RATIO}")
     else:
         print(f"ns/integer ratio x1/x(1/10) = {per_int['1'] / per_int['1/10']:.3f}")
         checks.note("scaling: the x10 size is skipped with --quick")
     return {name: {"points": points, "discs": discs, "wall_ms": walls[name],
-                   "ns_per_integer": per_int[name], "peak_kib": rss[name]}
+                   "cpu_ms": cpus[name], "ns_per_integer": per_int[name],
+                   "cpu_ns_per_integer": cpu_per_int[name], "peak_kib": rss[name]}
             for name, points, discs, *_ in sizes}
 
 
@@ -388,6 +396,8 @@ def main():
             check_shape(checks, shape, runs)
         print_table(results)
         scaled = scaling(runner, binaries, gen, base, rounds, args.quick, checks)
+        load = os.getloadavg()
+        print(f"\nload average at the end: {load[0]:.2f} {load[1]:.2f} {load[2]:.2f}")
         print("\ntargets")
         for line in checks.lines:
             print(line)
