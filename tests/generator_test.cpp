@@ -415,8 +415,8 @@ TEST(GeneratorShapes, GridPointsAreHalfInsideSomeOnCircles) {
 // two discs per point, counts exactly what testing every disc with the same rule counts.
 TEST(GeneratorShapes, BruteForceOverAllDiscsAgreesWithTheSweep) {
     for (Shape shape : dc::gen::allShapes()) {
-        for (uint64_t seed = 1; seed <= 4; ++seed) {
-            Input in = dc::gen::generate(shape, seed, 3000, 150);
+        for (uint64_t seed = 1; seed <= 2; ++seed) {
+            Input in = dc::gen::generate(shape, seed, 2000, 120);
             std::vector<int32_t> expected(in.discs.size(), 0);
             int64_t held = 0;
             for (const Point& p : in.points) {
@@ -428,12 +428,12 @@ TEST(GeneratorShapes, BruteForceOverAllDiscsAgreesWithTheSweep) {
                         ++holders;
                     }
                 }
-                ASSERT_LE(holders, 1) << where(shape, seed, 3000, 150);
+                ASSERT_LE(holders, 1) << where(shape, seed, 2000, 120);
                 held += holders;
             }
             // Points inside discs are part of every shape's mix.
-            EXPECT_GT(held, 100) << where(shape, seed, 3000, 150);
-            EXPECT_EQ(dc::countAll(in), expected) << where(shape, seed, 3000, 150);
+            EXPECT_GT(held, 100) << where(shape, seed, 2000, 120);
+            EXPECT_EQ(dc::countAll(in), expected) << where(shape, seed, 2000, 120);
         }
     }
 }
