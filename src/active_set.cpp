@@ -19,42 +19,6 @@ LevelBitmap makeLevelBitmap(size_t size) {
 
 namespace {
 
-int64_t nextAt(const LevelBitmap& b, size_t level, size_t i) {
-    const auto& words = b.levels[level];
-    const size_t w = i >> 6;
-    if (w >= words.size()) return -1;
-    if (const uint64_t m = words[w] & (~uint64_t{0} << (i & 63)))
-        return static_cast<int64_t>((w << 6) | static_cast<size_t>(std::countr_zero(m)));
-    if (level + 1 == b.levels.size()) return -1;
-    const int64_t u = nextAt(b, level + 1, w + 1);
-    if (u < 0) return -1;
-    return (u << 6) | std::countr_zero(words[static_cast<size_t>(u)]);
-}
-
-int64_t prevAt(const LevelBitmap& b, size_t level, size_t i) {
-    if (i == 0) return -1;
-    const auto& words = b.levels[level];
-    const size_t last = std::min(i - 1, words.size() * 64 - 1);
-    const size_t w = last >> 6;
-    if (const uint64_t m = words[w] & (~uint64_t{0} >> (63 - (last & 63))))
-        return static_cast<int64_t>((w << 6) | static_cast<size_t>(63 - std::countl_zero(m)));
-    if (level + 1 == b.levels.size()) return -1;
-    const int64_t u = prevAt(b, level + 1, w);
-    if (u < 0) return -1;
-    return (u << 6) | (63 - std::countl_zero(words[static_cast<size_t>(u)]));
-}
-
-}  // namespace
-
-int64_t nextSetSlow(const LevelBitmap& b, size_t i) {
-    return nextAt(b, 0, i);
-}
-int64_t prevSetSlow(const LevelBitmap& b, size_t i) {
-    return prevAt(b, 0, i);
-}
-
-namespace {
-
 uint32_t biased(int32_t v) {
     return static_cast<uint32_t>(v) ^ 0x8000'0000u;
 }

@@ -59,27 +59,52 @@ inline void clearBit(LevelBitmap& b, size_t i) {
     }
 }
 
-// The first set index >= i, or -1. Constraint: i <= size.
-int64_t nextSetSlow(const LevelBitmap& b, size_t i);
+// The first set index >= i, or -1. Constraint: i <= size. Climbs only as far as the first
+// level with a set bit in reach, then descends by lowest bits.
 inline int64_t nextSet(const LevelBitmap& b, size_t i) {
-    const auto& words = b.levels[0];
-    const size_t w = i >> 6;
-    if (w < words.size())
-        if (const uint64_t m = words[w] & (~uint64_t{0} << (i & 63)))
-            return static_cast<int64_t>((w << 6) + static_cast<size_t>(std::countr_zero(m)));
-    return nextSetSlow(b, i);
+    const size_t levels = b.levels.size();
+    size_t level = 0;
+    size_t at = i;
+    for (;;) {
+        const std::vector<uint64_t>& words = b.levels[level];
+        const size_t w = at >> 6;
+        if (w < words.size()) {
+            if (const uint64_t m = words[w] & (~uint64_t{0} << (at & 63))) {
+                at = (w << 6) + static_cast<size_t>(std::countr_zero(m));
+                break;
+            }
+        }
+        if (++level == levels) return -1;
+        at = w + 1;  // the words after w, one level up
+    }
+    while (level > 0) {
+        --level;
+        at = (at << 6) + static_cast<size_t>(std::countr_zero(b.levels[level][at]));
+    }
+    return static_cast<int64_t>(at);
 }
 
 // The last set index < i, or -1. Constraint: i <= size.
-int64_t prevSetSlow(const LevelBitmap& b, size_t i);
 inline int64_t prevSet(const LevelBitmap& b, size_t i) {
-    if (i == 0) return -1;
-    const size_t last = i - 1;
-    const size_t w = last >> 6;
-    if (w < b.levels[0].size())
-        if (const uint64_t m = b.levels[0][w] & (~uint64_t{0} >> (63 - (last & 63))))
-            return static_cast<int64_t>((w << 6) + 63 - static_cast<size_t>(std::countl_zero(m)));
-    return prevSetSlow(b, i);
+    const size_t levels = b.levels.size();
+    size_t level = 0;
+    size_t at = i;  // looking below `at`
+    for (;;) {
+        if (at == 0) return -1;
+        const size_t last = at - 1;
+        const size_t w = last >> 6;
+        if (const uint64_t m = b.levels[level][w] & (~uint64_t{0} >> (63 - (last & 63)))) {
+            at = (w << 6) + 63 - static_cast<size_t>(std::countl_zero(m));
+            break;
+        }
+        if (++level == levels) return -1;
+        at = w;  // the words before w, one level up
+    }
+    while (level > 0) {
+        --level;
+        at = (at << 6) + 63 - static_cast<size_t>(std::countl_zero(b.levels[level][at]));
+    }
+    return static_cast<int64_t>(at);
 }
 
 // A position in the set: the position of a held slot, kSetNone before the first, or

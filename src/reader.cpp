@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <limits>
@@ -80,6 +81,47 @@ inline bool isSpace(int c) {
     return c == ' ' || c == '\n' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
 }
 
+// isSpace for one byte by table: the fast path asks it for most bytes of the file.
+struct SpaceTable {
+    bool space[256] = {};
+    constexpr SpaceTable() {
+        for (const unsigned char c : {' ', '\n', '\t', '\r', '\v', '\f'})
+            space[c] = true;
+    }
+};
+inline constexpr SpaceTable kSpaces;
+inline bool isSpaceByte(char c) {
+    return kSpaces.space[static_cast<unsigned char>(c)];
+}
+
+// Eight bytes as they lie in memory, first byte lowest, whatever the machine's byte order.
+inline uint64_t loadLittle(const char* p) {
+    uint64_t v = 0;
+    for (int i = 0; i < 8; ++i)
+        v |= uint64_t{static_cast<unsigned char>(p[i])} << (8 * i);
+    return v;
+}
+
+// A byte of `v` is 0x80 where that byte is not an ASCII digit, and any bytes after the first
+// such one may be wrong too: only the first non-digit is read from the result.
+inline uint64_t nonDigitBytes(uint64_t v) {
+    constexpr uint64_t kHigh = 0xF0F0F0F0F0F0F0F0, kThrees = 0x3030303030303030;
+    const uint64_t bad = ((v & kHigh) ^ kThrees) | (((v + 0x0606060606060606) & kHigh) ^ kThrees);
+    return bad;
+}
+
+// The value of the first `len` (1 to 8) digits of `v`, eight digits at a time: the digits are
+// moved to the top, zeros fill the bottom, and three multiplies combine them pairwise.
+inline uint64_t digitsValue(uint64_t v, int len) {
+    if (len < 8) v = (v << (8 * (8 - len))) | (0x3030303030303030 >> (8 * len));
+    v -= 0x3030303030303030;
+    v = v * 10 + (v >> 8);
+    v = (((v & 0x000000FF000000FF) * 0x000F424000000064) +
+         (((v >> 16) & 0x000000FF000000FF) * 0x0000271000000001)) >>
+        32;
+    return v;
+}
+
 inline bool isDigit(int c) {
     return c >= '0' && c <= '9';
 }
@@ -110,7 +152,7 @@ inline bool scanFast(Scanner& sc, Token& t) {
             return false;
         const char* s = sc.src.next;
         const char* const stop = sc.src.end - kLongestFastToken;
-        while (s < stop && isSpace(*s)) {
+        while (s < stop && isSpaceByte(*s)) {
             sc.line += *s == '\n';
             ++s;
         }
@@ -118,11 +160,24 @@ inline bool scanFast(Scanner& sc, Token& t) {
         if (s == stop) continue;  // a long run of white space: look further
         const bool negative = *s == '-';
         const char* q = s + (*s == '-' || *s == '+');
-        const char* const digits = q;
+        // Up to 10 digits, read as one or two 8-byte words; all lie before `stop` + 24.
         uint64_t v = 0;
-        while (isDigit(*q) && q - digits < 10)
-            v = v * 10 + static_cast<uint64_t>(*q++ - '0');
-        if (q == digits || !isSpace(*q) || v > kMagnitudeLimit - !negative) return false;
+        const uint64_t first = loadLittle(q);
+        if (const uint64_t bad = nonDigitBytes(first)) {
+            const int len = std::countr_zero(bad) / 8;
+            if (len == 0) return false;  // no digit: the slow path names what it found
+            v = digitsValue(first, len);
+            q += len;
+        } else {
+            const uint64_t second = loadLittle(q + 8);
+            const uint64_t bad2 = nonDigitBytes(second);
+            const int len = bad2 ? std::countr_zero(bad2) / 8 : 8;
+            if (len > 2) return false;  // more than 10 digits: leading zeros, or out of range
+            v = digitsValue(first, 8);
+            if (len > 0) v = v * (len == 1 ? 10 : 100) + digitsValue(second, len);
+            q += 8 + len;
+        }
+        if (!isSpaceByte(*q) || v > kMagnitudeLimit - !negative) return false;
         t.value =
             negative ? static_cast<int32_t>(-static_cast<int64_t>(v)) : static_cast<int32_t>(v);
         t.line = sc.line;
