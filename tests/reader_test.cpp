@@ -192,6 +192,8 @@ TEST(Reader, TokenBoundaryTable) {
         {"--5", {}, junk(x1, "'--5'")},
         {"+-5", {}, junk(x1, "'+-5'")},
         {"5-", {}, junk(x1, "'5-'")},
+        {"*5", {}, junk(x1, "'*5'")},  // only + and - may precede the digits
+        {"=1", {}, junk(x1, "'=1'")},
         {"99999999999x", {}, junk(x1, "'99999999999x'")},
         {"a'b\\c", {}, junk(x1, "'a\\x27b\\x5cc'")},
         {"\xc3\xa9", {}, junk(x1, "'\\xc3\\xa9'")},
