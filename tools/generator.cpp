@@ -352,6 +352,22 @@ Disc placeByRejection(Rng& rng, Placer& placer, int64_t r, bool large, bool inse
     }
 }
 
+// A centre coordinate for radius r in the slot [start, start + width - 1], which it must not
+// leave: a third of the time at its low end, a third at its high end, else anywhere. Discs at
+// the facing ends of adjacent slots are exactly at clearance.
+int64_t inSlot(Rng& rng, int64_t start, int64_t width, int64_t r) {
+    const int64_t lo = start + r;
+    const int64_t hi = start + width - 1 - r;
+    switch (rng.below(3)) {
+        case 0:
+            return lo;
+        case 1:
+            return hi;
+        default:
+            return rng.between(lo, hi);
+    }
+}
+
 // The smallest g with g * g >= n.
 int64_t ceilSqrt(int64_t n) {
     auto g = static_cast<int64_t>(isqrt(static_cast<uint64_t>(n)));
@@ -361,8 +377,8 @@ int64_t ceilSqrt(int64_t n) {
 
 // ---- grid -------------------------------------------------------------------------------
 
-// Discs in distinct cells of a g x g grid, each inside its cell with one free lattice line
-// to the next cell, so any two discs are separated by at least their radii plus one.
+// Discs in distinct cells of a g x g grid, each inside its cell (often against a side of it),
+// so any two discs are separated by at least their radii plus one, many by exactly that.
 Input makeGrid(Rng& rng, int64_t nPoints, int64_t nDiscs) {
     Input in;
     if (nDiscs > 0) {
@@ -375,8 +391,7 @@ Input makeGrid(Rng& rng, int64_t nPoints, int64_t nDiscs) {
             const int64_t x0 = -kCoordLimit + (cells[i] % g) * side;
             const int64_t y0 = -kCoordLimit + (cells[i] / g) * side;
             const int64_t r = rng.logUniform(1, std::min((side - 1) / 2, kMaxRadius));
-            in.discs.push_back(makeDisc(rng.between(x0 + r, x0 + side - 1 - r),
-                                        rng.between(y0 + r, y0 + side - 1 - r), r));
+            in.discs.push_back(makeDisc(inSlot(rng, x0, side, r), inSlot(rng, y0, side, r), r));
         }
     }
     for (int64_t i = 0; i < nPoints; ++i) {
@@ -395,8 +410,7 @@ Input makeGrid(Rng& rng, int64_t nPoints, int64_t nDiscs) {
 // ---- column and row ---------------------------------------------------------------------
 
 // The discs take equal slots of height kSpan / M along x = 0, each at the bottom, the top or
-// anywhere in its slot: neighbours at the top and bottom of adjacent slots are exactly at
-// clearance. |cx| <= r / 2, so the vertical line x = 0 crosses every disc.
+// anywhere in its slot (see inSlot). |cx| <= r / 2, so the vertical line x = 0 crosses every disc.
 Input makeColumn(Rng& rng, int64_t nPoints, int64_t nDiscs) {
     Input in;
     if (nDiscs > 0) {
@@ -405,10 +419,7 @@ Input makeColumn(Rng& rng, int64_t nPoints, int64_t nDiscs) {
         for (int64_t i = 0; i < nDiscs; ++i) {
             const int64_t y0 = -kCoordLimit + i * slot;
             const int64_t r = rng.logUniform(std::max<int64_t>(1, rmax / 64), rmax);
-            const auto where = rng.below(3);
-            const int64_t cy = where == 0   ? y0 + r
-                               : where == 1 ? y0 + slot - 1 - r
-                                            : rng.between(y0 + r, y0 + slot - 1 - r);
+            const int64_t cy = inSlot(rng, y0, slot, r);
             const int64_t cx = rng.chance(1, 2) ? 0 : rng.between(-r / 2, r / 2);
             in.discs.push_back(makeDisc(cx, cy, r));
         }
