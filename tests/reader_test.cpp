@@ -194,6 +194,9 @@ TEST(Reader, TokenBoundaryTable) {
         {"5-", {}, junk(x1, "'5-'")},
         {"*5", {}, junk(x1, "'*5'")},  // only + and - may precede the digits
         {"=1", {}, junk(x1, "'=1'")},
+        {"12:5", {}, junk(x1, "'12:5'")},  // ':' and '/' border the digits in ASCII
+        {"1/2", {}, junk(x1, "'1/2'")},
+        {"123456789:", {}, junk(x1, "'123456789:'")},
         {"99999999999x", {}, junk(x1, "'99999999999x'")},
         {"a'b\\c", {}, junk(x1, "'a\\x27b\\x5cc'")},
         {"\xc3\xa9", {}, junk(x1, "'\\xc3\\xa9'")},
@@ -505,13 +508,22 @@ TEST(Reader, SeededRoundTrip) {
         auto pick = [&](uint64_t n) { return rng() % n; };
         auto value = [&](bool nonNegative) -> int32_t {
             int64_t v;
-            switch (pick(5)) {
+            switch (pick(6)) {
                 case 0:
                     v = pick(2) ? kMax : kMin;
                     break;
                 case 1:
                     v = static_cast<int64_t>(pick(21)) - 10;
                     break;
+                case 2: {  // every digit count from 1 to 10 equally often
+                    int64_t bound = 10;
+                    for (uint64_t k = pick(10); k > 0; --k)
+                        bound *= 10;
+                    v = static_cast<int64_t>(pick(static_cast<uint64_t>(bound)));
+                    if (v > kMax) v = kMax;
+                    if (pick(2)) v = -v;
+                    break;
+                }
                 default:
                     v = static_cast<int32_t>(static_cast<uint32_t>(rng()));
             }
