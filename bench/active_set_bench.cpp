@@ -125,7 +125,8 @@ bool sameAnswers(benchmark::State& state, const dc::Input& in, const Trace& t) {
 }
 
 void BM_ActiveSetRanked(benchmark::State& state) {
-    const dc::Input& in = benchInput(state.range(0)).input;
+    const dc::Input& in = benchInput(state.range(0), state.range(1)).input;
+    state.SetLabel(dc::bench::shapeLabel(state.range(1)));
     const Trace t = traceOf(in);
     if (!sameAnswers(state, in, t)) return;
     dc::ActiveDiscSet set = dc::makeActiveDiscSet(in.discs);
@@ -137,10 +138,11 @@ void BM_ActiveSetRanked(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(t.ops.size()));
 }
-BENCHMARK(BM_ActiveSetRanked)->Apply(dc::bench::sizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ActiveSetRanked)->Apply(dc::bench::sizesAndShapes)->Unit(benchmark::kMicrosecond);
 
 void BM_ActiveSetStdSet(benchmark::State& state) {
-    const dc::Input& in = benchInput(state.range(0)).input;
+    const dc::Input& in = benchInput(state.range(0), state.range(1)).input;
+    state.SetLabel(dc::bench::shapeLabel(state.range(1)));
     const Trace t = traceOf(in);
     if (!sameAnswers(state, in, t)) return;
     StdSet set;
@@ -151,7 +153,7 @@ void BM_ActiveSetStdSet(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(t.ops.size()));
 }
-BENCHMARK(BM_ActiveSetStdSet)->Apply(dc::bench::sizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ActiveSetStdSet)->Apply(dc::bench::sizesAndShapes)->Unit(benchmark::kMicrosecond);
 
 void BM_MakeActiveDiscSet(benchmark::State& state) {
     const dc::Input& in = benchInput(state.range(0)).input;

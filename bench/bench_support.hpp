@@ -1,10 +1,11 @@
 // Shared pieces of the component micro-benchmarks: seeded inputs of a given size, built once
 // per size and cached, and a main() that fails when a benchmark's output check fails.
 //
-// Inputs are the generator's grid shape when its library is built (DISC_COUNT_HAVE_GEN_LIB),
-// else from a small local builder of the same kind of input: discs on a jittered grid whose
-// centres are at least r1 + r2 + 1 apart, half the points inside discs and half uniform over
-// the square. Either way the points are in input order (not sorted) and every input is valid.
+// Inputs are the generator's grid (or column) shape when its library is built
+// (DISC_COUNT_HAVE_GEN_LIB), else a grid from a small local builder: discs on a jittered grid
+// whose centres are at least r1 + r2 + 1 apart, half the points inside discs and half uniform
+// over the square. Either way the points are in input order (not sorted) and every input is
+// valid.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -16,6 +17,7 @@
 #include <random>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "containment.hpp"
@@ -37,6 +39,25 @@ inline constexpr int64_t kSizeStep = 8;
 inline void sizes(benchmark::internal::Benchmark* b) {
     for (int64_t n = kMinPoints; n <= kMaxPoints; n *= kSizeStep)
         b->Arg(n);
+}
+
+// Input shapes, the second benchmark argument where a benchmark takes one: the grid (discs
+// spread over the plane, a few active at a time) and, from the generator, the column (every
+// disc active at once mid-sweep, the active set's largest).
+enum BenchShape : int64_t { kGrid = 0, kColumn = 1 };
+
+inline const char* shapeLabel(int64_t shape) {
+    return shape == kColumn ? "column" : "grid";
+}
+
+inline void sizesAndShapes(benchmark::internal::Benchmark* b) {
+    b->ArgNames({"points", "shape"});
+    for (int64_t n = kMinPoints; n <= kMaxPoints; n *= kSizeStep) {
+        b->Args({n, kGrid});
+#if DISC_COUNT_HAVE_GEN_LIB
+        b->Args({n, kColumn});
+#endif
+    }
 }
 
 struct BenchInput {
@@ -87,20 +108,21 @@ inline std::string formatLocalInput(const Input& in) {
 }
 #endif
 
-// The seeded input with `points` points and points / 2 discs, built on first use.
-inline const BenchInput& benchInput(int64_t points) {
-    static std::map<int64_t, BenchInput> cache;
-    auto it = cache.find(points);
+// The seeded input of `shape` with `points` points and points / 2 discs, built on first use.
+inline const BenchInput& benchInput(int64_t points, int64_t shape = kGrid) {
+    static std::map<std::pair<int64_t, int64_t>, BenchInput> cache;
+    auto it = cache.find({points, shape});
     if (it == cache.end()) {
         BenchInput b;
 #if DISC_COUNT_HAVE_GEN_LIB
-        b.input = gen::generate(gen::Shape::Grid, kSeed, points, points / 2);
+        b.input = gen::generate(shape == kColumn ? gen::Shape::Column : gen::Shape::Grid, kSeed,
+                                points, points / 2);
         b.text = gen::formatInput(b.input);
 #else
         b.input = buildLocalInput(points, points / 2, kSeed);
         b.text = formatLocalInput(b.input);
 #endif
-        it = cache.emplace(points, std::move(b)).first;
+        it = cache.emplace(std::pair{points, shape}, std::move(b)).first;
     }
     return it->second;
 }
@@ -111,17 +133,29 @@ inline int64_t integerCount(const Input& in) {
            3 * static_cast<int64_t>(in.discs.size());
 }
 
-// Counts by brute force: every disc against every point within its x range. `sorted` must
-// be in order of x.
+// Counts by brute force: every disc against every point that lies within its x range or,
+// when fewer do, within its y range (a point outside either cannot be inside). Picking the
+// narrower strip keeps a column or a row of discs from scanning all points per disc.
+// `sorted` must be in order of x.
 inline HitCounts bruteForceCounts(std::span<const Point> sorted, std::span<const Disc> discs) {
+    std::vector<Point> byY(sorted.begin(), sorted.end());
+    std::sort(byY.begin(), byY.end(), [](const Point& a, const Point& b) { return a.y < b.y; });
+    auto strip = [](std::span<const Point> pts, auto coord, int64_t lo, int64_t hi) {
+        const auto first = std::partition_point(pts.begin(), pts.end(),
+                                                [&](const Point& q) { return coord(q) < lo; });
+        const auto last =
+            std::partition_point(first, pts.end(), [&](const Point& q) { return coord(q) <= hi; });
+        return std::span<const Point>(first, last);
+    };
+    const auto x = [](const Point& q) { return int64_t{q.x}; };
+    const auto y = [](const Point& q) { return int64_t{q.y}; };
     HitCounts hits(discs.size(), 0);
     for (size_t j = 0; j < discs.size(); ++j) {
         const Disc& d = discs[j];
-        const int64_t lo = int64_t{d.cx} - d.r;
-        auto p = std::lower_bound(sorted.begin(), sorted.end(), lo,
-                                  [](const Point& q, int64_t x) { return q.x < x; });
-        for (; p != sorted.end() && p->x <= int64_t{d.cx} + d.r; ++p)
-            if (holds(d.cx, d.cy, d.r, p->x, p->y)) ++hits[j];
+        const auto alongX = strip(sorted, x, int64_t{d.cx} - d.r, int64_t{d.cx} + d.r);
+        const auto alongY = strip(byY, y, int64_t{d.cy} - d.r, int64_t{d.cy} + d.r);
+        for (const Point& p : alongX.size() <= alongY.size() ? alongX : alongY)
+            if (holds(d.cx, d.cy, d.r, p.x, p.y)) ++hits[j];
     }
     return hits;
 }

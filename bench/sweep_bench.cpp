@@ -1,5 +1,6 @@
-// The sweep's stages: sorting the points (sortPoints) and counting over sorted points, the
-// active set and its events (countHits). Items are points.
+// The sweep's stages: sorting the points into sweep order (sortPoints) and counting over
+// sorted points with the active set and the event queue (countHits), items being points; and
+// all of it together (countAll), items being input integers as in run.py's ns per integer.
 #include <algorithm>
 
 #include "bench_support.hpp"
@@ -50,7 +51,8 @@ void BM_CopyPoints(benchmark::State& state) {
 BENCHMARK(BM_CopyPoints)->Apply(dc::bench::sizes)->Unit(benchmark::kMicrosecond);
 
 void BM_CountHits(benchmark::State& state) {
-    const dc::bench::BenchInput& b = benchInput(state.range(0));
+    const dc::bench::BenchInput& b = benchInput(state.range(0), state.range(1));
+    state.SetLabel(dc::bench::shapeLabel(state.range(1)));
     std::vector<dc::Point> points = b.input.points;
     std::sort(points.begin(), points.end(), pointBefore);
     const dc::ActiveDiscSet empty = dc::makeActiveDiscSet(b.input.discs);
@@ -71,7 +73,30 @@ void BM_CountHits(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(points.size()));
     state.counters["credited"] = static_cast<double>(credited);
 }
-BENCHMARK(BM_CountHits)->Apply(dc::bench::sizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CountHits)->Apply(dc::bench::sizesAndShapes)->Unit(benchmark::kMicrosecond);
+
+// The whole computation after reading, as the program runs it: building the set and the
+// events, sorting the points and the sweep. Each iteration consumes a copy of the input, made
+// with the timer paused.
+void BM_CountAll(benchmark::State& state) {
+    const dc::bench::BenchInput& b = benchInput(state.range(0), state.range(1));
+    state.SetLabel(dc::bench::shapeLabel(state.range(1)));
+    dc::Input input = b.input;
+    const dc::HitCounts hits = dc::countAll(input);
+    std::vector<dc::Point> sorted = b.input.points;
+    std::sort(sorted.begin(), sorted.end(), pointBefore);
+    if (!dc::bench::check(state, hits == dc::bench::bruteForceCounts(sorted, b.input.discs),
+                          "countAll differs from brute force"))
+        return;
+    for (auto _ : state) {
+        state.PauseTiming();
+        input = b.input;
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(dc::countAll(input).data());
+    }
+    state.SetItemsProcessed(state.iterations() * dc::bench::integerCount(b.input));
+}
+BENCHMARK(BM_CountAll)->Apply(dc::bench::sizesAndShapes)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
