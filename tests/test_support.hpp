@@ -23,6 +23,15 @@
 #include <string_view>
 #include <vector>
 
+// AddressSanitizer's shadow memory needs far more address space than any limit set here.
+#if defined(__SANITIZE_ADDRESS__)
+#define DISC_COUNT_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define DISC_COUNT_TEST_ASAN 1
+#endif
+#endif
+
 namespace dc::test {
 
 // A fresh directory under the system's temporary directory, removed with its contents.
@@ -105,9 +114,9 @@ struct RunResult {
     }
 };
 
-// The address space the program may use when it is not built with AddressSanitizer (whose
-// shadow memory needs far more). A run that tried to reserve room for billions of records
-// would fail under it instead of quietly overcommitting.
+// The address space the program may use when it is not built with AddressSanitizer. A run that
+// tried to reserve room for billions of records would fail under it instead of quietly
+// overcommitting.
 inline constexpr rlim_t kAddressSpaceLimit = rlim_t{1} << 30;
 
 // Runs the built program with `dir` as its working directory.
@@ -142,7 +151,7 @@ inline RunResult runProgramIn(const std::filesystem::path& dir, const RunOptions
             ::_exit(126);
         // The program must see the default SIGPIPE whatever the test process chose.
         ::signal(SIGPIPE, SIG_DFL);
-#if !defined(__SANITIZE_ADDRESS__)
+#if !defined(DISC_COUNT_TEST_ASAN)
         const rlimit limit{kAddressSpaceLimit, kAddressSpaceLimit};
         if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(126);
 #endif
