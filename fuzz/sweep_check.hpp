@@ -128,7 +128,8 @@ inline void offsetAtLeast(ByteStream& in, int64_t reach, int64_t& dx, int64_t& d
 // A rows x cols lattice of discs of radius r, spaced 2r + 1 + gap apart (odd rows shifted by
 // half a step when `shear`), from `origin`. Discs of one lattice keep the clearance by
 // construction; each is checked only against the discs kept before that overlap the
-// lattice's bounding box, so that thousands of discs cost little.
+// lattice's bounding box, so that thousands of discs cost little. A lattice that would need
+// too many such checks is left out.
 inline void addLattice(ByteStream& in, int32_t r, int64_t ox, int64_t oy,
                        std::vector<dc::Disc>& discs) {
     // Mostly a handful of discs; one lattice in 16 is up to 64 x 64.
@@ -147,6 +148,8 @@ inline void addLattice(ByteStream& in, int32_t r, int64_t ox, int64_t oy,
         if (int64_t{d.cx} + d.r >= left - 1 && int64_t{d.cx} - d.r <= right + 1 &&
             int64_t{d.cy} + d.r >= bottom - 1 && int64_t{d.cy} - d.r <= top + 1)
             nearby.push_back(d);
+    // A big lattice over a crowd of earlier discs would cost millions of checks: skip it.
+    if (nearby.size() * static_cast<size_t>(rows * cols) > (size_t{1} << 18)) return;
     for (int64_t i = 0; i < rows; ++i)
         for (int64_t j = 0; j < cols && discs.size() < kMaxDiscs; ++j) {
             const int64_t cx = ox + j * step + (shear && (i & 1) ? step / 2 : 0);
