@@ -14,7 +14,13 @@ the program: a program exec'd straight from this interpreter would report the in
 own peak RSS as part of its ru_maxrss. Without the helper the runs fall back to os.wait4 here
 and the RSS figures carry that inflation (a warning says so).
 
+Targets, per shape: disc-count's median wall time at most 1/6 of the yardstick's (must) and
+1/10 (aim); its peak RSS at most 10 MiB (must) and 8 MiB (aim), MiB being 2^20 bytes since
+ru_maxrss counts KiB. On the scaling series: wall ns per input integer at 10x at most 1.2
+times that at 1x (must). Every report must equal the yardstick's (must).
+
 Usage: python3 bench/run.py --build build/bench [--rounds 7] [--quick] [--no-fail]
+                            [--shapes grid,row] [--json results.json] [--keep]
 """
 
 import argparse
