@@ -25,19 +25,16 @@ uint32_t biased(int32_t v) {
 
 void buildCentreIndex(ActiveDiscSet& set) {
     const size_t n = set.discs.size();
-    set.centreY.resize(n);
-    for (size_t i = 0; i < n; ++i)
-        set.centreY[i] = biased(set.discs[i].cy);
     if (n == 0) return;
-    set.yLow = set.centreY.front();
-    const uint32_t span = set.centreY.back() - set.yLow;
+    set.yLow = biased(set.discs.front().cy);
+    const uint32_t span = biased(set.discs.back().cy) - set.yLow;
     const int bucketBits = std::max(1, static_cast<int>(std::bit_width(n)) - 1);
     set.yShift = std::max(0, static_cast<int>(std::bit_width(span)) - bucketBits);
     const size_t buckets = (size_t{span} >> set.yShift) + 1;
     set.bucketStart.resize(buckets + 1);
     size_t pos = 0;
     for (size_t b = 0; b < buckets; ++b) {
-        while (pos < n && ((set.centreY[pos] - set.yLow) >> set.yShift) < b)
+        while (pos < n && ((biased(set.discs[pos].cy) - set.yLow) >> set.yShift) < b)
             ++pos;
         set.bucketStart[b] = static_cast<int32_t>(pos);
     }
@@ -72,9 +69,30 @@ namespace {
 ActiveDiscSet makeFrom(std::vector<ActiveDisc> discs, SortScratch& scratch) {
     ActiveDiscSet set;
     set.discs = std::move(discs);
-    // Made in id order and sorted stably: equal centres stay in id order.
-    radixSort(std::span(set.discs), scratch.as<ActiveDisc>(set.discs.size()), centreKeyOf, 64);
+    // Made in id order and sorted stably, so equal centres stay in id order. Sorting by cy
+    // alone takes half the passes of the full key; only runs of equal cy then need ordering
+    // by cx, and those are short unless many centres share one row.
+    const std::span<ActiveDisc> all(set.discs);
+    const std::span<ActiveDisc> buffer = scratch.as<ActiveDisc>(all.size());
+    radixSort(
+        all, buffer, [](const ActiveDisc& d) { return uint64_t{biased(d.cy)}; }, 32);
     const size_t n = set.discs.size();
+    for (size_t start = 0, end = 0; start < n; start = end) {
+        end = start + 1;
+        while (end < n && set.discs[end].cy == set.discs[start].cy)
+            ++end;
+        const std::span<ActiveDisc> run = all.subspan(start, end - start);
+        if (run.size() < 2) continue;
+        if (run.size() <= 32) {  // insertion sort by cx, stable
+            for (size_t i = 1; i < run.size(); ++i)
+                for (size_t j = i; j > 0 && run[j - 1].cx > run[j].cx; --j)
+                    std::swap(run[j - 1], run[j]);
+        } else {
+            radixSort(
+                run, buffer.first(run.size()),
+                [](const ActiveDisc& d) { return uint64_t{biased(d.cx)}; }, 32);
+        }
+    }
     buildCentreIndex(set);
 
     for (size_t i = 1; i < n; ++i) {
@@ -105,17 +123,18 @@ SetPos finishCentreSearch(const ActiveDiscSet& set, Point p, CentreProbe probe) 
     auto lo = static_cast<size_t>(set.bucketStart[probe.bucket]);
     const auto hi = static_cast<size_t>(set.bucketStart[probe.bucket + 1]);
     constexpr size_t kScan = 8;
-    const uint32_t* const cys = set.centreY.data();
+    const ActiveDisc* const first = set.discs.data();
+    const auto below = [y](const ActiveDisc& d) { return biased(d.cy) < y; };
     if (hi - lo > kScan) {
-        lo = static_cast<size_t>(std::lower_bound(cys + lo, cys + hi, y) - cys);
+        lo = static_cast<size_t>(std::partition_point(first + lo, first + hi, below) - first);
     } else {
-        while (lo < hi && cys[lo] < y)
+        while (lo < hi && below(first[lo]))
             ++lo;
     }
     // Centres with the same cy are ordered by cx.
-    if (lo < hi && cys[lo] == y) {
-        const ActiveDisc* const first = set.discs.data();
-        const ActiveDisc* const last = first + (std::upper_bound(cys + lo, cys + hi, y) - cys);
+    if (lo < hi && biased(first[lo].cy) == y) {
+        const auto sameRow = [y](const ActiveDisc& d) { return biased(d.cy) == y; };
+        const ActiveDisc* const last = std::partition_point(first + lo, first + hi, sameRow);
         lo = static_cast<size_t>(
             std::partition_point(first + lo, last,
                                  [&](const ActiveDisc& d) { return d.cx < p.x; }) -

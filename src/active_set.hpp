@@ -116,7 +116,6 @@ struct ActiveDiscSet {
     std::vector<ActiveDisc> discs;  // every disc, ascending by (cy, cx), ties by id
     // An index for firstCentreNotBefore: the range of cy values cut into about M/2 buckets of
     // equal width, and for each bucket the first position whose cy falls in it or later.
-    std::vector<uint32_t> centreY;  // biased cy (cy ^ 2^31) of each position, ascending
     std::vector<int32_t> bucketStart;
     uint32_t yLow = 0;            // the lowest biased cy
     int yShift = 0;               // bucket = (biased y - yLow) >> yShift

@@ -21,20 +21,16 @@ inline bool holdsPoint(const ActiveDisc& d, Point p) {
 // Counters live by set position while the sweep runs, next to the disc they count for: a
 // counter by id would be one more cache miss per point, since ids are scattered in centre
 // order.
-void prefetchCandidates(const ActiveDiscSet& set, const int32_t* counts, SetPos rank) {
-    const SetPos c1 = heldFrom(set, rank);
-    const auto* const first = set.discs.data();
-    if (c1 != endPos(set)) {
-        const ActiveDisc* d = &discAt(set, c1);
-        __builtin_prefetch(d);
-        __builtin_prefetch(counts + (d - first), 1);
+//
+// The discs at and just before a point's rank are the ones it is tested against when the set
+// is dense; when it is sparse the few held discs stay in cache anyway. So those two, and
+// their counters, are what the sweep prefetches: no bit scan needed.
+void prefetchAround(const ActiveDisc* discs, const int32_t* counts, SetPos rank, SetPos end) {
+    if (rank < end) {
+        __builtin_prefetch(discs + rank);
+        __builtin_prefetch(counts + rank, 1);
     }
-    const SetPos c0 = stepBack(set, c1);
-    if (c0 != kSetNone) {
-        const ActiveDisc* d = &discAt(set, c0);
-        __builtin_prefetch(d);
-        __builtin_prefetch(counts + (d - first), 1);
-    }
+    if (rank > 0) __builtin_prefetch(discs + rank - 1);
 }
 
 // The sweep works on point i while it finds the rank of point i + kStep, fetches the index
@@ -66,18 +62,17 @@ HitCounts countHits(std::span<const Point> points, ActiveDiscSet& set, const Eve
             f.probe = centreBucket(set, points[static_cast<size_t>(j)]);
             if (f.probe.bucket != kNoBucket) __builtin_prefetch(&set.bucketStart[f.probe.bucket]);
         }
-        // Stage 2: the sorted centres that bucket starts at.
+        // Stage 2: the first disc of that bucket, where the search for the rank starts.
         if (const int64_t j = i + 2 * kStep; j >= 0 && j < n) {
             const InFlight& f = ring[static_cast<size_t>(j) % kRing];
             if (f.probe.bucket != kNoBucket)
-                __builtin_prefetch(
-                    &set.centreY[static_cast<size_t>(set.bucketStart[f.probe.bucket])]);
+                __builtin_prefetch(first + set.bucketStart[f.probe.bucket]);
         }
         // Stage 3: the rank, and the discs it will be tested against as the set stands now.
         if (const int64_t j = i + kStep; j >= 0 && j < n) {
             InFlight& f = ring[static_cast<size_t>(j) % kRing];
             f.rank = finishCentreSearch(set, points[static_cast<size_t>(j)], f.probe);
-            if (set.size) prefetchCandidates(set, countAt, f.rank);
+            if (set.size) prefetchAround(first, countAt, f.rank, end);
         }
     };
     for (int64_t i = -static_cast<int64_t>(3 * kStep); i < 0; ++i)
@@ -85,10 +80,15 @@ HitCounts countHits(std::span<const Point> points, ActiveDiscSet& set, const Eve
     for (int64_t i = 0; i < n; ++i) {
         const Point p = points[static_cast<size_t>(i)];
         while (nextDueEvent(events, cursor, p.x, e)) {
-            if (e.kind == EventKind::Open)
+            if (e.kind == EventKind::Open) {
                 insertAt(set, e.id);
-            else
+                // Bring the disc in now: while few discs are held, the ones the coming points
+                // are tested against are those recently opened.
+                __builtin_prefetch(first + e.id);
+                __builtin_prefetch(countAt + e.id, 1);
+            } else {
                 eraseCentreAt(set, e.id);
+            }
         }
         stage(i);
         if (set.size == 0) continue;
