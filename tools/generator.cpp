@@ -539,7 +539,30 @@ Input makeEdge(Rng& rng, int64_t nPoints, int64_t nDiscs) {
     std::vector<Offset> offsets;  // per disc, in placement order
     Placer placer(in.discs, nDiscs);
     const int64_t nLarge = std::min<int64_t>(nDiscs, 48);
-    for (int64_t i = 0; i < nDiscs; ++i) {
+    // A radius near `want` with its offset; large radii aim at their rounding margin.
+    Offset chosen;
+    const auto radiusNear = [&](int64_t want, bool large) {
+        const int64_t limit = large ? kMaxRadius : Placer::kSmallMaxR;
+        const int64_t k = large ? edgeTarget(rng, want) : smallTarget(rng);
+        auto [r, off] = radiusWithOffset(want, k, limit);
+        if (large && dc::roundingSlack(static_cast<int32_t>(r)) !=
+                         dc::roundingSlack(static_cast<int32_t>(want))) {
+            std::tie(r, off) = radiusWithOffset(r, edgeTarget(rng, r), limit);
+        }
+        chosen = off;
+        return r;
+    };
+    if (nDiscs > 0) {
+        // The largest scale, always: r >= 9e8, centred near a corner so that it leaves room
+        // for the others; the quarter of its circle inside the field takes the points.
+        const int64_t r = radiusNear(rng.between(900'000'000, kMaxRadius - 65'536), true);
+        const int64_t sx = rng.chance(1, 2) ? 1 : -1;
+        const int64_t sy = rng.chance(1, 2) ? 1 : -1;
+        placer.addLarge(makeDisc(sx * (kCoordLimit - rng.between(0, 1'000'000)),
+                                 sy * (kCoordLimit - rng.between(0, 1'000'000)), r));
+        offsets.push_back(chosen);
+    }
+    for (int64_t i = 1; i < nDiscs; ++i) {
         const bool large = i < nLarge;
         if (i == nLarge) placer.expectSmall(nDiscs - nLarge);
         int64_t r0 = 0;
@@ -549,18 +572,8 @@ Input makeEdge(Rng& rng, int64_t nPoints, int64_t nDiscs) {
         } else {
             r0 = rng.logUniform(1, Placer::kSmallMaxR - 4'096);
         }
-        const int64_t limit = large ? kMaxRadius : Placer::kSmallMaxR;
-        Offset chosen;
-        placeByRejection(rng, placer, r0, large, true, large ? 200 : 64, [&](int64_t want) {
-            const int64_t k = large ? edgeTarget(rng, want) : smallTarget(rng);
-            auto [r, off] = radiusWithOffset(want, k, limit);
-            if (large && dc::roundingSlack(static_cast<int32_t>(r)) !=
-                             dc::roundingSlack(static_cast<int32_t>(want))) {
-                std::tie(r, off) = radiusWithOffset(r, edgeTarget(rng, r), limit);
-            }
-            chosen = off;
-            return r;
-        });
+        placeByRejection(rng, placer, r0, large, true, large ? 200 : 64,
+                         [&](int64_t want) { return radiusNear(want, large); });
         offsets.push_back(chosen);
     }
     for (int64_t i = 0; i < nPoints; ++i) {
