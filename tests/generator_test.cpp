@@ -66,7 +66,7 @@ void expectValid(const Input& in, int64_t n, int64_t m, const std::string& label
     for (const Disc& d : in.discs) {
         ASSERT_TRUE(d.cx >= -kLim && d.cx <= kLim && d.cy >= -kLim && d.cy <= kLim)
             << "centre " << d.cx << " " << d.cy;
-        ASSERT_TRUE(d.r >= 1 && d.r <= dc::gen::kMaxRadius) << "radius " << d.r;
+        ASSERT_TRUE(d.r >= 1 && d.r <= dc::gen::kRadiusLimit) << "radius " << d.r;
     }
     ASSERT_TRUE(dc::gen::discsWellSeparated(in.discs));
     if (m <= 400) {

@@ -390,7 +390,7 @@ Input makeGrid(Rng& rng, int64_t nPoints, int64_t nDiscs) {
             std::swap(cells[i], cells[i + rng.below(cells.size() - i)]);
             const int64_t x0 = -kCoordLimit + (cells[i] % g) * side;
             const int64_t y0 = -kCoordLimit + (cells[i] / g) * side;
-            const int64_t r = rng.logUniform(1, std::min((side - 1) / 2, kMaxRadius));
+            const int64_t r = rng.logUniform(1, std::min((side - 1) / 2, kRadiusLimit));
             in.discs.push_back(makeDisc(inSlot(rng, x0, side, r), inSlot(rng, y0, side, r), r));
         }
     }
@@ -415,7 +415,7 @@ Input makeColumn(Rng& rng, int64_t nPoints, int64_t nDiscs) {
     Input in;
     if (nDiscs > 0) {
         const int64_t slot = kSpan / nDiscs;
-        const int64_t rmax = std::min((slot - 1) / 2, kMaxRadius);
+        const int64_t rmax = std::min((slot - 1) / 2, kRadiusLimit);
         for (int64_t i = 0; i < nDiscs; ++i) {
             const int64_t y0 = -kCoordLimit + i * slot;
             const int64_t r = rng.logUniform(std::max<int64_t>(1, rmax / 64), rmax);
@@ -454,7 +454,7 @@ Input makeRow(Rng& rng, int64_t nPoints, int64_t nDiscs) {
     Input in;
     if (nDiscs > 0) {
         const int64_t slot = kSpan / nDiscs;
-        const int64_t rmax = std::min((slot - 1) / 2, kMaxRadius);
+        const int64_t rmax = std::min((slot - 1) / 2, kRadiusLimit);
         int64_t left = -kCoordLimit;
         for (int64_t i = 0; i < nDiscs; ++i) {
             const int64_t r = rng.logUniform(1, rmax);
@@ -542,7 +542,7 @@ Input makeEdge(Rng& rng, int64_t nPoints, int64_t nDiscs) {
     // A radius near `want` with its offset; large radii aim at their rounding margin.
     Offset chosen;
     const auto radiusNear = [&](int64_t want, bool large) {
-        const int64_t limit = large ? kMaxRadius : Placer::kSmallMaxR;
+        const int64_t limit = large ? kRadiusLimit : Placer::kSmallMaxR;
         const int64_t k = large ? edgeTarget(rng, want) : smallTarget(rng);
         auto [r, off] = radiusWithOffset(want, k, limit);
         if (large && dc::roundingSlack(static_cast<int32_t>(r)) !=
@@ -555,7 +555,7 @@ Input makeEdge(Rng& rng, int64_t nPoints, int64_t nDiscs) {
     if (nDiscs > 0) {
         // The largest scale, always: r >= 9e8, centred near a corner so that it leaves room
         // for the others; the quarter of its circle inside the field takes the points.
-        const int64_t r = radiusNear(rng.between(900'000'000, kMaxRadius - 65'536), true);
+        const int64_t r = radiusNear(rng.between(900'000'000, kRadiusLimit - 65'536), true);
         const int64_t sx = rng.chance(1, 2) ? 1 : -1;
         const int64_t sy = rng.chance(1, 2) ? 1 : -1;
         placer.addLarge(makeDisc(sx * (kCoordLimit - rng.between(0, 1'000'000)),
@@ -567,8 +567,8 @@ Input makeEdge(Rng& rng, int64_t nPoints, int64_t nDiscs) {
         if (i == nLarge) placer.expectSmall(nDiscs - nLarge);
         int64_t r0 = 0;
         if (large) {
-            r0 = rng.chance(1, 2) ? rng.logUniform(int64_t{1} << 26, kMaxRadius - 65'536)
-                                  : rng.logUniform(Placer::kSmallMaxR + 1, kMaxRadius - 65'536);
+            r0 = rng.chance(1, 2) ? rng.logUniform(int64_t{1} << 26, kRadiusLimit - 65'536)
+                                  : rng.logUniform(Placer::kSmallMaxR + 1, kRadiusLimit - 65'536);
         } else {
             r0 = rng.logUniform(1, Placer::kSmallMaxR - 4'096);
         }
@@ -627,8 +627,8 @@ Input makeGiants(Rng& rng, int64_t nPoints, int64_t nDiscs) {
         std::swap(corners[i - 1], corners[rng.below(i)]);
     const int64_t nGiants = std::min<int64_t>(nDiscs, rng.between(1, 4));
     for (int64_t i = 0; i < nGiants; ++i) {
-        const Disc d =
-            makeDisc(corners[i].first, corners[i].second, rng.between(900'000'000, kMaxRadius - 1));
+        const Disc d = makeDisc(corners[i].first, corners[i].second,
+                                rng.between(900'000'000, kRadiusLimit - 1));
         if (placer.fits(d)) placer.addLarge(d);
     }
     if (static_cast<int64_t>(in.discs.size()) < nDiscs && rng.chance(1, 2)) {
@@ -672,7 +672,7 @@ Input makeRandom(Rng& rng, int64_t nPoints, int64_t nDiscs) {
     for (int64_t i = 0; i < nDiscs; ++i) {
         const bool large = i < nLarge;
         if (i == nLarge) placer.expectSmall(nDiscs - nLarge);
-        const int64_t r = large ? rng.logUniform(Placer::kSmallMaxR + 1, kMaxRadius)
+        const int64_t r = large ? rng.logUniform(Placer::kSmallMaxR + 1, kRadiusLimit)
                                 : rng.logUniform(1, Placer::kSmallMaxR);
         placeByRejection(rng, placer, r, large, false, large ? 200 : 64,
                          [](int64_t want) { return want; });

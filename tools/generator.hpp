@@ -31,9 +31,9 @@ enum class Shape {
     Random,  // random radii across scales, rejection-sampled, uniformly random points
 };
 
-inline constexpr int64_t kCoordLimit = 1'000'000'000;  // |coordinate| <= this
-inline constexpr int64_t kMaxRadius = 1'000'000'000;   // radii in [1, this]
-inline constexpr int64_t kMaxPoints = 20'000'000;      // what generate() accepts
+inline constexpr int64_t kCoordLimit = 1'000'000'000;   // |coordinate| <= this
+inline constexpr int64_t kRadiusLimit = 1'000'000'000;  // radii in [1, this]
+inline constexpr int64_t kMaxPoints = 20'000'000;       // what generate() accepts
 inline constexpr int64_t kMaxDiscs = 10'000'000;
 
 // Every shape, in declaration order.
@@ -42,7 +42,8 @@ std::string_view shapeName(Shape shape);
 std::optional<Shape> parseShape(std::string_view name);
 
 // An input of the given shape with exactly `points` points and `discs` discs. Throws
-// std::invalid_argument when a count is negative or above kMaxPoints / kMaxDiscs.
+// std::invalid_argument when a count is negative or above kMaxPoints / kMaxDiscs (and
+// std::runtime_error if rejection sampling ever found no room, far beyond those counts).
 dc::Input generate(Shape shape, uint64_t seed, int64_t points, int64_t discs);
 
 // The input in the file format: "N M\n", then one "x y\n" per point and one "cx cy r\n" per
