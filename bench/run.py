@@ -20,7 +20,8 @@ ru_maxrss counts KiB. On the scaling series: wall ns per input integer at 10x at
 times that at 1x (must). Every report must equal the yardstick's (must).
 
 Usage: python3 bench/run.py --build build/bench [--rounds 7] [--quick] [--no-fail]
-                            [--shapes grid,row] [--json results.json] [--keep]
+                            [--shapes grid,row] [--baseline OTHER/disc-count]
+                            [--json results.json] [--keep]
 """
 
 import argparse
@@ -49,6 +50,8 @@ AIM_RSS_MIB = 8
 MUST_SCALING_RATIO = 1.2
 
 PROGRAMS = ["disc-count", "yardstick", "floor"]
+# With --baseline, another disc-count build timed in the same rounds, for before/after.
+BASELINE = "baseline"
 
 
 class BenchError(Exception):
@@ -185,17 +188,24 @@ def validate(runner, binaries, directory, expected_integers, checks, label):
     if floor.exit != 0 or not seen or int(seen[0]) != expected_integers:
         raise BenchError(f"{label}: the floor read {seen[:1]} integers, expected "
                          f"{expected_integers} (exit {floor.exit}: {floor.stderr})")
+    if BASELINE in binaries:
+        base_out = os.path.join(directory, "baseline.out")
+        base = runner.run(binaries[BASELINE], directory, base_out)
+        if base.exit != 0 or not filecmp.cmp(base_out, ref, shallow=False):
+            raise BenchError(f"{label}: the baseline's report differs from the yardstick's "
+                             f"(exit {base.exit}: {base.stderr})")
     return ref
 
 
 def timed_rounds(runner, binaries, directory, ref, rounds, label):
     """`rounds` rounds of one run per program, the order rotating each round so that no
     program always runs first or last. Every run's output is checked again."""
-    runs = {name: [] for name in PROGRAMS}
+    programs = list(binaries)
+    runs = {name: [] for name in programs}
     floor_out = os.path.join(directory, "floor.out")
     floor_expected = read_text(floor_out)
     for r in range(rounds):
-        order = PROGRAMS[r % len(PROGRAMS):] + PROGRAMS[:r % len(PROGRAMS)]
+        order = programs[r % len(programs):] + programs[:r % len(programs)]
         for name in order:
             out = os.path.join(directory, f"{name}.timed.out")
             run = runner.run(binaries[name], directory, out)
@@ -243,6 +253,17 @@ def print_table(results):
               f"{median_ms(dc) / median_ms(floor):>8.2f} {median_cpu_ms(dc):>7.1f} "
               f"{median_cpu_ms(yard):>8.1f} {peak_mib(dc):>7.2f} "
               f"{peak_mib(yard):>8.2f} {peak_mib(floor):>9.2f} {spread_pct(dc):>8.0f}%")
+    if results and BASELINE in results[0][1]:
+        print("\ndisc-count against the baseline build, timed in the same rounds")
+        header = (f"{'shape':<10} {'disc-count':>10} {'baseline':>10} {'dc/base':>8} "
+                  f"{'dc cpu':>7} {'base cpu':>8} {'dc MiB':>7} {'base MiB':>8}")
+        print(header)
+        print("-" * len(header))
+        for shape, runs in results:
+            dc, base = runs["disc-count"], runs[BASELINE]
+            print(f"{shape:<10} {median_ms(dc):>10.2f} {median_ms(base):>10.2f} "
+                  f"{median_ms(dc) / median_ms(base):>8.3f} {median_cpu_ms(dc):>7.1f} "
+                  f"{median_cpu_ms(base):>8.1f} {peak_mib(dc):>7.2f} {peak_mib(base):>8.2f}")
 
 
 def check_shape(checks, shape, runs):
@@ -321,7 +342,7 @@ def write_json(path, rounds, results, scaled, checks):
         "seed": SEED, "rounds": rounds, "points": MAX_POINTS, "discs": MAX_DISCS,
         "shapes": {shape: {name: [{"wall_ms": run.wall_ms, "cpu_ms": run.cpu_ms,
                                    "rss_kib": run.rss_kib} for run in runs[name]]
-                           for name in PROGRAMS}
+                           for name in runs}
                    for shape, runs in results},
         "scaling": {"shape": SCALING_SHAPE, "sizes": scaled},
         "targets": checks.lines,
@@ -348,6 +369,8 @@ def main():
                         help="report failed targets but exit 0")
     parser.add_argument("--shapes", default=None,
                         help="comma-separated subset of the generator's shapes")
+    parser.add_argument("--baseline", metavar="BINARY",
+                        help="another disc-count build to time in the same rounds")
     parser.add_argument("--json", metavar="PATH",
                         help="also write every measured run and the target lines as JSON")
     parser.add_argument("--keep", action="store_true",
@@ -358,6 +381,11 @@ def main():
         parser.error("--rounds must be at least 1")
 
     binaries = {name: find_binary(args.build, name) for name in PROGRAMS}
+    if args.baseline:
+        if not (os.path.isfile(args.baseline) and os.access(args.baseline, os.X_OK)):
+            print(f"run.py: --baseline {args.baseline} is not an executable", file=sys.stderr)
+            return 2
+        binaries[BASELINE] = os.path.abspath(args.baseline)
     gen = find_binary(args.build, "disc-count-gen")
     measure = find_binary(args.build, "measure")
     missing = [n for n, p in list(binaries.items()) + [("disc-count-gen", gen)] if not p]
