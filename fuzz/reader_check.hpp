@@ -8,6 +8,8 @@
 //  * a small reference tokenizer decides independently whether the bytes are a valid input,
 //    which numbers they hold and on which line the first fault sits; the reader must agree;
 //  * on failure the message is non-empty, one line and printable ASCII;
+//  * the point and disc lists never reserve more than the bytes can hold, whatever the header
+//    announces;
 //  * on success there is one count per disc, each in [0, N], their sum at most N, no count
 //    above the number of points its disc holds, and exactly that number when the discs keep
 //    the clearance (then brute force is exact); the report is one decimal line per count.
@@ -209,6 +211,14 @@ inline std::string checkReaderBytes(std::string_view bytes) {
     dc::InputError error;
     const bool ok = dc::readInput(*source, input, error, static_cast<int64_t>(exact.size()));
     const ReferenceRead ref = referenceRead(exact);
+
+    // The lists may only grow with what the bytes hold (a record takes at least 4 bytes),
+    // never with what the header announces.
+    const size_t capacityLimit = exact.size() + 64;
+    if (input.points.capacity() > capacityLimit || input.discs.capacity() > capacityLimit)
+        return "lists reserved " + std::to_string(input.points.capacity()) + " points and " +
+               std::to_string(input.discs.capacity()) + " discs for " +
+               std::to_string(exact.size()) + " bytes";
 
     dc::Input pieceInput;
     dc::InputError pieceError;
