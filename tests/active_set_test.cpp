@@ -124,7 +124,7 @@ TEST(ActiveDiscSet, FirstCentreNotBeforeMatchesABinarySearch) {
         std::vector<Disc> discs(rng() % 500);
         for (Disc& d : discs) {
             const auto any = static_cast<int32_t>(rng());
-            const auto small = static_cast<int32_t>(rng() % 7) - 3;
+            const auto small = static_cast<int32_t>(rng() % 7);  // 0 to 6
             switch (layout) {
                 case 0:
                     d = {any, static_cast<int32_t>(rng()), 1};
@@ -133,7 +133,7 @@ TEST(ActiveDiscSet, FirstCentreNotBeforeMatchesABinarySearch) {
                     d = {any, 5, 1};
                     break;  // one row
                 case 2:
-                    d = {small, any / 4, 1};
+                    d = {small - 3, any / 4, 1};
                     break;  // few cx
                 default:
                     d = {small, rng() % 2 ? kMax - small : kMin + small * small, 1};
@@ -148,7 +148,8 @@ TEST(ActiveDiscSet, FirstCentreNotBeforeMatchesABinarySearch) {
             dc::Point p{static_cast<int32_t>(rng()), static_cast<int32_t>(rng())};
             if (!discs.empty() && q % 2) {  // near a centre: equal or off by one in x or y
                 const Disc& d = discs[rng() % discs.size()];
-                p = {d.cx + static_cast<int32_t>(rng() % 3) - 1, d.cy};
+                const int64_t x = int64_t{d.cx} + static_cast<int64_t>(rng() % 3) - 1;
+                p = {static_cast<int32_t>(std::clamp<int64_t>(x, kMin, kMax)), d.cy};
                 if (q % 4 == 1) p.y = p.y == kMax ? p.y : p.y + 1;
             }
             const auto expected =
