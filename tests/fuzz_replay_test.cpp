@@ -99,6 +99,31 @@ TEST(FuzzReplay, MutatedTextsPassTheReaderChecks) {
     }
 }
 
+// An input larger than the reader's 64 KiB buffer, read in pieces of at most 4 KiB: every
+// piece must reach the reader (a lost piece would go unnoticed if the comparison were
+// skipped), and the reading must match the one from memory and pass all checks.
+TEST(FuzzReplay, InputsLargerThanTheBufferReadInPiecesAsFromMemory) {
+    std::string text = "20001 1\n";
+    for (int i = 0; i < 20000; ++i)
+        text += std::to_string(i % 7 - 3) + " " + std::to_string(i % 5 - 2) + "\n";
+    text += "-2147483648 2147483647\n0 0 3\n";
+    ASSERT_GT(text.size(), size_t{1} << 16);
+
+    dc::Input pieces;
+    dc::InputError pieceError;
+    bool pieceOk = false;
+    ASSERT_TRUE(dcfuzz::readInPieces(text, pieces, pieceError, pieceOk));
+    ASSERT_TRUE(pieceOk) << pieceError.line << ": " << pieceError.message;
+    ASSERT_EQ(pieces.points.size(), 20001u);
+    EXPECT_EQ(pieces.points.back(), (dc::Point{INT32_MIN, INT32_MAX}));
+    EXPECT_EQ(pieces.discs, (std::vector<dc::Disc>{{0, 0, 3}}));
+    EXPECT_EQ(dcfuzz::checkReaderBytes(text), "");
+
+    // Cut short inside the last number: both readings fail alike, on the last line.
+    text.resize(text.size() - 2);
+    EXPECT_EQ(dcfuzz::checkReaderBytes(text), "");
+}
+
 // The reference reading decides validity and the fault's line on its own; the table pins it
 // to hand-worked answers, and the reader must agree with it on each case.
 TEST(FuzzOracle, ReferenceReadingOfSmallInputs) {
