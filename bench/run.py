@@ -379,6 +379,9 @@ def main():
     rounds = args.rounds if args.rounds is not None else (3 if args.quick else 7)
     if rounds < 1:
         parser.error("--rounds must be at least 1")
+    if rounds < 7 and not args.quick:
+        print(f"run.py: note: {rounds} rounds; 7 or more make the medians worth comparing",
+              file=sys.stderr)
 
     binaries = {name: find_binary(args.build, name) for name in PROGRAMS}
     if args.baseline:
