@@ -238,18 +238,27 @@ def spread_pct(runs):
     return 100 * (walls[-1] - walls[0]) / mid if mid > 0 else 0.0
 
 
+def paired_range(runs, a, b):
+    """The lowest and highest ratio of a's to b's wall time within one round."""
+    ratios = [x.wall_ms / y.wall_ms for x, y in zip(runs[a], runs[b])]
+    return min(ratios), max(ratios)
+
+
 def print_table(results):
     header = (f"{'shape':<10} {'disc-count':>10} {'yardstick':>10} {'floor':>8} "
-              f"{'dc/yard':>8} {'dc/floor':>8} {'dc cpu':>7} {'yard cpu':>8} {'dc MiB':>7} "
-              f"{'yard MiB':>8} {'floor MiB':>9} {'dc spread':>9}")
-    print("median wall ms over the rounds (cpu: median user + system ms); peak RSS (max over")
-    print("the rounds) in MiB; spread = (slowest - fastest) / median of disc-count's wall times")
+              f"{'dc/yard':>8} {'per round':>11} {'dc/floor':>8} {'dc cpu':>7} {'yard cpu':>8} "
+              f"{'dc MiB':>7} {'yard MiB':>8} {'floor MiB':>9} {'dc spread':>9}")
+    print("median wall ms over the rounds (cpu: median user + system ms); per round: lowest and")
+    print("highest dc/yard within one round; peak RSS (max over the rounds) in MiB; spread =")
+    print("(slowest - fastest) / median of disc-count's wall times")
     print(header)
     print("-" * len(header))
     for shape, runs in results:
         dc, yard, floor = runs["disc-count"], runs["yardstick"], runs["floor"]
+        lo, hi = paired_range(runs, "disc-count", "yardstick")
         print(f"{shape:<10} {median_ms(dc):>10.2f} {median_ms(yard):>10.2f} "
               f"{median_ms(floor):>8.2f} {median_ms(dc) / median_ms(yard):>8.3f} "
+              f"{f'{lo:.2f}-{hi:.2f}':>11} "
               f"{median_ms(dc) / median_ms(floor):>8.2f} {median_cpu_ms(dc):>7.1f} "
               f"{median_cpu_ms(yard):>8.1f} {peak_mib(dc):>7.2f} "
               f"{peak_mib(yard):>8.2f} {peak_mib(floor):>9.2f} {spread_pct(dc):>8.0f}%")
