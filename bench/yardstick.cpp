@@ -70,6 +70,7 @@ int main() {
         int cy = 0;
         int r = 0;
         std::scanf("%d%d%d", &cx, &cy, &r);
+        // 32 bits suffice here: |cx| and r are at most 1e9, so cx + r + 1 < 2^31.
         events.push_back({1, cx - r, cx, cy, r, j});
         events.push_back({0, cx + r + 1, cx, cy, r, j});
     }
