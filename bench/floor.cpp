@@ -2,8 +2,8 @@
 // integer in it - timed by bench/run.py as the lower bound that disc-count is compared with.
 // It keeps no numbers, only a checksum (the sum of value * position, modulo 2^64) and the
 // count, which it prints so that the parse cannot be optimised away. It assumes well-formed
-// input (an optional '-', then digits; anything else separates numbers) and checks nothing but
-// that the file can be opened and mapped.
+// input (numbers of an optional sign and digits, separated by white space) and checks nothing
+// but that the file can be opened and mapped.
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -43,14 +43,13 @@ struct Sum {
 
 #if defined(__SSE2__)
 
-// Bit i set when byte i of [p, p + 64) is a digit or a '-'.
+// Bit i set when byte i of [p, p + 64) is part of a number: in well-formed input, any byte
+// above ' ' (white space and the zero padding are at or below it).
 inline uint64_t tokenBytes(const char* p) {
     uint64_t mask = 0;
     for (int i = 0; i < 4; ++i) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
-        const __m128i digit = _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8('0' - 1)),
-                                            _mm_cmplt_epi8(v, _mm_set1_epi8('9' + 1)));
-        const __m128i token = _mm_or_si128(digit, _mm_cmpeq_epi8(v, _mm_set1_epi8('-')));
+        const __m128i token = _mm_cmpgt_epi8(v, _mm_set1_epi8(' '));
         mask |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(token))} << (16 * i);
     }
     return mask;
@@ -97,13 +96,14 @@ Sum parse(const char* const p, const char* const end) {
         if (end - block < 64) starts &= (uint64_t{1} << (end - block)) - 1;
         for (; starts; starts &= starts - 1) {
             const int i = std::countr_zero(starts);
-            const uint64_t run = (token >> i) | (i ? next << (64 - i) : 0);
+            const uint64_t run = (token >> i) | (next << 1 << (63 - i));
             const int len = std::countr_zero(~run);
             const char* const q = block + i;
             const bool negative = *q == '-';
-            const int digits = len - negative;
+            const bool sign = negative || *q == '+';
+            const int digits = len - sign;
             sum.add(negative,
-                    digits <= 16 ? digitsEndingAt(q + len, digits) : slowDigits(q + negative, end));
+                    digits <= 16 ? digitsEndingAt(q + len, digits) : slowDigits(q + sign, end));
         }
         inToken = (token >> 63) != 0;
         token = next;
@@ -116,12 +116,12 @@ Sum parse(const char* const p, const char* const end) {
 Sum parse(const char* p, const char* const end) {
     Sum sum;
     while (p < end) {
-        if (!isDigit(*p) && *p != '-') {
+        if (!isDigit(*p) && *p != '-' && *p != '+') {
             ++p;
             continue;
         }
         const bool negative = *p == '-';
-        p += negative;
+        p += negative || *p == '+';
         sum.add(negative, slowDigits(p, end));
         while (p < end && isDigit(*p))
             ++p;
