@@ -61,7 +61,8 @@ bool emulatedRule(int64_t r, uint64_t s2) {
 int64_t firstRejectedOffset(int64_t r, bool (*rule)(int64_t, uint64_t)) {
     const auto r2 = static_cast<uint64_t>(r) * static_cast<uint64_t>(r);
     int64_t k = 0;
-    while (rule(r, r2 + static_cast<uint64_t>(k))) ++k;
+    while (rule(r, r2 + static_cast<uint64_t>(k)))
+        ++k;
     return k;
 }
 
@@ -140,22 +141,22 @@ TEST(Containment, HoldsOnPoints) {
         bool inside;
     };
     const Case cases[] = {
-        {0, 0, 5, 3, 4, true},                              // on the circle
-        {0, 0, 5, -3, -4, true},                            // on it, other quadrant
-        {0, 0, 5, 4, 4, false},                             // inside the box, outside the circle
-        {0, 0, 5, 6, 0, false},                             // outside the box
-        {7, -7, 0, 7, -7, true},                            // radius 0 holds its centre
-        {7, -7, 0, 8, -7, false},                           // and nothing else
-        {0, 0, 67'108'864, 67'108'864, 1, true},            // s2 = r*r + 1, counted
-        {0, 0, 67'108'863, 67'108'863, 1, false},           // s2 = r*r + 1, not counted
-        {0, 0, 1'000'000'000, 1'000'000'000, 10, true},     // k = 100 <= 119
-        {0, 0, 1'000'000'000, 1'000'000'000, 11, false},    // k = 121 > 119
-        {kMax, kMax, kMax, 0, 0, false},                    // dx*dx+dy*dy would pass 2^63
-        {kMax, kMax, kMax, 0, kMax, true},                  // leftmost point
-        {kMax, 0, kMax, kMin, 0, false},                    // dx = 2^32 - 1
-        {kMin, kMin, kMax, kMax, kMax, false},              // both differences 2^32 - 1
-        {kMin, 0, kMax, -1, 0, true},                       // rightmost point of the disc
-        {kMin, 0, kMax, 0, 0, false},                       // one past it
+        {0, 0, 5, 3, 4, true},                            // on the circle
+        {0, 0, 5, -3, -4, true},                          // on it, other quadrant
+        {0, 0, 5, 4, 4, false},                           // inside the box, outside the circle
+        {0, 0, 5, 6, 0, false},                           // outside the box
+        {7, -7, 0, 7, -7, true},                          // radius 0 holds its centre
+        {7, -7, 0, 8, -7, false},                         // and nothing else
+        {0, 0, 67'108'864, 67'108'864, 1, true},          // s2 = r*r + 1, counted
+        {0, 0, 67'108'863, 67'108'863, 1, false},         // s2 = r*r + 1, not counted
+        {0, 0, 1'000'000'000, 1'000'000'000, 10, true},   // k = 100 <= 119
+        {0, 0, 1'000'000'000, 1'000'000'000, 11, false},  // k = 121 > 119
+        {kMax, kMax, kMax, 0, 0, false},                  // dx*dx+dy*dy would pass 2^63
+        {kMax, kMax, kMax, 0, kMax, true},                // leftmost point
+        {kMax, 0, kMax, kMin, 0, false},                  // dx = 2^32 - 1
+        {kMin, kMin, kMax, kMax, kMax, false},            // both differences 2^32 - 1
+        {kMin, 0, kMax, -1, 0, true},                     // rightmost point of the disc
+        {kMin, 0, kMax, 0, 0, false},                     // one past it
     };
     for (const Case& c : cases)
         EXPECT_EQ(holds(c.cx, c.cy, c.r, c.px, c.py), c.inside)
