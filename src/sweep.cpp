@@ -1,5 +1,7 @@
 #include "sweep.hpp"
 
+#include <algorithm>
+
 #include "containment.hpp"
 
 namespace dc {
@@ -33,16 +35,65 @@ void prefetchAround(const ActiveDisc* discs, const int32_t* counts, SetPos rank,
     if (rank > 0) __builtin_prefetch(discs + rank - 1);
 }
 
-// The sweep works on point i while it finds the rank of point i + kStep, fetches the index
-// entries for point i + 2 kStep and the bucket of point i + 3 kStep, so that the cache misses
-// of about 3 kStep points are in flight at once. kStep covers a memory round trip.
-constexpr size_t kStep = 8;
-constexpr size_t kRing = 4 * kStep;
+// Ranks are found a chunk of points at a time, in a loop of their own: the searches of
+// different points do not depend on each other, so the processor overlaps their cache misses,
+// which it cannot do while they are interleaved with the sweep's bit updates. Within the
+// loop the bucket of point i + 2 kLead and the first disc of the bucket of point i + kLead
+// are prefetched. The sweep then prefetches the discs around the rank of point i + kLead.
+constexpr size_t kChunk = 256;
+constexpr size_t kLead = 8;
+constexpr size_t kProbeRing = 4 * kLead;
 
-struct InFlight {
-    CentreProbe probe;
-    SetPos rank = 0;
+struct RankFinder {
+    const ActiveDiscSet& set;
+    std::span<const Point> points;
+    CentreProbe probes[kProbeRing];
+
+    void probe(size_t j) {
+        if (j >= points.size()) return;
+        CentreProbe& f = probes[j % kProbeRing];
+        f = centreBucket(set, points[j]);
+        if (f.bucket != kNoBucket) __builtin_prefetch(&set.bucketStart[f.bucket]);
+    }
+    void prefetchBucket(size_t j) const {
+        if (j >= points.size()) return;
+        const CentreProbe& f = probes[j % kProbeRing];
+        if (f.bucket != kNoBucket) __builtin_prefetch(set.discs.data() + set.bucketStart[f.bucket]);
+    }
+    // Call with begin = 0 first, then with each following chunk.
+    void ranks(size_t begin, size_t end, SetPos* out) {
+        if (begin == 0)
+            for (size_t j = 0; j < 2 * kLead; ++j) {
+                probe(j);
+                if (j >= kLead) prefetchBucket(j - kLead);
+            }
+        for (size_t i = begin; i < end; ++i) {
+            out[i - begin] = finishCentreSearch(set, points[i], probes[i % kProbeRing]);
+            probe(i + 2 * kLead);
+            prefetchBucket(i + kLead);
+        }
+    }
 };
+
+// Every level's bit for index i, set: right for an insert whatever was held before. No
+// branches, so the unpredictable open events cost no mispredictions.
+inline void markHeld(LevelBitmap& b, size_t i) {
+    for (auto& level : b.levels) {
+        level[i >> 6] |= uint64_t{1} << (i & 63);
+        i >>= 6;
+    }
+}
+
+// Clears index i and every level's bit that no longer covers a set bit, without branches.
+inline void markFree(LevelBitmap& b, size_t i) {
+    uint64_t clear = 1;
+    for (auto& level : b.levels) {
+        uint64_t& word = level[i >> 6];
+        word &= ~(clear << (i & 63));
+        clear &= static_cast<uint64_t>(word == 0);
+        i >>= 6;
+    }
+}
 
 }  // namespace
 
@@ -50,60 +101,74 @@ HitCounts countHits(std::span<const Point> points, ActiveDiscSet& set, const Eve
     std::vector<int32_t> counts(set.discs.size(), 0);  // by position
     int32_t* const countAt = counts.data();
     const ActiveDisc* const first = set.discs.data();
+    const SetPos end = endPos(set);
+    const size_t n = points.size();
+    // With every centre distinct, each slot has one open and one close, the open first, so
+    // applying the due opens and then the due closes leaves the same set as applying them in
+    // order; and no insert is refused. Repeated centres take the ordered path.
+    const bool distinct = set.slotOf.empty();
+    const uint64_t* const opens = events.opens.data();
+    const uint64_t* const closes = events.closes.data();
+    const size_t openCount = events.opens.size();
+    const size_t closeCount = events.closes.size();
+    size_t nextOpen = 0;
+    size_t nextClose = 0;
     EventCursor cursor;
     DiscEvent e;
-    const SetPos end = endPos(set);
-    const auto n = static_cast<int64_t>(points.size());
-    InFlight ring[kRing];
-    const auto stage = [&](int64_t i) {
-        // Stage 1: the bucket of point j = i + 3 kStep.
-        if (const int64_t j = i + 3 * kStep; j >= 0 && j < n) {
-            InFlight& f = ring[static_cast<size_t>(j) % kRing];
-            f.probe = centreBucket(set, points[static_cast<size_t>(j)]);
-            if (f.probe.bucket != kNoBucket) __builtin_prefetch(&set.bucketStart[f.probe.bucket]);
-        }
-        // Stage 2: the first disc of that bucket, where the search for the rank starts.
-        if (const int64_t j = i + 2 * kStep; j >= 0 && j < n) {
-            const InFlight& f = ring[static_cast<size_t>(j) % kRing];
-            if (f.probe.bucket != kNoBucket)
-                __builtin_prefetch(first + set.bucketStart[f.probe.bucket]);
-        }
-        // Stage 3: the rank, and the discs it will be tested against as the set stands now.
-        if (const int64_t j = i + kStep; j >= 0 && j < n) {
-            InFlight& f = ring[static_cast<size_t>(j) % kRing];
-            f.rank = finishCentreSearch(set, points[static_cast<size_t>(j)], f.probe);
-            if (set.size) prefetchAround(first, countAt, f.rank, end);
-        }
-    };
-    for (int64_t i = -static_cast<int64_t>(3 * kStep); i < 0; ++i)
-        stage(i);
-    for (int64_t i = 0; i < n; ++i) {
-        const Point p = points[static_cast<size_t>(i)];
-        while (nextDueEvent(events, cursor, p.x, e)) {
-            if (e.kind == EventKind::Open) {
-                insertAt(set, e.id);
-                // Bring the disc in now: while few discs are held, the ones the coming points
-                // are tested against are those recently opened.
-                __builtin_prefetch(first + e.id);
-                __builtin_prefetch(countAt + e.id, 1);
+    constexpr uint64_t kDiscMask = (uint64_t{1} << kEventDiscBits) - 1;
+
+    RankFinder finder{set, points, {}};
+    SetPos ranks[kChunk + kLead];
+    for (size_t begin = 0; begin < n; begin += kChunk) {
+        const size_t stop = std::min(n, begin + kChunk);
+        // The ranks of this chunk; the last kLead points of a chunk go without the prefetch.
+        finder.ranks(begin, stop, ranks);
+        for (size_t i = begin; i < stop; ++i) {
+            const Point p = points[i];
+            if (distinct) {
+                // Packed events below this are due: position <= p.x.
+                const uint64_t due = static_cast<uint64_t>(int64_t{p.x} + kSweepOffset + 1)
+                                     << kEventDiscBits;
+                while (nextOpen < openCount && opens[nextOpen] < due) {
+                    const auto pos = static_cast<size_t>(opens[nextOpen++] & kDiscMask);
+                    markHeld(set.held, pos);
+                    ++set.size;
+                    // Bring the disc in now: while few discs are held, the ones the coming
+                    // points are tested against are those recently opened.
+                    __builtin_prefetch(first + pos);
+                    __builtin_prefetch(countAt + pos, 1);
+                }
+                while (nextClose < closeCount && closes[nextClose] < due) {
+                    markFree(set.held, static_cast<size_t>(closes[nextClose++] & kDiscMask));
+                    --set.size;
+                }
             } else {
-                eraseCentreAt(set, e.id);
+                while (nextDueEvent(events, cursor, p.x, e)) {
+                    if (e.kind == EventKind::Open) {
+                        insertAt(set, e.id);
+                        __builtin_prefetch(first + e.id);
+                        __builtin_prefetch(countAt + e.id, 1);
+                    } else {
+                        eraseCentreAt(set, e.id);
+                    }
+                }
             }
-        }
-        stage(i);
-        if (set.size == 0) continue;
-        const SetPos c1 = heldFrom(set, ring[static_cast<size_t>(i) % kRing].rank);
-        if (c1 != end) {
-            const ActiveDisc& d = discAt(set, c1);
-            if (holdsPoint(d, p)) {
-                ++countAt[&d - first];
-                continue;
+            if (i + kLead < stop && set.size)
+                prefetchAround(first, countAt, ranks[i + kLead - begin], end);
+            if (set.size == 0) continue;
+            const SetPos c1 = heldFrom(set, ranks[i - begin]);
+            if (c1 != end) {
+                const ActiveDisc& d = discAt(set, c1);
+                if (holdsPoint(d, p)) {
+                    ++countAt[&d - first];
+                    continue;
+                }
             }
-        }
-        const SetPos c0 = stepBack(set, c1);
-        if (c0 != kSetNone) {
-            const ActiveDisc& d = discAt(set, c0);
-            if (holdsPoint(d, p)) ++countAt[&d - first];
+            const SetPos c0 = stepBack(set, c1);
+            if (c0 != kSetNone) {
+                const ActiveDisc& d = discAt(set, c0);
+                if (holdsPoint(d, p)) ++countAt[&d - first];
+            }
         }
     }
     HitCounts hits(set.discs.size(), 0);

@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <sstream>
+#include <utility>
 #include <vector>
 
 #include "generator.hpp"
@@ -124,6 +126,36 @@ TEST(Sweep, MatchesTwinOnArbitraryInputs) {
         for (Disc& d : discs)
             d = {coord(), coord(), static_cast<int32_t>(rng() % static_cast<uint64_t>(span + 1))};
         std::vector<Point> points(rng() % 40);
+        for (Point& p : points)
+            p = {coord(), coord()};
+        ASSERT_EQ(sweep(points, discs), dc::reference::sweepCounts(points, discs))
+            << "seed " << seed << "\n"
+            << describe(points, discs);
+    }
+}
+
+// Hundreds of points and discs, overlapping, with centres distinct or repeated: the sweep
+// finds ranks a chunk of points at a time and applies the due events of distinct centres
+// opens first, so inputs must run across chunk ends with several events due at one point.
+TEST(Sweep, MatchesTwinAcrossManyPointsAndEvents) {
+    for (uint64_t seed = 1; seed <= 60; ++seed) {
+        std::mt19937_64 rng(seed);
+        const auto span = static_cast<int64_t>(8 + rng() % 200);
+        auto coord = [&] {
+            return static_cast<int32_t>(static_cast<int64_t>(rng() % (2 * span + 1)) - span);
+        };
+        const bool repeatCentres = seed % 3 == 0;
+        std::vector<Disc> discs;
+        std::vector<std::pair<int32_t, int32_t>> centres;
+        const size_t discCount = 20 + rng() % 300;
+        while (discs.size() < discCount) {
+            const std::pair<int32_t, int32_t> c{coord(), coord()};
+            if (!repeatCentres && std::find(centres.begin(), centres.end(), c) != centres.end())
+                continue;
+            centres.push_back(c);
+            discs.push_back({c.first, c.second, static_cast<int32_t>(rng() % 6)});
+        }
+        std::vector<Point> points(200 + rng() % 1200);
         for (Point& p : points)
             p = {coord(), coord()};
         ASSERT_EQ(sweep(points, discs), dc::reference::sweepCounts(points, discs))
