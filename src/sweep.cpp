@@ -1,6 +1,7 @@
 #include "sweep.hpp"
 
 #include <algorithm>
+#include <bit>
 
 #include "containment.hpp"
 
@@ -75,24 +76,86 @@ struct RankFinder {
     }
 };
 
+// The held bitmap's levels as plain arrays, for the sweep's inner loop: the generic queries
+// go through a vector of vectors and reload its pointers and sizes at every step.
+struct FlatLevels {
+    static constexpr int kMax = 6;  // 64^6 > 2^31 slots
+    uint64_t* words[kMax] = {};
+    size_t sizes[kMax] = {};
+    int count = 0;
+};
+
+FlatLevels flatten(LevelBitmap& b) {
+    FlatLevels f;
+    for (auto& level : b.levels) {
+        f.words[f.count] = level.data();
+        f.sizes[f.count] = level.size();
+        ++f.count;
+    }
+    return f;
+}
+
 // Every level's bit for index i, set: right for an insert whatever was held before. No
 // branches, so the unpredictable open events cost no mispredictions.
-inline void markHeld(LevelBitmap& b, size_t i) {
-    for (auto& level : b.levels) {
-        level[i >> 6] |= uint64_t{1} << (i & 63);
+inline void markHeld(const FlatLevels& f, size_t i) {
+    for (int l = 0; l < f.count; ++l) {
+        f.words[l][i >> 6] |= uint64_t{1} << (i & 63);
         i >>= 6;
     }
 }
 
 // Clears index i and every level's bit that no longer covers a set bit, without branches.
-inline void markFree(LevelBitmap& b, size_t i) {
+inline void markFree(const FlatLevels& f, size_t i) {
     uint64_t clear = 1;
-    for (auto& level : b.levels) {
-        uint64_t& word = level[i >> 6];
+    for (int l = 0; l < f.count; ++l) {
+        uint64_t& word = f.words[l][i >> 6];
         word &= ~(clear << (i & 63));
         clear &= static_cast<uint64_t>(word == 0);
         i >>= 6;
     }
+}
+
+// nextSet and prevSet of active_set.hpp on the flat levels (same climb and descent).
+inline int64_t nextHeld(const FlatLevels& f, size_t i) {
+    int level = 0;
+    size_t at = i;
+    for (;;) {
+        const size_t w = at >> 6;
+        if (w < f.sizes[level]) {
+            if (const uint64_t m = f.words[level][w] & (~uint64_t{0} << (at & 63))) {
+                at = (w << 6) + static_cast<size_t>(std::countr_zero(m));
+                break;
+            }
+        }
+        if (++level == f.count) return -1;
+        at = w + 1;
+    }
+    while (level > 0) {
+        --level;
+        at = (at << 6) + static_cast<size_t>(std::countr_zero(f.words[level][at]));
+    }
+    return static_cast<int64_t>(at);
+}
+
+inline int64_t prevHeld(const FlatLevels& f, size_t i) {
+    int level = 0;
+    size_t at = i;
+    for (;;) {
+        if (at == 0) return -1;
+        const size_t last = at - 1;
+        const size_t w = last >> 6;
+        if (const uint64_t m = f.words[level][w] & (~uint64_t{0} >> (63 - (last & 63)))) {
+            at = (w << 6) + 63 - static_cast<size_t>(std::countl_zero(m));
+            break;
+        }
+        if (++level == f.count) return -1;
+        at = w;
+    }
+    while (level > 0) {
+        --level;
+        at = (at << 6) + 63 - static_cast<size_t>(std::countl_zero(f.words[level][at]));
+    }
+    return static_cast<int64_t>(at);
 }
 
 }  // namespace
@@ -117,6 +180,7 @@ HitCounts countHits(std::span<const Point> points, ActiveDiscSet& set, const Eve
     DiscEvent e;
     constexpr uint64_t kDiscMask = (uint64_t{1} << kEventDiscBits) - 1;
 
+    const FlatLevels flat = flatten(set.held);
     RankFinder finder{set, points, {}};
     SetPos ranks[kChunk + kLead];
     for (size_t begin = 0; begin < n; begin += kChunk) {
@@ -131,7 +195,7 @@ HitCounts countHits(std::span<const Point> points, ActiveDiscSet& set, const Eve
                                      << kEventDiscBits;
                 while (nextOpen < openCount && opens[nextOpen] < due) {
                     const auto pos = static_cast<size_t>(opens[nextOpen++] & kDiscMask);
-                    markHeld(set.held, pos);
+                    markHeld(flat, pos);
                     ++set.size;
                     // Bring the disc in now: while few discs are held, the ones the coming
                     // points are tested against are those recently opened.
@@ -139,7 +203,7 @@ HitCounts countHits(std::span<const Point> points, ActiveDiscSet& set, const Eve
                     __builtin_prefetch(countAt + pos, 1);
                 }
                 while (nextClose < closeCount && closes[nextClose] < due) {
-                    markFree(set.held, static_cast<size_t>(closes[nextClose++] & kDiscMask));
+                    markFree(flat, static_cast<size_t>(closes[nextClose++] & kDiscMask));
                     --set.size;
                 }
             } else {
@@ -156,7 +220,8 @@ HitCounts countHits(std::span<const Point> points, ActiveDiscSet& set, const Eve
             if (i + kLead < stop && set.size)
                 prefetchAround(first, countAt, ranks[i + kLead - begin], end);
             if (set.size == 0) continue;
-            const SetPos c1 = heldFrom(set, ranks[i - begin]);
+            const int64_t next = nextHeld(flat, static_cast<size_t>(ranks[i - begin]));
+            const SetPos c1 = next < 0 ? end : static_cast<SetPos>(next);
             if (c1 != end) {
                 const ActiveDisc& d = discAt(set, c1);
                 if (holdsPoint(d, p)) {
@@ -164,7 +229,7 @@ HitCounts countHits(std::span<const Point> points, ActiveDiscSet& set, const Eve
                     continue;
                 }
             }
-            const SetPos c0 = stepBack(set, c1);
+            const auto c0 = static_cast<SetPos>(prevHeld(flat, static_cast<size_t>(c1)));
             if (c0 != kSetNone) {
                 const ActiveDisc& d = discAt(set, c0);
                 if (holdsPoint(d, p)) ++countAt[&d - first];
