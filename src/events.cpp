@@ -23,4 +23,17 @@ EventQueue makeEventQueue(std::span<const ActiveDisc> discs, SortScratch* scratc
     return q;
 }
 
+EventQueue makeOpenQueue(std::span<const ActiveDisc> discs, SortScratch* scratch) {
+    EventQueue q;
+    q.opens.reserve(discs.size());
+    for (size_t i = 0; i < discs.size(); ++i)
+        q.opens.push_back(packEvent(int64_t{discs[i].cx} - discs[i].r, static_cast<int32_t>(i)));
+    SortScratch own;
+    SortScratch& buffer = scratch ? *scratch : own;
+    radixSort(
+        std::span(q.opens), buffer.as<uint64_t>(discs.size()),
+        [](uint64_t e) { return e >> kEventDiscBits; }, 64 - kEventDiscBits);
+    return q;
+}
+
 }  // namespace dc

@@ -160,7 +160,15 @@ inline int64_t prevHeld(const FlatLevels& f, size_t i) {
 
 }  // namespace
 
-HitCounts countHits(std::span<const Point> points, ActiveDiscSet& set, const EventQueue& events) {
+namespace {
+
+// countHits, and with `lazyCloses` (only for distinct centres; events.closes is then not
+// read and may be empty) the same counts without close events: a disc whose right edge the
+// sweep has passed stays marked until a query meets it, and is cleared then. A query's
+// answer is the first unexpired held disc either way, so the counts are the same; each disc
+// is cleared at most once, and the close events need neither sorting nor memory.
+HitCounts sweepPoints(std::span<const Point> points, ActiveDiscSet& set, const EventQueue& events,
+                      bool lazyCloses) {
     std::vector<int32_t> counts(set.discs.size(), 0);  // by position
     int32_t* const countAt = counts.data();
     const ActiveDisc* const first = set.discs.data();
@@ -202,7 +210,7 @@ HitCounts countHits(std::span<const Point> points, ActiveDiscSet& set, const Eve
                     __builtin_prefetch(first + pos);
                     __builtin_prefetch(countAt + pos, 1);
                 }
-                while (nextClose < closeCount && closes[nextClose] < due) {
+                while (!lazyCloses && nextClose < closeCount && closes[nextClose] < due) {
                     markFree(flat, static_cast<size_t>(closes[nextClose++] & kDiscMask));
                     --set.size;
                 }
@@ -220,7 +228,18 @@ HitCounts countHits(std::span<const Point> points, ActiveDiscSet& set, const Eve
             if (i + kLead < stop && set.size)
                 prefetchAround(first, countAt, ranks[i + kLead - begin], end);
             if (set.size == 0) continue;
-            const int64_t next = nextHeld(flat, static_cast<size_t>(ranks[i - begin]));
+            // A held disc the sweep has passed (only with lazyCloses): cleared, not a candidate.
+            const auto expired = [&](int64_t slot) {
+                if (!lazyCloses) return false;
+                const ActiveDisc& d = first[slot];
+                if (int64_t{d.cx} + d.r >= p.x) return false;
+                markFree(flat, static_cast<size_t>(slot));
+                --set.size;
+                return true;
+            };
+            int64_t next = nextHeld(flat, static_cast<size_t>(ranks[i - begin]));
+            while (next >= 0 && expired(next))
+                next = nextHeld(flat, static_cast<size_t>(next));
             const SetPos c1 = next < 0 ? end : static_cast<SetPos>(next);
             if (c1 != end) {
                 const ActiveDisc& d = discAt(set, c1);
@@ -229,9 +248,11 @@ HitCounts countHits(std::span<const Point> points, ActiveDiscSet& set, const Eve
                     continue;
                 }
             }
-            const auto c0 = static_cast<SetPos>(prevHeld(flat, static_cast<size_t>(c1)));
-            if (c0 != kSetNone) {
-                const ActiveDisc& d = discAt(set, c0);
+            int64_t before = prevHeld(flat, static_cast<size_t>(c1));
+            while (before >= 0 && expired(before))
+                before = prevHeld(flat, static_cast<size_t>(before));
+            if (before >= 0) {
+                const ActiveDisc& d = discAt(set, static_cast<SetPos>(before));
                 if (holdsPoint(d, p)) ++countAt[&d - first];
             }
         }
@@ -242,14 +263,23 @@ HitCounts countHits(std::span<const Point> points, ActiveDiscSet& set, const Eve
     return hits;
 }
 
+}  // namespace
+
+HitCounts countHits(std::span<const Point> points, ActiveDiscSet& set, const EventQueue& events) {
+    return sweepPoints(points, set, events, false);
+}
+
 HitCounts countAll(Input& input) {
     SortScratch scratch;
     ActiveDiscSet set = makeActiveDiscSet(std::move(input.discs), scratch);
     if (input.points.empty()) return HitCounts(set.discs.size(), 0);
-    const EventQueue events = makeEventQueue(set.discs, &scratch);
+    // Repeated centres need the close events to order their inserts; distinct ones do not.
+    const bool lazyCloses = set.slotOf.empty();
+    const EventQueue events =
+        lazyCloses ? makeOpenQueue(set.discs, &scratch) : makeEventQueue(set.discs, &scratch);
     sortPoints(input.points, &scratch);
     scratch = {};
-    return countHits(input.points, set, events);
+    return sweepPoints(input.points, set, events, lazyCloses);
 }
 
 }  // namespace dc

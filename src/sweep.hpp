@@ -30,7 +30,9 @@ void sortPoints(std::span<Point> points, SortScratch* scratch = nullptr);
 HitCounts countHits(std::span<const Point> points, ActiveDiscSet& set, const EventQueue& events);
 
 // The whole computation on an input, which it consumes (its disc list is released once
-// copied; its points are left in sweep order): the counts indexed by disc id.
+// copied; its points are left in sweep order): the counts indexed by disc id. When no two
+// discs share a centre it makes no close events: the sweep clears a disc it has passed when
+// a query meets it, which gives the same counts.
 HitCounts countAll(Input& input);
 
 }  // namespace dc

@@ -90,6 +90,11 @@ TEST(Events, MatchesASortOfAllEvents) {
             return std::tie(a.sweepX, a.kind, a.id) < std::tie(b.sweepX, b.kind, b.id);
         });
         ASSERT_EQ(drain(dc::makeEventQueue(discs)), expected) << "seed " << seed;
+        // Without closes: the opens alone, in the same order.
+        const dc::EventQueue opensOnly = dc::makeOpenQueue(discs);
+        EXPECT_TRUE(opensOnly.closes.empty());
+        std::erase_if(expected, [](const DiscEvent& e) { return e.kind == EventKind::Close; });
+        ASSERT_EQ(drain(opensOnly), expected) << "seed " << seed;
     }
 }
 

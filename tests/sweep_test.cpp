@@ -164,6 +164,32 @@ TEST(Sweep, MatchesTwinAcrossManyPointsAndEvents) {
     }
 }
 
+// countAll retires discs without close events when the centres are distinct; countHits on a
+// full event queue applies every close. Both must count alike, also where discs overlap and
+// many expire unseen between two points.
+TEST(Sweep, CountHitsWithClosesMatchesCountAll) {
+    for (uint64_t seed = 1; seed <= 40; ++seed) {
+        std::mt19937_64 rng(seed);
+        const auto span = static_cast<int64_t>(8 + rng() % 300);
+        auto coord = [&] {
+            return static_cast<int32_t>(static_cast<int64_t>(rng() % (2 * span + 1)) - span);
+        };
+        std::vector<Disc> discs(rng() % 400);
+        for (Disc& d : discs)
+            d = {coord(), coord(), static_cast<int32_t>(rng() % 8)};
+        std::vector<Point> points(rng() % 1500);
+        for (Point& p : points)
+            p = {coord(), coord()};
+        dc::ActiveDiscSet set = dc::makeActiveDiscSet(discs);
+        const dc::EventQueue events = dc::makeEventQueue(set.discs);
+        std::vector<Point> sorted = points;
+        dc::sortPoints(sorted);
+        ASSERT_EQ(dc::countHits(sorted, set, events), sweep(points, discs))
+            << "seed " << seed << "\n"
+            << describe(points, discs);
+    }
+}
+
 // Valid inputs of every generated shape and many sizes, small radii to 10^9: the sweep must
 // equal the brute force over all discs, and the twin.
 TEST(Sweep, MatchesBruteForceOnGeneratedInputs) {
