@@ -117,6 +117,20 @@ struct ActiveDiscSet {
     // An index for firstCentreNotBefore: the range of cy values cut into about M/2 buckets of
     // equal width, and for each bucket the first position whose cy falls in it or later.
     std::vector<int32_t> bucketStart;
+    // Rows of many centres with one cy (a whole row falls into one bucket above) have an
+    // index of their own on cx, built the same way: without it a point near such a row costs
+    // two binary searches over it, one cache miss a step.
+    struct BigRow {
+        uint32_t y = 0;       // biased cy, ascending over bigRows
+        int32_t first = 0;    // the row's first position
+        int32_t count = 0;    // its positions
+        uint32_t xLow = 0;    // the lowest biased cx in it
+        int xShift = 0;       // bucket = (biased x - xLow) >> xShift
+        int32_t base = 0;     // its buckets' first entry in rowBucketStart
+        int32_t buckets = 0;  // entries base .. base + buckets are the starts and the end
+    };
+    std::vector<BigRow> bigRows;
+    std::vector<int32_t> rowBucketStart;
     uint32_t yLow = 0;            // the lowest biased cy
     int yShift = 0;               // bucket = (biased y - yLow) >> yShift
     std::vector<int32_t> slotOf;  // position -> its centre's slot; empty if no centre repeats

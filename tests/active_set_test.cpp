@@ -118,9 +118,9 @@ TEST(ActiveDiscSet, RepeatedCentreRules) {
 TEST(ActiveDiscSet, FirstCentreNotBeforeMatchesABinarySearch) {
     constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
     constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
-    for (uint64_t seed = 0; seed < 60; ++seed) {
+    for (uint64_t seed = 0; seed < 90; ++seed) {
         std::mt19937_64 rng(seed);
-        const int layout = static_cast<int>(seed % 4);
+        const int layout = static_cast<int>(seed % 6);
         std::vector<Disc> discs(rng() % 500);
         for (Disc& d : discs) {
             const auto any = static_cast<int32_t>(rng());
@@ -135,6 +135,12 @@ TEST(ActiveDiscSet, FirstCentreNotBeforeMatchesABinarySearch) {
                 case 2:
                     d = {small - 3, any / 4, 1};
                     break;  // few cx
+                case 3:
+                    d = {any / (1 << (rng() % 31)), small - 3, 1};
+                    break;  // a few long rows, their cx crowded near 0 and spread out
+                case 4:
+                    d = {static_cast<int32_t>(rng() % 64) * 3, small % 2 ? 9 : kMin, 1};
+                    break;  // two rows of close, often repeated centres
                 default:
                     d = {small, rng() % 2 ? kMax - small : kMin + small * small, 1};
             }
