@@ -174,14 +174,18 @@ inline bool scanFast(Scanner& sc, Token& t) {
             const int len = bad2 ? std::countr_zero(bad2) / 8 : 8;
             if (len > 2) return false;  // more than 10 digits: leading zeros, or out of range
             v = digitsValue(first, 8);
-            if (len > 0) v = v * (len == 1 ? 10 : 100) + digitsValue(second, len);
+            // The ninth and tenth digits one by one: cheaper than a third word conversion.
+            if (len > 0) v = v * 10 + (second & 0x0F);
+            if (len > 1) v = v * 10 + ((second >> 8) & 0x0F);
             q += 8 + len;
         }
         if (!isSpaceByte(*q) || v > kMagnitudeLimit - !negative) return false;
         t.value =
             negative ? static_cast<int32_t>(-static_cast<int64_t>(v)) : static_cast<int32_t>(v);
         t.line = sc.line;
-        sc.src.next = q;
+        // The separator is consumed here, so that the next scan usually starts on its token.
+        sc.line += *q == '\n';
+        sc.src.next = q + 1;
         return true;
     }
 }
