@@ -35,4 +35,9 @@ HitCounts countHits(std::span<const Point> points, ActiveDiscSet& set, const Eve
 // a query meets it, which gives the same counts.
 HitCounts countAll(Input& input);
 
+// countAll with the sweep cut into `slabs` runs of points swept on threads of their own (one
+// slab when centres repeat). countAll picks the count from the input size and the cores; the
+// counts do not depend on it.
+HitCounts countAllInSlabs(Input& input, size_t slabs);
+
 }  // namespace dc
