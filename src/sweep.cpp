@@ -367,7 +367,7 @@ HitCounts countAllInSlabs(Input& input, size_t slabs) {
 HitCounts countAll(Input& input) {
     // A slab per core, up to kMaxSlabs, and none smaller than kMinSlabPoints: each slab
     // costs a thread, a bitmap and a scan over the discs.
-    constexpr size_t kMaxSlabs = 4;
+    constexpr size_t kMaxSlabs = 6;
     constexpr size_t kMinSlabPoints = 32'768;
     const size_t cores = std::max(1u, std::thread::hardware_concurrency());
     const size_t slabs =
