@@ -6,8 +6,11 @@
 //
 // Why it is fast: the set is a bitmap over discs sorted once, so a lookup is a bucket probe
 // into a small index plus bit scans, all in cache; the one or two discs a point is tested
-// against are prefetched a few points ahead, so their cache misses overlap. O(N + M) radix
-// sorting, then O((N + M) log64 M) bit work for the sweep.
+// against are prefetched a few points ahead, so their cache misses overlap; ranks are found
+// a chunk of points at a time, apart from the bit updates, so the processor overlaps their
+// misses too. countAll cuts the sweep into slabs of points on up to six threads, each
+// starting from the discs open at its first point. O(N + M) radix sorting, then
+// O((N + M) log64 M) bit work for the sweep.
 #pragma once
 
 #include <span>
