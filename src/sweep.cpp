@@ -1,10 +1,7 @@
 #include "sweep.hpp"
 
 #include <algorithm>
-#include <atomic>
 #include <bit>
-#include <system_error>
-#include <thread>
 
 #include "containment.hpp"
 
@@ -64,12 +61,12 @@ struct RankFinder {
         const CentreProbe& f = probes[j % kProbeRing];
         if (f.bucket != kNoBucket) __builtin_prefetch(set.discs.data() + set.bucketStart[f.bucket]);
     }
-    // Call with `warm` on the first chunk, then with each following chunk.
-    void ranks(size_t begin, size_t end, SetPos* out, bool warm) {
-        if (warm)
-            for (size_t j = begin; j < begin + 2 * kLead; ++j) {
+    // Call with begin = 0 first, then with each following chunk.
+    void ranks(size_t begin, size_t end, SetPos* out) {
+        if (begin == 0)
+            for (size_t j = 0; j < 2 * kLead; ++j) {
                 probe(j);
-                if (j >= begin + kLead) prefetchBucket(j - kLead);
+                if (j >= kLead) prefetchBucket(j - kLead);
             }
         for (size_t i = begin; i < end; ++i) {
             out[i - begin] = finishCentreSearch(set, points[i], probes[i % kProbeRing]);
@@ -165,56 +162,39 @@ inline int64_t prevHeld(const FlatLevels& f, size_t i) {
 
 namespace {
 
-// Where a slab of the sweep keeps its state: the held bitmap and count it updates, and the
-// counters by position it adds to (shared by all slabs when `shared`).
-struct SlabState {
-    LevelBitmap* held;
-    int64_t* size;
-    int32_t* counts;
-    bool shared;
-};
-
-// The sweep over points [lo, hi), with the set as `state` holds it before point lo and the
-// opens from `nextOpen` on still to come. With `lazyCloses` (only for distinct centres;
-// events.closes is then not read and may be empty) it needs no close events: a disc whose
-// right edge the sweep has passed stays marked until a query meets it, and is cleared then.
-// A query's answer is the first unexpired held disc either way, so the counts are the same;
-// each disc is cleared at most once, and the close events need neither sorting nor memory.
-void sweepSlab(std::span<const Point> points, size_t lo, size_t hi, ActiveDiscSet& set,
-               const EventQueue& events, bool lazyCloses, size_t nextOpen, SlabState state) {
-    int32_t* const countAt = state.counts;
-    const auto credit = [&](size_t pos) {
-        if (state.shared) {
-            std::atomic_ref<int32_t>(countAt[pos]).fetch_add(1, std::memory_order_relaxed);
-        } else {
-            ++countAt[pos];
-        }
-    };
-    // A local copy: the slabs' counts of held discs lie side by side, and updating them in
-    // place from several threads would bounce their cache line between the cores.
-    int64_t size = *state.size;
+// countHits, and with `lazyCloses` (only for distinct centres; events.closes is then not
+// read and may be empty) the same counts without close events: a disc whose right edge the
+// sweep has passed stays marked until a query meets it, and is cleared then. A query's
+// answer is the first unexpired held disc either way, so the counts are the same; each disc
+// is cleared at most once, and the close events need neither sorting nor memory.
+HitCounts sweepPoints(std::span<const Point> points, ActiveDiscSet& set, const EventQueue& events,
+                      bool lazyCloses) {
+    std::vector<int32_t> counts(set.discs.size(), 0);  // by position
+    int32_t* const countAt = counts.data();
     const ActiveDisc* const first = set.discs.data();
     const SetPos end = endPos(set);
+    const size_t n = points.size();
     // With every centre distinct, each slot has one open and one close, the open first, so
     // applying the due opens and then the due closes leaves the same set as applying them in
-    // order; and no insert is refused. Repeated centres take the ordered path (one slab).
+    // order; and no insert is refused. Repeated centres take the ordered path.
     const bool distinct = set.slotOf.empty();
     const uint64_t* const opens = events.opens.data();
     const uint64_t* const closes = events.closes.data();
     const size_t openCount = events.opens.size();
     const size_t closeCount = events.closes.size();
+    size_t nextOpen = 0;
     size_t nextClose = 0;
     EventCursor cursor;
     DiscEvent e;
     constexpr uint64_t kDiscMask = (uint64_t{1} << kEventDiscBits) - 1;
 
-    const FlatLevels flat = flatten(*state.held);
+    const FlatLevels flat = flatten(set.held);
     RankFinder finder{set, points, {}};
-    SetPos ranks[kChunk];
-    for (size_t begin = lo; begin < hi; begin += kChunk) {
-        const size_t stop = std::min(hi, begin + kChunk);
+    SetPos ranks[kChunk + kLead];
+    for (size_t begin = 0; begin < n; begin += kChunk) {
+        const size_t stop = std::min(n, begin + kChunk);
         // The ranks of this chunk; the last kLead points of a chunk go without the prefetch.
-        finder.ranks(begin, stop, ranks, begin == lo);
+        finder.ranks(begin, stop, ranks);
         for (size_t i = begin; i < stop; ++i) {
             const Point p = points[i];
             if (distinct) {
@@ -224,7 +204,7 @@ void sweepSlab(std::span<const Point> points, size_t lo, size_t hi, ActiveDiscSe
                 while (nextOpen < openCount && opens[nextOpen] < due) {
                     const auto pos = static_cast<size_t>(opens[nextOpen++] & kDiscMask);
                     markHeld(flat, pos);
-                    ++size;
+                    ++set.size;
                     // Bring the disc in now: while few discs are held, the ones the coming
                     // points are tested against are those recently opened.
                     __builtin_prefetch(first + pos);
@@ -232,7 +212,7 @@ void sweepSlab(std::span<const Point> points, size_t lo, size_t hi, ActiveDiscSe
                 }
                 while (!lazyCloses && nextClose < closeCount && closes[nextClose] < due) {
                     markFree(flat, static_cast<size_t>(closes[nextClose++] & kDiscMask));
-                    --size;
+                    --set.size;
                 }
             } else {
                 while (nextDueEvent(events, cursor, p.x, e)) {
@@ -244,18 +224,17 @@ void sweepSlab(std::span<const Point> points, size_t lo, size_t hi, ActiveDiscSe
                         eraseCentreAt(set, e.id);
                     }
                 }
-                size = set.size;  // this path runs on the set itself
             }
-            if (i + kLead < stop && size)
+            if (i + kLead < stop && set.size)
                 prefetchAround(first, countAt, ranks[i + kLead - begin], end);
-            if (size == 0) continue;
+            if (set.size == 0) continue;
             // A held disc the sweep has passed (only with lazyCloses): cleared, not a candidate.
             const auto expired = [&](int64_t slot) {
                 if (!lazyCloses) return false;
                 const ActiveDisc& d = first[slot];
                 if (int64_t{d.cx} + d.r >= p.x) return false;
                 markFree(flat, static_cast<size_t>(slot));
-                --size;
+                --set.size;
                 return true;
             };
             int64_t next = nextHeld(flat, static_cast<size_t>(ranks[i - begin]));
@@ -265,7 +244,7 @@ void sweepSlab(std::span<const Point> points, size_t lo, size_t hi, ActiveDiscSe
             if (c1 != end) {
                 const ActiveDisc& d = discAt(set, c1);
                 if (holdsPoint(d, p)) {
-                    credit(static_cast<size_t>(&d - first));
+                    ++countAt[&d - first];
                     continue;
                 }
             }
@@ -274,83 +253,23 @@ void sweepSlab(std::span<const Point> points, size_t lo, size_t hi, ActiveDiscSe
                 before = prevHeld(flat, static_cast<size_t>(before));
             if (before >= 0) {
                 const ActiveDisc& d = discAt(set, static_cast<SetPos>(before));
-                if (holdsPoint(d, p)) credit(static_cast<size_t>(&d - first));
+                if (holdsPoint(d, p)) ++countAt[&d - first];
             }
         }
     }
-    *state.size = size;
-}
-
-HitCounts byId(const ActiveDiscSet& set, const std::vector<int32_t>& counts) {
     HitCounts hits(set.discs.size(), 0);
     for (size_t i = 0; i < set.discs.size(); ++i)
         hits[static_cast<size_t>(set.discs[i].id)] = counts[i];
     return hits;
 }
 
-// The lazy sweep cut into `slabs` runs of consecutive points, each on its own thread (the
-// first on the caller's): a slab starts from the discs open at its first point's x and not
-// yet passed, found by one scan over the discs, so the slabs share nothing but the counters,
-// which they add to atomically. If a thread cannot be started, its slab runs here.
-HitCounts sweepInSlabs(std::span<const Point> points, ActiveDiscSet& set, const EventQueue& events,
-                       size_t slabs) {
-    const size_t n = points.size();
-    const size_t m = set.discs.size();
-    std::vector<int32_t> counts(m, 0);
-    std::vector<LevelBitmap> held(slabs);
-    std::vector<int64_t> sizes(slabs, 0);
-    std::vector<size_t> from(slabs + 1);
-    for (size_t k = 0; k <= slabs; ++k)
-        from[k] = n * k / slabs;
-    for (size_t k = 0; k < slabs; ++k)
-        held[k] = makeLevelBitmap(m);
-    // Each slab finds its own start on its own thread.
-    const auto run = [&](size_t k) {
-        size_t nextOpen = 0;
-        if (k > 0 && from[k] < from[k + 1]) {
-            const int64_t x = points[from[k]].x;
-            const uint64_t due = static_cast<uint64_t>(x + kSweepOffset + 1) << kEventDiscBits;
-            nextOpen = static_cast<size_t>(
-                std::lower_bound(events.opens.begin(), events.opens.end(), due) -
-                events.opens.begin());
-            const FlatLevels flat = flatten(held[k]);
-            for (size_t pos = 0; pos < m; ++pos) {
-                const ActiveDisc& d = set.discs[pos];
-                if (int64_t{d.cx} - d.r <= x && int64_t{d.cx} + d.r >= x) {
-                    markHeld(flat, pos);
-                    ++sizes[k];
-                }
-            }
-        }
-        sweepSlab(points, from[k], from[k + 1], set, events, true, nextOpen,
-                  {&held[k], &sizes[k], counts.data(), slabs > 1});
-    };
-    std::vector<std::thread> threads;
-    size_t started = 1;
-    try {
-        for (; started < slabs; ++started)
-            threads.emplace_back(run, started);
-    } catch (const std::system_error&) {
-        // Fewer threads than slabs: the rest run below.
-    }
-    run(0);
-    for (std::thread& t : threads)
-        t.join();
-    for (size_t k = started; k < slabs; ++k)
-        run(k);
-    return byId(set, counts);
-}
-
 }  // namespace
 
 HitCounts countHits(std::span<const Point> points, ActiveDiscSet& set, const EventQueue& events) {
-    std::vector<int32_t> counts(set.discs.size(), 0);  // by position
-    sweepSlab(points, 0, points.size(), set, events, false, 0,
-              {&set.held, &set.size, counts.data(), false});
-    return byId(set, counts);
+    return sweepPoints(points, set, events, false);
 }
 
-HitCounts countAllInSlabs(Input& input, size_t slabs) {
+HitCounts countAll(Input& input) {
     SortScratch scratch;
     ActiveDiscSet set = makeActiveDiscSet(std::move(input.discs), scratch);
     if (input.points.empty()) return HitCounts(set.discs.size(), 0);
@@ -360,19 +279,7 @@ HitCounts countAllInSlabs(Input& input, size_t slabs) {
         lazyCloses ? makeOpenQueue(set.discs, &scratch) : makeEventQueue(set.discs, &scratch);
     sortPoints(input.points, &scratch);
     scratch = {};
-    if (!lazyCloses) return countHits(input.points, set, events);
-    return sweepInSlabs(input.points, set, events, std::max<size_t>(1, slabs));
-}
-
-HitCounts countAll(Input& input) {
-    // A slab per core, up to kMaxSlabs, and none smaller than kMinSlabPoints: each slab
-    // costs a thread, a bitmap and a scan over the discs.
-    constexpr size_t kMaxSlabs = 6;
-    constexpr size_t kMinSlabPoints = 32'768;
-    const size_t cores = std::max(1u, std::thread::hardware_concurrency());
-    const size_t slabs =
-        std::clamp<size_t>(input.points.size() / kMinSlabPoints, 1, std::min(cores, kMaxSlabs));
-    return countAllInSlabs(input, slabs);
+    return sweepPoints(input.points, set, events, lazyCloses);
 }
 
 }  // namespace dc

@@ -8,9 +8,8 @@
 // into a small index plus bit scans, all in cache; the one or two discs a point is tested
 // against are prefetched a few points ahead, so their cache misses overlap; ranks are found
 // a chunk of points at a time, apart from the bit updates, so the processor overlaps their
-// misses too. countAll cuts the sweep into slabs of points on up to six threads, each
-// starting from the discs open at its first point. O(N + M) radix sorting, then
-// O((N + M) log64 M) bit work for the sweep.
+// misses too. One thread does it all. O(N + M) radix sorting, then O((N + M) log64 M) bit
+// work for the sweep.
 #pragma once
 
 #include <span>
@@ -37,10 +36,5 @@ HitCounts countHits(std::span<const Point> points, ActiveDiscSet& set, const Eve
 // discs share a centre it makes no close events: the sweep clears a disc it has passed when
 // a query meets it, which gives the same counts.
 HitCounts countAll(Input& input);
-
-// countAll with the sweep cut into `slabs` runs of points swept on threads of their own (one
-// slab when centres repeat). countAll picks the count from the input size and the cores; the
-// counts do not depend on it.
-HitCounts countAllInSlabs(Input& input, size_t slabs);
 
 }  // namespace dc

@@ -190,32 +190,6 @@ TEST(Sweep, CountHitsWithClosesMatchesCountAll) {
     }
 }
 
-// The sweep cut into slabs on threads: each slab starts from the discs open at its first
-// point and not yet passed. Small spans put many points on one x, so slabs start on an x
-// shared with the slab before, and on the very x where discs open or close.
-TEST(Sweep, SlabsMatchTheTwin) {
-    for (uint64_t seed = 1; seed <= 60; ++seed) {
-        std::mt19937_64 rng(seed);
-        const auto span = static_cast<int64_t>(3 + rng() % 100);
-        auto coord = [&] {
-            return static_cast<int32_t>(static_cast<int64_t>(rng() % (2 * span + 1)) - span);
-        };
-        std::vector<Disc> discs(rng() % 200);
-        for (Disc& d : discs)
-            d = {coord(), coord(), static_cast<int32_t>(rng() % 5)};
-        std::vector<Point> points(rng() % 600);
-        for (Point& p : points)
-            p = {coord(), coord()};
-        const HitCounts expected = dc::reference::sweepCounts(points, discs);
-        for (const size_t slabs : {1, 2, 3, 5, 16}) {
-            dc::Input input{points, discs};
-            ASSERT_EQ(dc::countAllInSlabs(input, slabs), expected)
-                << "seed " << seed << ", " << slabs << " slabs\n"
-                << describe(points, discs);
-        }
-    }
-}
-
 // Valid inputs of every generated shape and many sizes, small radii to 10^9: the sweep must
 // equal the brute force over all discs, and the twin.
 TEST(Sweep, MatchesBruteForceOnGeneratedInputs) {
