@@ -102,8 +102,10 @@ inline uint64_t loadLittle(const char* p) {
     return v;
 }
 
-// A byte of `v` is 0x80 where that byte is not an ASCII digit, and any bytes after the first
-// such one may be wrong too: only the first non-digit is read from the result.
+// A byte of the result is non-zero where that byte of `v` is not an ASCII digit (0x30 to
+// 0x39: high nibble 3, and still 3 after adding 6). Adding 6 to a byte above 0xF9 carries into
+// the next one, so bytes after the first non-digit may be wrong: only the lowest non-zero
+// byte of the result is used.
 inline uint64_t nonDigitBytes(uint64_t v) {
     constexpr uint64_t kHigh = 0xF0F0F0F0F0F0F0F0, kThrees = 0x3030303030303030;
     const uint64_t bad = ((v & kHigh) ^ kThrees) | (((v + 0x0606060606060606) & kHigh) ^ kThrees);
