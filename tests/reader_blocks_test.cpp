@@ -9,6 +9,16 @@
 
 namespace {
 
+// Bytes that matter (white space, digits, signs, the neighbours of each range) mixed with
+// any byte at all.
+std::string randomBlock(std::mt19937_64& rng) {
+    static const std::string kEdges = " \t\n\v\f\r\x08\x0e\x1f!/0123456789:+-,.\x7f\x80\xff";
+    std::string b(64, ' ');
+    for (char& c : b)
+        c = rng() % 3 ? kEdges[rng() % kEdges.size()] : static_cast<char>(rng());
+    return b;
+}
+
 TEST(ReaderBlocks, MasksMarkExactlyTheirBytes) {
     // Every byte value at every position, against the classes by name.
     for (int value = 0; value < 256; ++value) {
@@ -29,16 +39,6 @@ TEST(ReaderBlocks, MasksMarkExactlyTheirBytes) {
 }
 
 #if defined(__SSE2__)
-// Bytes that matter (white space, digits, signs, the neighbours of each range) mixed with
-// any byte at all.
-std::string randomBlock(std::mt19937_64& rng) {
-    static const std::string kEdges = " \t\n\v\f\r\x08\x0e\x1f!/0123456789:+-,.\x7f\x80\xff";
-    std::string b(64, ' ');
-    for (char& c : b)
-        c = rng() % 3 ? kEdges[rng() % kEdges.size()] : static_cast<char>(rng());
-    return b;
-}
-
 TEST(ReaderBlocks, Sse2MasksMatchThePortableOnes) {
     std::mt19937_64 rng(3);
     for (int round = 0; round < 20000; ++round) {
