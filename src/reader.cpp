@@ -8,8 +8,6 @@
 #include <cstring>
 #include <limits>
 
-#include "reader_blocks.hpp"
-
 namespace dc {
 
 ByteSource sourceFromMemory(std::string_view bytes) {
@@ -40,22 +38,17 @@ struct Scanner {
     ByteSource& src;
     int64_t line = 1;
     int readErrno = 0;
-    std::string badToken;       // the token a failed scan stopped at, for messages
-    const char* low = nullptr;  // the first readable byte: the bytes start or the buffer
+    std::string badToken;  // the token a failed scan stopped at, for messages
 };
 
-// For an fd source: moves the unread tail to the front of the buffer, behind up to
-// kHistory bytes that came before it (so that runs may load the bytes ahead of a number),
-// and reads until the buffer is full or the file ends. Returns false when nothing new arrived.
-constexpr ptrdiff_t kHistory = 16;
+// For an fd source: moves the unread tail to the front of the buffer and reads until the
+// buffer is full or the file ends. Returns false when nothing new arrived.
 bool topUp(Scanner& sc) {
     ByteSource& s = sc.src;
     if (s.fd < 0 || s.ended || sc.readErrno) return false;
     const size_t tail = s.next ? static_cast<size_t>(s.end - s.next) : 0;
-    const size_t history =
-        s.next ? static_cast<size_t>(std::min<ptrdiff_t>(kHistory, s.next - s.buffer.data())) : 0;
-    if (tail + history) std::memmove(s.buffer.data(), s.next - history, tail + history);
-    size_t filled = tail + history;
+    if (tail) std::memmove(s.buffer.data(), s.next, tail);
+    size_t filled = tail;
     bool grew = false;
     while (filled < s.buffer.size()) {
         const ssize_t n = ::read(s.fd, s.buffer.data() + filled, s.buffer.size() - filled);
@@ -73,9 +66,8 @@ bool topUp(Scanner& sc) {
         }
         break;
     }
-    s.next = s.buffer.data() + history;
+    s.next = s.buffer.data();
     s.end = s.buffer.data() + filled;
-    sc.low = s.buffer.data();
     return grew;
 }
 
@@ -152,41 +144,9 @@ void remember(Scanner& sc, int c) {
 
 constexpr uint64_t kMagnitudeLimit = uint64_t{std::numeric_limits<int32_t>::max()} + 1;
 
-// Parses the number starting at `s` (a sign or a digit, never white space) straight from the
-// buffer with no per-byte bounds checks: up to 10 digits, read as one or two 8-byte words, so
-// the caller must have at least kLongestFastToken bytes in view from `s`. On success `after`
-// is the white space byte that ends the number. Returns false when the slow path must decide:
-// no digit, more than 10 digits (leading zeros or out of range), junk glued on, or a value
-// outside the int32 range.
-inline bool parseNumber(const char* s, int32_t& value, const char*& after) {
-    const bool negative = *s == '-';
-    const char* q = s + (*s == '-' || *s == '+');
-    uint64_t v = 0;
-    const uint64_t first = loadLittle(q);
-    if (const uint64_t bad = nonDigitBytes(first)) {
-        const int len = std::countr_zero(bad) / 8;
-        if (len == 0) return false;
-        v = digitsValue(first, len);
-        q += len;
-    } else {
-        const uint64_t second = loadLittle(q + 8);
-        const uint64_t bad2 = nonDigitBytes(second);
-        const int len = bad2 ? std::countr_zero(bad2) / 8 : 8;
-        if (len > 2) return false;
-        v = digitsValue(first, 8);
-        // The ninth and tenth digits one by one: cheaper than a third word conversion.
-        if (len > 0) v = v * 10 + (second & 0x0F);
-        if (len > 1) v = v * 10 + ((second >> 8) & 0x0F);
-        q += 8 + len;
-    }
-    if (!isSpaceByte(*q) || v > kMagnitudeLimit - !negative) return false;
-    value = negative ? static_cast<int32_t>(-static_cast<int64_t>(v)) : static_cast<int32_t>(v);
-    after = q;
-    return true;
-}
-
-// One number with enough bytes in view, for the records the runs below leave over. Returns
-// false, with any white space it skipped consumed, when the slow path must decide.
+// Numbers of up to 10 digits with enough bytes in view, parsed straight from the buffer with
+// no per-byte bounds checks: nearly every number of a real input. Returns false, with any
+// white space it skipped consumed, when the slow path must decide.
 inline bool scanFast(Scanner& sc, Token& t) {
     for (;;) {
         if (sc.src.end - sc.src.next < kWindow &&
@@ -200,121 +160,36 @@ inline bool scanFast(Scanner& sc, Token& t) {
         }
         sc.src.next = s;
         if (s == stop) continue;  // a long run of white space: look further
-        const char* q = nullptr;
-        if (!parseNumber(s, t.value, q)) return false;
+        const bool negative = *s == '-';
+        const char* q = s + (*s == '-' || *s == '+');
+        // Up to 10 digits, read as one or two 8-byte words; all lie before `stop` + 24.
+        uint64_t v = 0;
+        const uint64_t first = loadLittle(q);
+        if (const uint64_t bad = nonDigitBytes(first)) {
+            const int len = std::countr_zero(bad) / 8;
+            if (len == 0) return false;  // no digit: the slow path names what it found
+            v = digitsValue(first, len);
+            q += len;
+        } else {
+            const uint64_t second = loadLittle(q + 8);
+            const uint64_t bad2 = nonDigitBytes(second);
+            const int len = bad2 ? std::countr_zero(bad2) / 8 : 8;
+            if (len > 2) return false;  // more than 10 digits: leading zeros, or out of range
+            v = digitsValue(first, 8);
+            // The ninth and tenth digits one by one: cheaper than a third word conversion.
+            if (len > 0) v = v * 10 + (second & 0x0F);
+            if (len > 1) v = v * 10 + ((second >> 8) & 0x0F);
+            q += 8 + len;
+        }
+        if (!isSpaceByte(*q) || v > kMagnitudeLimit - !negative) return false;
+        t.value =
+            negative ? static_cast<int32_t>(-static_cast<int64_t>(v)) : static_cast<int32_t>(v);
         t.line = sc.line;
         // The separator is consumed here, so that the next scan usually starts on its token.
         sc.line += *q == '\n';
         sc.src.next = q + 1;
         return true;
     }
-}
-
-// A run looks at two blocks: the one it parses and the one its last number may run into.
-constexpr ptrdiff_t kRunWindow = 128;
-
-// The number of set bits, by halves: without -mpopcnt std::popcount is a library call.
-inline int countBits(uint64_t x) {
-    x -= (x >> 1) & 0x5555555555555555;
-    x = (x & 0x3333333333333333) + ((x >> 2) & 0x3333333333333333);
-    x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0F;
-    return static_cast<int>((x * 0x0101010101010101) >> 56);
-}
-
-inline uint64_t bitsBelow(int n) {
-    return n >= 64 ? ~uint64_t{0} : (uint64_t{1} << n) - 1;
-}
-
-// Bits i to i + 63 of the 128-bit pair (low, high), for i in 0..63.
-inline uint64_t window(uint64_t low, uint64_t high, int i) {
-    return (low >> i) | (high << 1 << (63 - i));
-}
-
-// Parses up to `want` numbers into `out`, 64 bytes at a time. This is what makes the reader
-// fast: the block's bit masks give every number's start and length at once, and each number
-// is checked and converted from them, so no parse waits for the previous one to find its end
-// and no branch depends on a number's length. With `radii`, every third number (from the
-// first) is a disc's radius, and a negative one stops the run. The run also stops before any
-// number it cannot take as it is (no digit, more than 10 digits, junk glued on, out of range)
-// and near the end of the bytes, with everything before that consumed and the line count
-// exact. Returns how many numbers it stored.
-//
-// Invariant: the byte before src.next is white space (or src.next is the very start), so a
-// non-space first byte starts a number.
-size_t scanRun(Scanner& sc, int32_t* out, size_t want, bool radii) {
-    size_t count = 0;
-    int field = 0;  // 0, 1, 2: the place in a disc record
-    while (count < want) {
-        if (sc.src.end - sc.src.next < kRunWindow &&
-            !(topUp(sc) && sc.src.end - sc.src.next >= kRunWindow))
-            break;
-        const char* base = sc.src.next;
-        blocks::BlockMasks cur = blocks::blockMasks(base);
-        blocks::BlockMasks nxt = blocks::blockMasks(base + 64);
-        uint64_t carry = 0;         // the byte before `base` belongs to a number
-        const char* resume = base;  // after the last number's separator
-        for (;;) {
-            const uint64_t word = ~cur.space;
-            const uint64_t nextWord = ~nxt.space;
-            uint64_t starts = word & ~((word << 1) | carry);
-            // A clean block holds only numbers of digits with at most a leading sign, the
-            // number it passes on to the next block included, and has 16 bytes behind it:
-            // its numbers need no check but their length. Any other block is read number by
-            // number with all the checks, to stop at the first bad one.
-            const uint64_t junk = word & ~cur.digit & ~(starts & cur.sign);
-            const uint64_t tail = bitsBelow(std::countr_zero(nxt.space));
-            const bool clean =
-                junk == 0 && ((word >> 63) == 0 || (tail & ~nxt.digit) == 0) && base - sc.low >= 16;
-            for (; starts; starts &= starts - 1) {
-                const int i = std::countr_zero(starts);
-                const char* const s = base + i;
-                const bool negative = *s == '-';
-                uint64_t v = 0;
-                bool ok = false;
-                const char* next = nullptr;
-                if (clean) [[likely]] {
-                    const int len = std::countr_zero(~window(word, nextWord, i));
-                    const int digits = len - static_cast<int>((cur.sign >> i) & 1);
-                    ok = static_cast<unsigned>(digits - 1) < 10;
-                    v = blocks::digitsEndingAt(s + len, ok ? digits : 1);
-                    next = s + len + 1;
-                } else {
-                    int32_t value = 0;
-                    const char* q = nullptr;
-                    ok = parseNumber(s, value, q);
-                    v = value < 0 ? -static_cast<uint64_t>(static_cast<int64_t>(value))
-                                  : static_cast<uint64_t>(value);
-                    next = q + 1;
-                }
-                if (!ok || v > kMagnitudeLimit - !negative || count == want ||
-                    (radii && field == 2 && negative && v != 0)) [[unlikely]] {
-                    sc.line += countBits(cur.newline & bitsBelow(i));
-                    sc.src.next = s;
-                    return count;
-                }
-                out[count++] = negative ? static_cast<int32_t>(-static_cast<int64_t>(v))
-                                        : static_cast<int32_t>(v);
-                field = field == 2 ? 0 : field + 1;
-                resume = next;
-            }
-            if (count == want || sc.src.end - base < 64 + kRunWindow) break;
-            sc.line += countBits(cur.newline);
-            carry = word >> 63;
-            base += 64;
-            cur = nxt;
-            nxt = blocks::blockMasks(base + 64);
-        }
-        // Every number that starts before base + 64 is parsed, so the bytes from resume to
-        // base + 64 are white space, except that the last number may end past it.
-        sc.line += countBits(cur.newline);
-        if (resume <= base + 64) {
-            resume = base + 64;
-        } else {
-            sc.line += resume[-1] == '\n';
-        }
-        sc.src.next = resume;
-    }
-    return count;
 }
 
 // Consumes the rest of a bad token so that the message can quote it.
@@ -458,7 +333,7 @@ size_t reserveFor(int32_t count, int64_t sizeHint, int64_t minBytes) {
 }  // namespace
 
 bool readInput(ByteSource& source, Input& input, InputError& error, int64_t sizeHint) {
-    Reader rd{Scanner{source, 1, 0, {}, source.fd < 0 ? source.next : source.buffer.data()}, error};
+    Reader rd{Scanner{source, 1, 0, {}}, error};
     input.points.clear();
     input.discs.clear();
 
@@ -468,59 +343,29 @@ bool readInput(ByteSource& source, Input& input, InputError& error, int64_t size
         !rd.next(m, {"the number of discs", nullptr}))
         return false;
 
-    // A point takes at least 4 bytes ("1 2 "), a disc at least 6. Records are read in runs
-    // (scanRun) into a small buffer; a record a run stops inside is finished number by number,
-    // which also reports any error in it.
-    constexpr int64_t kRunRecords = 64;
-    int32_t run[3 * kRunRecords];
+    // A point takes at least 4 bytes ("1 2 "), a disc at least 6.
     input.points.reserve(reserveFor(n, sizeHint, 4));
-    for (int64_t i = 0; i < n;) {
-        const auto want = static_cast<size_t>(2 * std::min(n - i, kRunRecords));
-        const size_t got = scanRun(rd.sc, run, want, false);
-        for (size_t k = 0; k + 1 < got; k += 2)
-            input.points.push_back({run[k], run[k + 1]});
-        i += static_cast<int64_t>(got / 2);
-        if (got == want) continue;
+    for (int64_t i = 0; i < n; ++i) {
         Point p;
-        if (got % 2) {
-            p.x = run[got - 1];
-        } else if (!rd.next(p.x, {"the x coordinate of", "point", i, n})) {
+        if (!rd.next(p.x, {"the x coordinate of", "point", i, n}) ||
+            !rd.next(p.y, {"the y coordinate of", "point", i, n}))
             return false;
-        }
-        if (!rd.next(p.y, {"the y coordinate of", "point", i, n})) return false;
         input.points.push_back(p);
-        ++i;
     }
 
     input.discs.reserve(reserveFor(m, sizeHint, 6));
-    for (int64_t j = 0; j < m;) {
-        const auto want = static_cast<size_t>(3 * std::min(m - j, kRunRecords));
-        const size_t got = scanRun(rd.sc, run, want, true);
-        for (size_t k = 0; k + 2 < got; k += 3)
-            input.discs.push_back({run[k], run[k + 1], run[k + 2]});
-        j += static_cast<int64_t>(got / 3);
-        if (got == want) continue;
+    for (int64_t j = 0; j < m; ++j) {
         Disc d;
-        const size_t have = got % 3;
-        const int32_t* rest = run + (got - have);
         int64_t line = 0;
-        if (have > 0) {
-            d.cx = rest[0];
-        } else if (!rd.next(d.cx, {"the centre x of", "disc", j, m})) {
+        if (!rd.next(d.cx, {"the centre x of", "disc", j, m}) ||
+            !rd.next(d.cy, {"the centre y of", "disc", j, m}) ||
+            !rd.next(d.r, {"the radius of", "disc", j, m}, &line))
             return false;
-        }
-        if (have > 1) {
-            d.cy = rest[1];
-        } else if (!rd.next(d.cy, {"the centre y of", "disc", j, m})) {
-            return false;
-        }
-        if (!rd.next(d.r, {"the radius of", "disc", j, m}, &line)) return false;
         if (d.r < 0)
             return rd.fail(InputError::Kind::Malformed, line,
                            "disc " + std::to_string(j + 1) + " of " + std::to_string(m) +
                                " has a negative radius (" + std::to_string(d.r) + ")");
         input.discs.push_back(d);
-        ++j;
     }
     return true;
 }
