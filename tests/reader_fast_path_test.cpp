@@ -1,9 +1,13 @@
-// The reader's bounds-free fast path against its byte-by-byte slow path. The fast path only
-// runs with at least 64 bytes in view, so each token is read twice: at the end of a short
-// input (slow path) and followed by a long run of padding (fast path). Both must give the
-// same value, or the same error on the same line.
+// The reader's bounds-free fast paths against its byte-by-byte slow path. The fast paths only
+// run with at least 64 bytes in view (128 for the runs of whole blocks), so each token is
+// read twice: at the end of a short input (slow path) and followed by padding or deep inside
+// a long input (fast paths). Both must give the same value, or the same error on the same
+// line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -15,24 +19,55 @@ namespace {
 struct Outcome {
     bool ok = false;
     std::vector<dc::Point> points;
+    std::vector<dc::Disc> discs;
     int64_t line = 0;
     std::string message;
     friend bool operator==(const Outcome&, const Outcome&) = default;
 };
 
-Outcome read(const std::string& text) {
-    dc::ByteSource source = dc::sourceFromMemory(text);
-    dc::Input input;
-    dc::InputError error;
+Outcome finish(bool ok, const dc::Input& input, const dc::InputError& error) {
     Outcome out;
-    out.ok = dc::readInput(source, input, error);
+    out.ok = ok;
     if (out.ok) {
         out.points = input.points;
+        out.discs = input.discs;
     } else {
         out.line = error.line;
         out.message = error.message;
     }
     return out;
+}
+
+Outcome read(const std::string& text) {
+    dc::ByteSource source = dc::sourceFromMemory(text);
+    dc::Input input;
+    dc::InputError error;
+    const bool ok = dc::readInput(source, input, error);
+    return finish(ok, input, error);
+}
+
+// The same through a file descriptor, so that the buffer is refilled (64 KiB at a time) with
+// numbers across the refills.
+Outcome readThroughFile(const std::string& text) {
+    std::FILE* f = std::tmpfile();
+    if (!f || std::fwrite(text.data(), 1, text.size(), f) != text.size() || std::fflush(f) != 0 ||
+        std::fseek(f, 0, SEEK_SET) != 0) {
+        ADD_FAILURE() << "cannot write a temporary file";
+        if (f) std::fclose(f);
+        return {};
+    }
+    auto source = std::make_unique<dc::ByteSource>(dc::sourceFromFd(fileno(f)));
+    dc::Input input;
+    dc::InputError error;
+    const bool ok = dc::readInput(*source, input, error);
+    std::fclose(f);
+    return finish(ok, input, error);
+}
+
+std::string replaceAll(std::string text, const std::string& from, const std::string& to) {
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
 }
 
 // Numbers of every length from 1 to 12 digits around the ends of the int32 range, with
@@ -101,6 +136,79 @@ TEST(ReaderFastPath, LongInputsReadBackExactly) {
         EXPECT_EQ(err.message, "expected the y coordinate of point " + std::to_string(n + 1) +
                                    " of " + std::to_string(n + 1) +
                                    " as a decimal integer, found 'x'");
+    }
+}
+
+// Each token in every field of a record deep inside a long input, at every offset within a
+// 64-byte block, so that the runs meet it in clean blocks, in blocks with junk and across
+// block and buffer boundaries. The short slow-path read of the same token in the same field
+// is the oracle: the same value, or the same message (with the record's place) on the line
+// the token is on.
+TEST(ReaderFastPath, RunsAgreeWithTheSlowPathInsideLongInputs) {
+    std::mt19937_64 rng(17);
+    const std::vector<std::string> all = tokens();
+    const char* const seps[] = {" ", "  ", "\n", "\r\n", "\t", "\n\n   "};
+    for (int round = 0; round < 1500; ++round) {
+        const std::string& t = all[rng() % all.size()];
+        const bool disc = rng() % 2;
+        const int fields = disc ? 3 : 2;
+        const int field = static_cast<int>(rng() % static_cast<uint64_t>(fields));
+        // The oracle: one record with the token in that field and 7 in the others.
+        std::string shortText = disc ? "0 1\n" : "1 0\n";
+        for (int f = 0; f < fields; ++f)
+            shortText += (f == field ? t : "7") + (f + 1 < fields ? " " : "");
+        const Outcome slow = read(shortText);
+
+        // Long: records before it (enough to reach any offset in a block and, every tenth
+        // round, to pass a buffer refill), the record with the token, records after it.
+        const bool large = round % 10 == 0;
+        const int before = static_cast<int>(rng() % (large ? 9000 : 40));
+        const int after = 20 + static_cast<int>(rng() % 20);
+        const int count = before + 1 + after;
+        std::string text =
+            disc ? "0 " + std::to_string(count) + "\n" : std::to_string(count) + " 0\n";
+        Outcome expected;
+        expected.ok = slow.ok;
+        int64_t tokenLine = 0;
+        for (int k = 0; k < count; ++k) {
+            dc::Disc d;
+            for (int f = 0; f < fields; ++f) {
+                int32_t v = static_cast<int32_t>(rng() >> (rng() % 64));
+                if (disc && f == 2) v = v < 0 ? -(v + 1) : v;
+                std::string word = std::to_string(v);
+                if (k == before && f == field) {
+                    tokenLine = 1 + std::count(text.begin(), text.end(), '\n');
+                    word = t;
+                    const int32_t got =
+                        slow.ok ? (disc ? (field == 0   ? slow.discs[0].cx
+                                           : field == 1 ? slow.discs[0].cy
+                                                        : slow.discs[0].r)
+                                        : (field == 0 ? slow.points[0].x : slow.points[0].y))
+                                : 0;
+                    v = got;
+                }
+                (f == 0 ? d.cx : f == 1 ? d.cy : d.r) = v;
+                text += word + seps[rng() % std::size(seps)];
+            }
+            if (disc)
+                expected.discs.push_back(d);
+            else
+                expected.points.push_back({d.cx, d.cy});
+        }
+        if (!slow.ok) {
+            expected = {};
+            expected.line = tokenLine;
+            const std::string noun = disc ? "disc " : "point ";
+            expected.message =
+                replaceAll(slow.message, noun + "1 of 1",
+                           noun + std::to_string(before + 1) + " of " + std::to_string(count));
+        }
+        ASSERT_EQ(read(text), expected) << "round " << round << " token '" << t << "' field "
+                                        << field << (disc ? " of a disc" : " of a point");
+        if (large) {
+            ASSERT_EQ(readThroughFile(text), expected)
+                << "round " << round << " token '" << t << "' through a file";
+        }
     }
 }
 
