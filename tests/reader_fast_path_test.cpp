@@ -1,8 +1,7 @@
-// The reader's bounds-free fast paths against its byte-by-byte slow path. The fast paths only
-// run with at least 64 bytes in view (128 for the runs of whole blocks), so each token is
-// read twice: at the end of a short input (slow path) and followed by padding or deep inside
-// a long input (fast paths). Both must give the same value, or the same error on the same
-// line.
+// The reader's bounds-free fast path against its byte-by-byte slow path. The fast path only
+// runs with at least 64 bytes in view, so each token is read twice: at the end of a short
+// input (slow path) and followed by padding or deep inside a long input (fast path). Both
+// must give the same value, or the same error on the same line.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -140,11 +139,11 @@ TEST(ReaderFastPath, LongInputsReadBackExactly) {
 }
 
 // Each token in every field of a record deep inside a long input, at every offset within a
-// 64-byte block, so that the runs meet it in clean blocks, in blocks with junk and across
-// block and buffer boundaries. The short slow-path read of the same token in the same field
-// is the oracle: the same value, or the same message (with the record's place) on the line
-// the token is on.
-TEST(ReaderFastPath, RunsAgreeWithTheSlowPathInsideLongInputs) {
+// 64-byte window, so that the fast path meets it after numbers of every length and across
+// the file buffer's refills. The short slow-path read of the same token in the same field is
+// the oracle: the same value, or the same message (with the record's place) on the line the
+// token is on.
+TEST(ReaderFastPath, AgreesWithTheSlowPathInsideLongInputs) {
     std::mt19937_64 rng(17);
     const std::vector<std::string> all = tokens();
     const char* const seps[] = {" ", "  ", "\n", "\r\n", "\t", "\n\n   "};
