@@ -38,7 +38,7 @@ have_libfuzzer() {
 if ! have_libfuzzer; then
     if [[ ${CI:-} == true && $(id -u) -eq 0 ]]; then
         echo "fuzz: clang or its libFuzzer runtime is missing; installing them"
-        apt-get install -y clang libclang-rt-14-dev || true
+        { apt-get update && apt-get install -y clang libclang-rt-14-dev; } || true
     fi
     if ! have_libfuzzer; then
         echo "skipping fuzz: $cxx cannot build with -fsanitize=fuzzer (install clang and" \
