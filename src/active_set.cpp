@@ -1,6 +1,7 @@
 #include "active_set.hpp"
 
 #include <algorithm>
+#include <cassert>
 
 #include "radix_sort.hpp"
 
@@ -8,12 +9,18 @@ namespace dc {
 
 LevelBitmap makeLevelBitmap(size_t size) {
     LevelBitmap b;
-    size_t words = (size + 63) / 64;
-    do {
-        words = std::max<size_t>(words, 1);
-        b.levels.emplace_back(words, 0);
+    size_t words = std::max<size_t>((size + 63) / 64, 1);
+    size_t total = 0;
+    for (;;) {
+        assert(b.levels < LevelBitmap::kMaxLevels && "makeLevelBitmap: too many indices");
+        b.offset[b.levels] = total;
+        b.size[b.levels] = words;
+        ++b.levels;
+        total += words;
+        if (words == 1) break;
         words = (words + 63) / 64;
-    } while (b.levels.back().size() > 1);
+    }
+    b.words.assign(total, 0);
     return b;
 }
 

@@ -30,31 +30,39 @@ constexpr uint64_t centreKey(int32_t x, int32_t y) {
 
 // A bitmap over [0, size) with next-set and previous-set queries: level 0 holds one bit per
 // index, each higher level one bit per non-zero word of the level below, up to a single word.
+// All levels live in one array, so a query touches no vector headers on its way up and down.
 struct LevelBitmap {
-    std::vector<std::vector<uint64_t>> levels;
+    static constexpr int kMaxLevels = 6;  // 64^6 > 2^31 indices
+    std::vector<uint64_t> words;          // level 0 first, then each level above
+    size_t offset[kMaxLevels] = {};       // first word of each level in `words`
+    size_t size[kMaxLevels] = {};         // words in each level
+    int levels = 0;
 };
 
 LevelBitmap makeLevelBitmap(size_t size);
 
 inline bool testBit(const LevelBitmap& b, size_t i) {
-    return (b.levels[0][i >> 6] >> (i & 63)) & 1;
+    return (b.words[i >> 6] >> (i & 63)) & 1;
 }
 
+// Marks i on every level, whatever was set before: no branches, so the unpredictable order
+// of the sweep's inserts costs no mispredictions.
 inline void setBit(LevelBitmap& b, size_t i) {
-    for (auto& level : b.levels) {
-        uint64_t& word = level[i >> 6];
-        const bool wasEmpty = word == 0;
-        word |= uint64_t{1} << (i & 63);
-        if (!wasEmpty) return;  // the levels above already mark this word
+    uint64_t* const w = b.words.data();
+    for (int l = 0; l < b.levels; ++l) {
+        w[b.offset[l] + (i >> 6)] |= uint64_t{1} << (i & 63);
         i >>= 6;
     }
 }
 
+// Clears i, and on each level above the bit of a word that became empty; without branches.
 inline void clearBit(LevelBitmap& b, size_t i) {
-    for (auto& level : b.levels) {
-        uint64_t& word = level[i >> 6];
-        word &= ~(uint64_t{1} << (i & 63));
-        if (word != 0) return;  // the word above still has a reason to be marked
+    uint64_t* const w = b.words.data();
+    uint64_t clear = 1;
+    for (int l = 0; l < b.levels; ++l) {
+        uint64_t& word = w[b.offset[l] + (i >> 6)];
+        word &= ~(clear << (i & 63));
+        clear &= static_cast<uint64_t>(word == 0);
         i >>= 6;
     }
 }
@@ -62,47 +70,46 @@ inline void clearBit(LevelBitmap& b, size_t i) {
 // The first set index >= i, or -1. Constraint: i <= size. Climbs only as far as the first
 // level with a set bit in reach, then descends by lowest bits.
 inline int64_t nextSet(const LevelBitmap& b, size_t i) {
-    const size_t levels = b.levels.size();
-    size_t level = 0;
+    const uint64_t* const words = b.words.data();
+    int level = 0;
     size_t at = i;
     for (;;) {
-        const std::vector<uint64_t>& words = b.levels[level];
         const size_t w = at >> 6;
-        if (w < words.size()) {
-            if (const uint64_t m = words[w] & (~uint64_t{0} << (at & 63))) {
+        if (w < b.size[level]) {
+            if (const uint64_t m = words[b.offset[level] + w] & (~uint64_t{0} << (at & 63))) {
                 at = (w << 6) + static_cast<size_t>(std::countr_zero(m));
                 break;
             }
         }
-        if (++level == levels) return -1;
+        if (++level == b.levels) return -1;
         at = w + 1;  // the words after w, one level up
     }
     while (level > 0) {
         --level;
-        at = (at << 6) + static_cast<size_t>(std::countr_zero(b.levels[level][at]));
+        at = (at << 6) + static_cast<size_t>(std::countr_zero(words[b.offset[level] + at]));
     }
     return static_cast<int64_t>(at);
 }
 
 // The last set index < i, or -1. Constraint: i <= size.
 inline int64_t prevSet(const LevelBitmap& b, size_t i) {
-    const size_t levels = b.levels.size();
-    size_t level = 0;
+    const uint64_t* const words = b.words.data();
+    int level = 0;
     size_t at = i;  // looking below `at`
     for (;;) {
         if (at == 0) return -1;
         const size_t last = at - 1;
         const size_t w = last >> 6;
-        if (const uint64_t m = b.levels[level][w] & (~uint64_t{0} >> (63 - (last & 63)))) {
+        if (const uint64_t m = words[b.offset[level] + w] & (~uint64_t{0} >> (63 - (last & 63)))) {
             at = (w << 6) + 63 - static_cast<size_t>(std::countl_zero(m));
             break;
         }
-        if (++level == levels) return -1;
+        if (++level == b.levels) return -1;
         at = w;  // the words before w, one level up
     }
     while (level > 0) {
         --level;
-        at = (at << 6) + 63 - static_cast<size_t>(std::countl_zero(b.levels[level][at]));
+        at = (at << 6) + 63 - static_cast<size_t>(std::countl_zero(words[b.offset[level] + at]));
     }
     return static_cast<int64_t>(at);
 }

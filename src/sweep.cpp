@@ -1,7 +1,6 @@
 #include "sweep.hpp"
 
 #include <algorithm>
-#include <bit>
 
 #include "containment.hpp"
 
@@ -76,92 +75,6 @@ struct RankFinder {
     }
 };
 
-// The held bitmap's levels as plain arrays, for the sweep's inner loop: the generic queries
-// go through a vector of vectors and reload its pointers and sizes at every step.
-struct FlatLevels {
-    static constexpr int kMax = 6;  // 64^6 > 2^31 slots
-    uint64_t* words[kMax] = {};
-    size_t sizes[kMax] = {};
-    int count = 0;
-};
-
-FlatLevels flatten(LevelBitmap& b) {
-    FlatLevels f;
-    for (auto& level : b.levels) {
-        f.words[f.count] = level.data();
-        f.sizes[f.count] = level.size();
-        ++f.count;
-    }
-    return f;
-}
-
-// Every level's bit for index i, set: right for an insert whatever was held before. No
-// branches, so the unpredictable open events cost no mispredictions.
-inline void markHeld(const FlatLevels& f, size_t i) {
-    for (int l = 0; l < f.count; ++l) {
-        f.words[l][i >> 6] |= uint64_t{1} << (i & 63);
-        i >>= 6;
-    }
-}
-
-// Clears index i and every level's bit that no longer covers a set bit, without branches.
-inline void markFree(const FlatLevels& f, size_t i) {
-    uint64_t clear = 1;
-    for (int l = 0; l < f.count; ++l) {
-        uint64_t& word = f.words[l][i >> 6];
-        word &= ~(clear << (i & 63));
-        clear &= static_cast<uint64_t>(word == 0);
-        i >>= 6;
-    }
-}
-
-// nextSet and prevSet of active_set.hpp on the flat levels (same climb and descent).
-inline int64_t nextHeld(const FlatLevels& f, size_t i) {
-    int level = 0;
-    size_t at = i;
-    for (;;) {
-        const size_t w = at >> 6;
-        if (w < f.sizes[level]) {
-            if (const uint64_t m = f.words[level][w] & (~uint64_t{0} << (at & 63))) {
-                at = (w << 6) + static_cast<size_t>(std::countr_zero(m));
-                break;
-            }
-        }
-        if (++level == f.count) return -1;
-        at = w + 1;
-    }
-    while (level > 0) {
-        --level;
-        at = (at << 6) + static_cast<size_t>(std::countr_zero(f.words[level][at]));
-    }
-    return static_cast<int64_t>(at);
-}
-
-inline int64_t prevHeld(const FlatLevels& f, size_t i) {
-    int level = 0;
-    size_t at = i;
-    for (;;) {
-        if (at == 0) return -1;
-        const size_t last = at - 1;
-        const size_t w = last >> 6;
-        if (const uint64_t m = f.words[level][w] & (~uint64_t{0} >> (63 - (last & 63)))) {
-            at = (w << 6) + 63 - static_cast<size_t>(std::countl_zero(m));
-            break;
-        }
-        if (++level == f.count) return -1;
-        at = w;
-    }
-    while (level > 0) {
-        --level;
-        at = (at << 6) + 63 - static_cast<size_t>(std::countl_zero(f.words[level][at]));
-    }
-    return static_cast<int64_t>(at);
-}
-
-}  // namespace
-
-namespace {
-
 // countHits, and with `lazyCloses` (only for distinct centres; events.closes is then not
 // read and may be empty) the same counts without close events: a disc whose right edge the
 // sweep has passed stays marked until a query meets it, and is cleared then. A query's
@@ -188,7 +101,6 @@ HitCounts sweepPoints(std::span<const Point> points, ActiveDiscSet& set, const E
     DiscEvent e;
     constexpr uint64_t kDiscMask = (uint64_t{1} << kEventDiscBits) - 1;
 
-    const FlatLevels flat = flatten(set.held);
     RankFinder finder{set, points, {}};
     SetPos ranks[kChunk + kLead];
     for (size_t begin = 0; begin < n; begin += kChunk) {
@@ -203,7 +115,7 @@ HitCounts sweepPoints(std::span<const Point> points, ActiveDiscSet& set, const E
                                      << kEventDiscBits;
                 while (nextOpen < openCount && opens[nextOpen] < due) {
                     const auto pos = static_cast<size_t>(opens[nextOpen++] & kDiscMask);
-                    markHeld(flat, pos);
+                    setBit(set.held, pos);
                     ++set.size;
                     // Bring the disc in now: while few discs are held, the ones the coming
                     // points are tested against are those recently opened.
@@ -211,7 +123,7 @@ HitCounts sweepPoints(std::span<const Point> points, ActiveDiscSet& set, const E
                     __builtin_prefetch(countAt + pos, 1);
                 }
                 while (!lazyCloses && nextClose < closeCount && closes[nextClose] < due) {
-                    markFree(flat, static_cast<size_t>(closes[nextClose++] & kDiscMask));
+                    clearBit(set.held, static_cast<size_t>(closes[nextClose++] & kDiscMask));
                     --set.size;
                 }
             } else {
@@ -233,13 +145,13 @@ HitCounts sweepPoints(std::span<const Point> points, ActiveDiscSet& set, const E
                 if (!lazyCloses) return false;
                 const ActiveDisc& d = first[slot];
                 if (int64_t{d.cx} + d.r >= p.x) return false;
-                markFree(flat, static_cast<size_t>(slot));
+                clearBit(set.held, static_cast<size_t>(slot));
                 --set.size;
                 return true;
             };
-            int64_t next = nextHeld(flat, static_cast<size_t>(ranks[i - begin]));
+            int64_t next = nextSet(set.held, static_cast<size_t>(ranks[i - begin]));
             while (next >= 0 && expired(next))
-                next = nextHeld(flat, static_cast<size_t>(next));
+                next = nextSet(set.held, static_cast<size_t>(next));
             const SetPos c1 = next < 0 ? end : static_cast<SetPos>(next);
             if (c1 != end) {
                 const ActiveDisc& d = discAt(set, c1);
@@ -248,9 +160,9 @@ HitCounts sweepPoints(std::span<const Point> points, ActiveDiscSet& set, const E
                     continue;
                 }
             }
-            int64_t before = prevHeld(flat, static_cast<size_t>(c1));
+            int64_t before = prevSet(set.held, static_cast<size_t>(c1));
             while (before >= 0 && expired(before))
-                before = prevHeld(flat, static_cast<size_t>(before));
+                before = prevSet(set.held, static_cast<size_t>(before));
             if (before >= 0) {
                 const ActiveDisc& d = discAt(set, static_cast<SetPos>(before));
                 if (holdsPoint(d, p)) ++countAt[&d - first];
