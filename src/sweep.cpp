@@ -24,22 +24,11 @@ inline bool holdsPoint(const ActiveDisc& d, Point p) {
 // counter by id would be one more cache miss per point, since ids are scattered in centre
 // order.
 //
-// The discs at and just before a point's rank are the ones it is tested against when the set
-// is dense; when it is sparse the few held discs stay in cache anyway. So those two, and
-// their counters, are what the sweep prefetches: no bit scan needed.
-void prefetchAround(const ActiveDisc* discs, const int32_t* counts, SetPos rank, SetPos end) {
-    if (rank < end) {
-        __builtin_prefetch(discs + rank);
-        __builtin_prefetch(counts + rank, 1);
-    }
-    if (rank > 0) __builtin_prefetch(discs + rank - 1);
-}
-
 // Ranks are found a chunk of points at a time, in a loop of their own: the searches of
 // different points do not depend on each other, so the processor overlaps their cache misses,
 // which it cannot do while they are interleaved with the sweep's bit updates. Within the
 // loop the bucket of point i + 2 kLead and the first disc of the bucket of point i + kLead
-// are prefetched. The sweep then prefetches the discs around the rank of point i + kLead.
+// are prefetched.
 constexpr size_t kChunk = 256;
 constexpr size_t kLead = 8;
 constexpr size_t kProbeRing = 4 * kLead;
@@ -75,84 +64,128 @@ struct RankFinder {
     }
 };
 
-// countHits, and with `lazyCloses` (only for distinct centres; events.closes is then not
-// read and may be empty) the same counts without close events: a disc whose right edge the
-// sweep has passed stays marked until a query meets it, and is cleared then. A query's
-// answer is the first unexpired held disc either way, so the counts are the same; each disc
-// is cleared at most once, and the close events need neither sorting nor memory.
-HitCounts sweepPoints(std::span<const Point> points, ActiveDiscSet& set, const EventQueue& events,
-                      bool lazyCloses) {
-    std::vector<int32_t> counts(set.discs.size(), 0);  // by position
+// holds() without branches, for a disc the sweep has in its set: the box test and the
+// squared distance are both computed and combined, so that a point's outcome (which the
+// processor cannot guess) costs no misprediction. Outside the box the unsigned squares may
+// wrap; the box test alone decides then.
+inline bool holdsBranchFree(const ActiveDisc& d, Point p) {
+    const int64_t dx = int64_t{d.cx} - p.x;
+    const int64_t dy = int64_t{d.cy} - p.y;
+    const auto ax = static_cast<uint64_t>(dx < 0 ? -dx : dx);
+    const auto ay = static_cast<uint64_t>(dy < 0 ? -dy : dy);
+    const auto r = static_cast<uint64_t>(static_cast<uint32_t>(d.r));
+    const bool inBox = (ax <= r) & (ay <= r);
+    return inBox & (ax * ax + ay * ay <= squaredReach(d.r));
+}
+
+// A point whose candidates are known but not yet tested.
+struct Pending {
+    Point p;
+    uint32_t c1 = 0;  // the lower bound, clamped to a valid position
+    uint32_t c0 = 0;  // the disc before it, clamped likewise
+    bool has1 = false;
+    bool has0 = false;
+};
+
+// With every centre distinct, each slot has one open and one close, the open first, so
+// applying the due opens and then the due closes leaves the same set as applying them in
+// order, and no insert is refused. The set's state is then all that a point's candidates
+// depend on, and testing them can wait: the sweep finds both candidates of a point, asks for
+// their discs and counters, and tests them kDefer points later, when the cache lines have
+// arrived. The tests and the credit are branch-free.
+constexpr size_t kDefer = 16;
+
+HitCounts sweepDistinct(std::span<const Point> points, ActiveDiscSet& set,
+                        const EventQueue& events) {
+    const size_t discCount = set.discs.size();
+    std::vector<int32_t> counts(discCount, 0);  // by position
     int32_t* const countAt = counts.data();
     const ActiveDisc* const first = set.discs.data();
-    const SetPos end = endPos(set);
+    const auto last = static_cast<uint32_t>(discCount - 1);
     const size_t n = points.size();
-    // With every centre distinct, each slot has one open and one close, the open first, so
-    // applying the due opens and then the due closes leaves the same set as applying them in
-    // order; and no insert is refused. Repeated centres take the ordered path.
-    const bool distinct = set.slotOf.empty();
     const uint64_t* const opens = events.opens.data();
     const uint64_t* const closes = events.closes.data();
     const size_t openCount = events.opens.size();
     const size_t closeCount = events.closes.size();
     size_t nextOpen = 0;
     size_t nextClose = 0;
-    EventCursor cursor;
-    DiscEvent e;
     constexpr uint64_t kDiscMask = (uint64_t{1} << kEventDiscBits) - 1;
 
+    Pending ring[kDefer];
+    const auto settle = [&](const Pending& q) {
+        const bool h1 = q.has1 & holdsBranchFree(first[q.c1], q.p);
+        const bool h0 = q.has0 & holdsBranchFree(first[q.c0], q.p);
+        countAt[h1 ? q.c1 : q.c0] += static_cast<int32_t>(h1 | h0);
+    };
+
     RankFinder finder{set, points, {}};
-    SetPos ranks[kChunk + kLead];
+    SetPos ranks[kChunk];
     for (size_t begin = 0; begin < n; begin += kChunk) {
         const size_t stop = std::min(n, begin + kChunk);
-        // The ranks of this chunk; the last kLead points of a chunk go without the prefetch.
         finder.ranks(begin, stop, ranks);
         for (size_t i = begin; i < stop; ++i) {
             const Point p = points[i];
-            if (distinct) {
-                // Packed events below this are due: position <= p.x.
-                const uint64_t due = static_cast<uint64_t>(int64_t{p.x} + kSweepOffset + 1)
-                                     << kEventDiscBits;
-                while (nextOpen < openCount && opens[nextOpen] < due) {
-                    const auto pos = static_cast<size_t>(opens[nextOpen++] & kDiscMask);
-                    setBit(set.held, pos);
-                    ++set.size;
-                    // Bring the disc in now: while few discs are held, the ones the coming
-                    // points are tested against are those recently opened.
-                    __builtin_prefetch(first + pos);
-                    __builtin_prefetch(countAt + pos, 1);
-                }
-                while (!lazyCloses && nextClose < closeCount && closes[nextClose] < due) {
-                    clearBit(set.held, static_cast<size_t>(closes[nextClose++] & kDiscMask));
-                    --set.size;
-                }
-            } else {
-                while (nextDueEvent(events, cursor, p.x, e)) {
-                    if (e.kind == EventKind::Open) {
-                        insertAt(set, e.id);
-                        __builtin_prefetch(first + e.id);
-                        __builtin_prefetch(countAt + e.id, 1);
-                    } else {
-                        eraseCentreAt(set, e.id);
-                    }
-                }
+            // Packed events below this are due: position <= p.x.
+            const uint64_t due = static_cast<uint64_t>(int64_t{p.x} + kSweepOffset + 1)
+                                 << kEventDiscBits;
+            while (nextOpen < openCount && opens[nextOpen] < due) {
+                setBit(set.held, static_cast<size_t>(opens[nextOpen++] & kDiscMask));
+                ++set.size;
             }
-            if (i + kLead < stop && set.size)
-                prefetchAround(first, countAt, ranks[i + kLead - begin], end);
-            if (set.size == 0) continue;
-            // A held disc the sweep has passed (only with lazyCloses): cleared, not a candidate.
-            const auto expired = [&](int64_t slot) {
-                if (!lazyCloses) return false;
-                const ActiveDisc& d = first[slot];
-                if (int64_t{d.cx} + d.r >= p.x) return false;
-                clearBit(set.held, static_cast<size_t>(slot));
+            while (nextClose < closeCount && closes[nextClose] < due) {
+                clearBit(set.held, static_cast<size_t>(closes[nextClose++] & kDiscMask));
                 --set.size;
-                return true;
-            };
-            int64_t next = nextSet(set.held, static_cast<size_t>(ranks[i - begin]));
-            while (next >= 0 && expired(next))
-                next = nextSet(set.held, static_cast<size_t>(next));
-            const SetPos c1 = next < 0 ? end : static_cast<SetPos>(next);
+            }
+            Pending& q = ring[i % kDefer];
+            if (i >= kDefer) settle(q);
+            const int64_t next = nextSet(set.held, static_cast<size_t>(ranks[i - begin]));
+            const size_t c1 = next < 0 ? discCount : static_cast<size_t>(next);
+            const int64_t before = prevSet(set.held, c1);
+            q.p = p;
+            q.has1 = next >= 0;
+            q.has0 = before >= 0;
+            q.c1 = std::min(static_cast<uint32_t>(c1), last);
+            q.c0 = before < 0 ? 0 : static_cast<uint32_t>(before);
+            __builtin_prefetch(first + q.c1);
+            __builtin_prefetch(first + q.c0);
+            __builtin_prefetch(countAt + q.c1, 1);
+            __builtin_prefetch(countAt + q.c0, 1);
+        }
+    }
+    for (size_t i = n > kDefer ? n - kDefer : 0; i < n; ++i)
+        settle(ring[i % kDefer]);
+    HitCounts hits(discCount, 0);
+    for (size_t i = 0; i < discCount; ++i)
+        hits[static_cast<size_t>(set.discs[i].id)] = counts[i];
+    return hits;
+}
+
+// The ordered path, for discs that share centres: events one at a time in order, because an
+// open onto a held centre is refused, and candidates tested as they are found.
+HitCounts sweepOrdered(std::span<const Point> points, ActiveDiscSet& set,
+                       const EventQueue& events) {
+    std::vector<int32_t> counts(set.discs.size(), 0);  // by position
+    int32_t* const countAt = counts.data();
+    const ActiveDisc* const first = set.discs.data();
+    const SetPos end = endPos(set);
+    const size_t n = points.size();
+    EventCursor cursor;
+    DiscEvent e;
+    RankFinder finder{set, points, {}};
+    SetPos ranks[kChunk];
+    for (size_t begin = 0; begin < n; begin += kChunk) {
+        const size_t stop = std::min(n, begin + kChunk);
+        finder.ranks(begin, stop, ranks);
+        for (size_t i = begin; i < stop; ++i) {
+            const Point p = points[i];
+            while (nextDueEvent(events, cursor, p.x, e)) {
+                if (e.kind == EventKind::Open)
+                    insertAt(set, e.id);
+                else
+                    eraseCentreAt(set, e.id);
+            }
+            if (set.size == 0) continue;
+            const SetPos c1 = heldFrom(set, ranks[i - begin]);
             if (c1 != end) {
                 const ActiveDisc& d = discAt(set, c1);
                 if (holdsPoint(d, p)) {
@@ -160,11 +193,9 @@ HitCounts sweepPoints(std::span<const Point> points, ActiveDiscSet& set, const E
                     continue;
                 }
             }
-            int64_t before = prevSet(set.held, static_cast<size_t>(c1));
-            while (before >= 0 && expired(before))
-                before = prevSet(set.held, static_cast<size_t>(before));
-            if (before >= 0) {
-                const ActiveDisc& d = discAt(set, static_cast<SetPos>(before));
+            const SetPos c0 = stepBack(set, c1);
+            if (c0 != kSetNone) {
+                const ActiveDisc& d = discAt(set, c0);
                 if (holdsPoint(d, p)) ++countAt[&d - first];
             }
         }
@@ -178,20 +209,19 @@ HitCounts sweepPoints(std::span<const Point> points, ActiveDiscSet& set, const E
 }  // namespace
 
 HitCounts countHits(std::span<const Point> points, ActiveDiscSet& set, const EventQueue& events) {
-    return sweepPoints(points, set, events, false);
+    if (set.discs.empty()) return {};
+    return set.slotOf.empty() ? sweepDistinct(points, set, events)
+                              : sweepOrdered(points, set, events);
 }
 
 HitCounts countAll(Input& input) {
     SortScratch scratch;
     ActiveDiscSet set = makeActiveDiscSet(std::move(input.discs), scratch);
     if (input.points.empty()) return HitCounts(set.discs.size(), 0);
-    // Repeated centres need the close events to order their inserts; distinct ones do not.
-    const bool lazyCloses = set.slotOf.empty();
-    const EventQueue events =
-        lazyCloses ? makeOpenQueue(set.discs, &scratch) : makeEventQueue(set.discs, &scratch);
+    const EventQueue events = makeEventQueue(set.discs, &scratch);
     sortPoints(input.points, &scratch);
     scratch = {};
-    return sweepPoints(input.points, set, events, lazyCloses);
+    return countHits(input.points, set, events);
 }
 
 }  // namespace dc
