@@ -15,6 +15,7 @@
 #include <cassert>
 #include <cstdint>
 #include <span>
+#include <type_traits>
 #include <vector>
 
 #include "records.hpp"
@@ -41,26 +42,61 @@ struct LevelBitmap {
 
 LevelBitmap makeLevelBitmap(size_t size);
 
+// A LevelBitmap seen with its depth fixed at compile time, for loops that query it for every
+// point: the level bases sit in registers and the walks over the levels unroll, about half
+// the instructions of a walk that reads the depth and the offsets from the bitmap. The
+// queries on a LevelBitmap below are these, for its own depth.
+template <int Levels, typename Word = uint64_t>
+struct BitmapView {
+    Word* level[Levels];
+    size_t words[Levels];  // words in each level
+};
+
+// A view of b (const or not) at depth Levels, which must be b's own.
+template <int Levels, typename Bitmap>
+auto viewOf(Bitmap& b) {
+    assert(b.levels == Levels && "viewOf: wrong depth");
+    BitmapView<Levels, std::remove_reference_t<decltype(b.words[0])>> v;
+    for (int l = 0; l < Levels; ++l) {
+        v.level[l] = b.words.data() + b.offset[l];
+        v.words[l] = b.size[l];
+    }
+    return v;
+}
+
+// Calls f(view) with the view of b's own depth.
+template <typename Bitmap, typename F>
+decltype(auto) withView(Bitmap& b, F&& f) {
+    switch (b.levels) {
+        case 1: return f(viewOf<1>(b));
+        case 2: return f(viewOf<2>(b));
+        case 3: return f(viewOf<3>(b));
+        case 4: return f(viewOf<4>(b));
+        case 5: return f(viewOf<5>(b));
+        default: return f(viewOf<6>(b));
+    }
+}
+
 inline bool testBit(const LevelBitmap& b, size_t i) {
     return (b.words[i >> 6] >> (i & 63)) & 1;
 }
 
 // Marks i on every level, whatever was set before: no branches, so the unpredictable order
 // of the sweep's inserts costs no mispredictions.
-inline void setBit(LevelBitmap& b, size_t i) {
-    uint64_t* const w = b.words.data();
-    for (int l = 0; l < b.levels; ++l) {
-        w[b.offset[l] + (i >> 6)] |= uint64_t{1} << (i & 63);
+template <int Levels>
+inline void setBit(const BitmapView<Levels>& v, size_t i) {
+    for (int l = 0; l < Levels; ++l) {
+        v.level[l][i >> 6] |= uint64_t{1} << (i & 63);
         i >>= 6;
     }
 }
 
 // Clears i, and on each level above the bit of a word that became empty; without branches.
-inline void clearBit(LevelBitmap& b, size_t i) {
-    uint64_t* const w = b.words.data();
+template <int Levels>
+inline void clearBit(const BitmapView<Levels>& v, size_t i) {
     uint64_t clear = 1;
-    for (int l = 0; l < b.levels; ++l) {
-        uint64_t& word = w[b.offset[l] + (i >> 6)];
+    for (int l = 0; l < Levels; ++l) {
+        uint64_t& word = v.level[l][i >> 6];
         word &= ~(clear << (i & 63));
         clear &= static_cast<uint64_t>(word == 0);
         i >>= 6;
@@ -69,49 +105,62 @@ inline void clearBit(LevelBitmap& b, size_t i) {
 
 // The first set index >= i, or -1. Constraint: i <= size. Climbs only as far as the first
 // level with a set bit in reach, then descends by lowest bits.
-inline int64_t nextSet(const LevelBitmap& b, size_t i) {
-    const uint64_t* const words = b.words.data();
+template <int Levels, typename Word>
+inline int64_t nextSet(const BitmapView<Levels, Word>& v, size_t i) {
     int level = 0;
     size_t at = i;
     for (;;) {
         const size_t w = at >> 6;
-        if (w < b.size[level]) {
-            if (const uint64_t m = words[b.offset[level] + w] & (~uint64_t{0} << (at & 63))) {
+        if (w < v.words[level]) {
+            if (const uint64_t m = v.level[level][w] & (~uint64_t{0} << (at & 63))) {
                 at = (w << 6) + static_cast<size_t>(std::countr_zero(m));
                 break;
             }
         }
-        if (++level == b.levels) return -1;
+        if (++level == Levels) return -1;
         at = w + 1;  // the words after w, one level up
     }
     while (level > 0) {
         --level;
-        at = (at << 6) + static_cast<size_t>(std::countr_zero(words[b.offset[level] + at]));
+        at = (at << 6) + static_cast<size_t>(std::countr_zero(v.level[level][at]));
     }
     return static_cast<int64_t>(at);
 }
 
 // The last set index < i, or -1. Constraint: i <= size.
-inline int64_t prevSet(const LevelBitmap& b, size_t i) {
-    const uint64_t* const words = b.words.data();
+template <int Levels, typename Word>
+inline int64_t prevSet(const BitmapView<Levels, Word>& v, size_t i) {
     int level = 0;
     size_t at = i;  // looking below `at`
     for (;;) {
         if (at == 0) return -1;
         const size_t last = at - 1;
         const size_t w = last >> 6;
-        if (const uint64_t m = words[b.offset[level] + w] & (~uint64_t{0} >> (63 - (last & 63)))) {
+        if (const uint64_t m = v.level[level][w] & (~uint64_t{0} >> (63 - (last & 63)))) {
             at = (w << 6) + 63 - static_cast<size_t>(std::countl_zero(m));
             break;
         }
-        if (++level == b.levels) return -1;
+        if (++level == Levels) return -1;
         at = w;  // the words before w, one level up
     }
     while (level > 0) {
         --level;
-        at = (at << 6) + 63 - static_cast<size_t>(std::countl_zero(words[b.offset[level] + at]));
+        at = (at << 6) + 63 - static_cast<size_t>(std::countl_zero(v.level[level][at]));
     }
     return static_cast<int64_t>(at);
+}
+
+inline void setBit(LevelBitmap& b, size_t i) {
+    withView(b, [i](const auto& v) { setBit(v, i); });
+}
+inline void clearBit(LevelBitmap& b, size_t i) {
+    withView(b, [i](const auto& v) { clearBit(v, i); });
+}
+inline int64_t nextSet(const LevelBitmap& b, size_t i) {
+    return withView(b, [i](const auto& v) { return nextSet(v, i); });
+}
+inline int64_t prevSet(const LevelBitmap& b, size_t i) {
+    return withView(b, [i](const auto& v) { return prevSet(v, i); });
 }
 
 // A position in the set: the position of a held slot, kSetNone before the first, or
@@ -121,25 +170,17 @@ inline constexpr SetPos kSetNone = -1;
 
 struct ActiveDiscSet {
     std::vector<ActiveDisc> discs;  // every disc, ascending by (cy, cx), ties by id
-    // An index for firstCentreNotBefore: the range of cy values cut into about M/2 buckets of
-    // equal width, and for each bucket the first position whose cy falls in it or later.
+    // The discs' centre keys (centreKey) in the same order, followed by kKeyPad copies of the
+    // largest key value: a compact copy for the rank search, which then reads 8 bytes a disc
+    // instead of a 16-byte record, and may read a few entries past any bucket.
+    std::vector<uint64_t> keys;
+    // An index for firstCentreNotBefore: the range of keys from keyLow cut into about M/2
+    // buckets of equal width, and for each bucket the first position whose key falls in it
+    // or later, then one last entry M. Keys spread over the plane fall into buckets by cy;
+    // when every centre shares one cy, by cx.
     std::vector<int32_t> bucketStart;
-    // Rows of many centres with one cy (a whole row falls into one bucket above) have an
-    // index of their own on cx, built the same way: without it a point near such a row costs
-    // two binary searches over it, one cache miss a step.
-    struct BigRow {
-        uint32_t y = 0;       // biased cy, ascending over bigRows
-        int32_t first = 0;    // the row's first position
-        int32_t count = 0;    // its positions
-        uint32_t xLow = 0;    // the lowest biased cx in it
-        int xShift = 0;       // bucket = (biased x - xLow) >> xShift
-        int32_t base = 0;     // its buckets' first entry in rowBucketStart
-        int32_t buckets = 0;  // entries base .. base + buckets are the starts and the end
-    };
-    std::vector<BigRow> bigRows;
-    std::vector<int32_t> rowBucketStart;
-    uint32_t yLow = 0;            // the lowest biased cy
-    int yShift = 0;               // bucket = (biased y - yLow) >> yShift
+    uint64_t keyLow = 0;  // the lowest key
+    int keyShift = 0;     // bucket = (key - keyLow) >> keyShift
     std::vector<int32_t> slotOf;  // position -> its centre's slot; empty if no centre repeats
     std::vector<int32_t> holder;  // slot -> position held there; used only with slotOf
     LevelBitmap held;             // bit s: slot s is held
@@ -188,29 +229,55 @@ inline bool eraseCentreAt(ActiveDiscSet& set, SetPos pos) {
     return true;
 }
 
-// The first position whose centre does not come before the point (py, then px), held or not.
-// One bucket lookup and a short scan for inputs whose centres spread over the plane; a binary
-// search within a bucket that holds many centres.
-SetPos firstCentreNotBefore(const ActiveDiscSet& set, Point p);
+// The first position whose centre does not come before the point (py, then px), held or not:
+// one bucket lookup and a few comparisons for inputs whose centres spread over the plane, a
+// bisection within a bucket that holds many centres. Defined below.
+inline SetPos firstCentreNotBefore(const ActiveDiscSet& set, Point p);
 
-// firstCentreNotBefore in three steps, for callers that overlap the memory accesses of many
-// points: centreBucket (no memory touched but the set's header) and, after the bucket's
+inline constexpr size_t kKeyPad = 4;
+
+// firstCentreNotBefore in two steps, for callers that overlap the memory accesses of many
+// points: centreBucket (no memory touched but the set's header) and, once the bucket's
 // entry has been fetched, finishCentreSearch. A bucket of kNoBucket means the answer is
 // already known: `known`.
 inline constexpr uint32_t kNoBucket = ~uint32_t{0};
 struct CentreProbe {
+    uint64_t key = 0;  // the point's key
     uint32_t bucket = kNoBucket;
     SetPos known = 0;
 };
 inline CentreProbe centreBucket(const ActiveDiscSet& set, Point p) {
-    const uint32_t y = static_cast<uint32_t>(p.y) ^ 0x8000'0000u;
+    const uint64_t key = centreKey(p.x, p.y);
     const auto n = static_cast<SetPos>(set.discs.size());
-    if (n == 0 || y < set.yLow) return {kNoBucket, 0};
-    const uint32_t b = (y - set.yLow) >> set.yShift;
-    if (size_t{b} + 1 >= set.bucketStart.size()) return {kNoBucket, n};
-    return {b, 0};
+    if (n == 0 || key < set.keyLow) return {key, kNoBucket, 0};
+    const uint64_t b = (key - set.keyLow) >> set.keyShift;
+    if (b + 1 >= set.bucketStart.size()) return {key, kNoBucket, n};
+    return {key, static_cast<uint32_t>(b), 0};
 }
-SetPos finishCentreSearch(const ActiveDiscSet& set, Point p, CentreProbe probe);
+
+// The keys of a bucket are searched without branches: a point's place among them is as
+// unpredictable as the point. Most buckets hold at most kKeyPad keys, and the keys after a
+// bucket are all above its points' keys, so counting the keys below among the first kKeyPad
+// suffices; a crowded bucket takes a branch-free bisection first.
+inline SetPos finishCentreSearch(const ActiveDiscSet& set, CentreProbe probe) {
+    if (probe.bucket == kNoBucket) return probe.known;
+    auto lo = static_cast<size_t>(set.bucketStart[probe.bucket]);
+    size_t len = static_cast<size_t>(set.bucketStart[probe.bucket + 1]) - lo;
+    const uint64_t* const keys = set.keys.data();
+    while (len > kKeyPad) {  // keys[lo] < key <= keys[lo + len], as far as known
+        const size_t half = len / 2;
+        lo = keys[lo + half - 1] < probe.key ? lo + half : lo;
+        len -= half;
+    }
+    size_t below = 0;
+    for (size_t k = 0; k < kKeyPad; ++k)
+        below += keys[lo + k] < probe.key;
+    return static_cast<SetPos>(lo + below);
+}
+
+inline SetPos firstCentreNotBefore(const ActiveDiscSet& set, Point p) {
+    return finishCentreSearch(set, centreBucket(set, p));
+}
 
 // The first held slot at or after position `first`, or endPos(set).
 inline SetPos heldFrom(const ActiveDiscSet& set, SetPos first) {

@@ -27,8 +27,8 @@ inline bool holdsPoint(const ActiveDisc& d, Point p) {
 // Ranks are found a chunk of points at a time, in a loop of their own: the searches of
 // different points do not depend on each other, so the processor overlaps their cache misses,
 // which it cannot do while they are interleaved with the sweep's bit updates. Within the
-// loop the bucket of point i + 2 kLead and the first disc of the bucket of point i + kLead
-// are prefetched.
+// loop the bucket entry of point i + 2 kLead and the first keys of the bucket of point
+// i + kLead are prefetched.
 constexpr size_t kChunk = 256;
 constexpr size_t kLead = 8;
 constexpr size_t kProbeRing = 4 * kLead;
@@ -47,7 +47,7 @@ struct RankFinder {
     void prefetchBucket(size_t j) const {
         if (j >= points.size()) return;
         const CentreProbe& f = probes[j % kProbeRing];
-        if (f.bucket != kNoBucket) __builtin_prefetch(set.discs.data() + set.bucketStart[f.bucket]);
+        if (f.bucket != kNoBucket) __builtin_prefetch(set.keys.data() + set.bucketStart[f.bucket]);
     }
     // Call with begin = 0 first, then with each following chunk.
     void ranks(size_t begin, size_t end, SetPos* out) {
@@ -57,7 +57,7 @@ struct RankFinder {
                 if (j >= kLead) prefetchBucket(j - kLead);
             }
         for (size_t i = begin; i < end; ++i) {
-            out[i - begin] = finishCentreSearch(set, points[i], probes[i % kProbeRing]);
+            out[i - begin] = finishCentreSearch(set, probes[i % kProbeRing]);
             probe(i + 2 * kLead);
             prefetchBucket(i + kLead);
         }
@@ -95,8 +95,9 @@ struct Pending {
 // arrived. The tests and the credit are branch-free.
 constexpr size_t kDefer = 16;
 
+template <typename Bits>
 HitCounts sweepDistinct(std::span<const Point> points, ActiveDiscSet& set,
-                        const EventQueue& events) {
+                        const EventQueue& events, const Bits& held) {
     const size_t discCount = set.discs.size();
     std::vector<int32_t> counts(discCount, 0);  // by position
     int32_t* const countAt = counts.data();
@@ -128,23 +129,20 @@ HitCounts sweepDistinct(std::span<const Point> points, ActiveDiscSet& set,
             // Packed events below this are due: position <= p.x.
             const uint64_t due = static_cast<uint64_t>(int64_t{p.x} + kSweepOffset + 1)
                                  << kEventDiscBits;
-            while (nextOpen < openCount && opens[nextOpen] < due) {
-                setBit(set.held, static_cast<size_t>(opens[nextOpen++] & kDiscMask));
-                ++set.size;
-            }
-            while (nextClose < closeCount && closes[nextClose] < due) {
-                clearBit(set.held, static_cast<size_t>(closes[nextClose++] & kDiscMask));
-                --set.size;
-            }
+            while (nextOpen < openCount && opens[nextOpen] < due)
+                setBit(held, static_cast<size_t>(opens[nextOpen++] & kDiscMask));
+            while (nextClose < closeCount && closes[nextClose] < due)
+                clearBit(held, static_cast<size_t>(closes[nextClose++] & kDiscMask));
             Pending& q = ring[i % kDefer];
             if (i >= kDefer) settle(q);
-            const int64_t next = nextSet(set.held, static_cast<size_t>(ranks[i - begin]));
-            const size_t c1 = next < 0 ? discCount : static_cast<size_t>(next);
-            const int64_t before = prevSet(set.held, c1);
+            // No disc is held in [rank, c1), so the one before c1 is the last one before rank.
+            const auto rank = static_cast<size_t>(ranks[i - begin]);
+            const int64_t next = nextSet(held, rank);
+            const int64_t before = prevSet(held, rank);
             q.p = p;
             q.has1 = next >= 0;
             q.has0 = before >= 0;
-            q.c1 = std::min(static_cast<uint32_t>(c1), last);
+            q.c1 = next < 0 ? last : static_cast<uint32_t>(next);
             q.c0 = before < 0 ? 0 : static_cast<uint32_t>(before);
             __builtin_prefetch(first + q.c1);
             __builtin_prefetch(first + q.c0);
@@ -154,6 +152,7 @@ HitCounts sweepDistinct(std::span<const Point> points, ActiveDiscSet& set,
     }
     for (size_t i = n > kDefer ? n - kDefer : 0; i < n; ++i)
         settle(ring[i % kDefer]);
+    set.size += static_cast<int64_t>(nextOpen) - static_cast<int64_t>(nextClose);
     HitCounts hits(discCount, 0);
     for (size_t i = 0; i < discCount; ++i)
         hits[static_cast<size_t>(set.discs[i].id)] = counts[i];
@@ -210,8 +209,9 @@ HitCounts sweepOrdered(std::span<const Point> points, ActiveDiscSet& set,
 
 HitCounts countHits(std::span<const Point> points, ActiveDiscSet& set, const EventQueue& events) {
     if (set.discs.empty()) return {};
-    return set.slotOf.empty() ? sweepDistinct(points, set, events)
-                              : sweepOrdered(points, set, events);
+    if (!set.slotOf.empty()) return sweepOrdered(points, set, events);
+    return withView(set.held,
+                    [&](const auto& held) { return sweepDistinct(points, set, events, held); });
 }
 
 HitCounts countAll(Input& input) {
