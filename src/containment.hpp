@@ -30,10 +30,10 @@ inline constexpr int64_t kMaxRadius = std::numeric_limits<int32_t>::max();
 // 2049*r < 2^12 * 2^31 fits easily in 64 bits. r = 0 holds its centre only.
 constexpr uint64_t roundingSlack(int32_t r) {
     assert(r >= 0 && "roundingSlack: radius must be non-negative");
-    if (r <= 0) return 0;
+    // 63 - e is the count of leading zeros; r = 0 shifts its zero product by 63. No branch:
+    // the sweep asks this for every disc it tests.
     const auto ur = static_cast<uint64_t>(r);
-    const int e = std::bit_width(ur) - 1;
-    return (2049 * ur) >> (63 - e);
+    return (2049 * ur) >> std::countl_zero(ur | 1);
 }
 
 // The largest squared distance that disc radius r admits: r*r + roundingSlack(r).

@@ -64,18 +64,17 @@ struct RankFinder {
     }
 };
 
-// holds() without branches, for a disc the sweep has in its set: the box test and the
-// squared distance are both computed and combined, so that a point's outcome (which the
-// processor cannot guess) costs no misprediction. Outside the box the unsigned squares may
-// wrap; the box test alone decides then.
-inline bool holdsBranchFree(const ActiveDisc& d, Point p) {
-    const int64_t dx = int64_t{d.cx} - p.x;
+// holds() without branches, for a disc that the sweep holds at p.x: then |dx| <= r < 2^31,
+// so dx*dx < 2^62, and clamping |dy| at 2^31 keeps dy*dy <= 2^62 while a clamped point is
+// out of reach anyway (squaredReach < 2^62): the sum stays below 2^63 and no box test is
+// needed. A point's outcome is as unpredictable as the point, so a branch would cost a
+// misprediction every other point. For a disc not held the result is meaningless but
+// defined (unsigned products wrap); callers mask it.
+inline bool holdsHeld(const ActiveDisc& d, Point p) {
+    const auto dx = static_cast<uint64_t>(int64_t{d.cx} - p.x);
     const int64_t dy = int64_t{d.cy} - p.y;
-    const auto ax = static_cast<uint64_t>(dx < 0 ? -dx : dx);
-    const auto ay = static_cast<uint64_t>(dy < 0 ? -dy : dy);
-    const auto r = static_cast<uint64_t>(static_cast<uint32_t>(d.r));
-    const bool inBox = (ax <= r) & (ay <= r);
-    return inBox & (ax * ax + ay * ay <= squaredReach(d.r));
+    const uint64_t ady = std::min(static_cast<uint64_t>(dy < 0 ? -dy : dy), uint64_t{1} << 31);
+    return dx * dx + ady * ady <= squaredReach(d.r);
 }
 
 // A point whose candidates are known but not yet tested.
@@ -95,9 +94,10 @@ struct Pending {
 // arrived. The tests and the credit are branch-free.
 constexpr size_t kDefer = 16;
 
+// The counts of both sweeps are by position; byId puts them in id order.
 template <typename Bits>
-HitCounts sweepDistinct(std::span<const Point> points, ActiveDiscSet& set,
-                        const EventQueue& events, const Bits& held) {
+std::vector<int32_t> sweepDistinct(std::span<const Point> points, ActiveDiscSet& set,
+                                   const EventQueue& events, const Bits& held) {
     const size_t discCount = set.discs.size();
     std::vector<int32_t> counts(discCount, 0);  // by position
     int32_t* const countAt = counts.data();
@@ -114,8 +114,8 @@ HitCounts sweepDistinct(std::span<const Point> points, ActiveDiscSet& set,
 
     Pending ring[kDefer];
     const auto settle = [&](const Pending& q) {
-        const bool h1 = q.has1 & holdsBranchFree(first[q.c1], q.p);
-        const bool h0 = q.has0 & holdsBranchFree(first[q.c0], q.p);
+        const bool h1 = q.has1 & holdsHeld(first[q.c1], q.p);
+        const bool h0 = q.has0 & holdsHeld(first[q.c0], q.p);
         countAt[h1 ? q.c1 : q.c0] += static_cast<int32_t>(h1 | h0);
     };
 
@@ -153,16 +153,13 @@ HitCounts sweepDistinct(std::span<const Point> points, ActiveDiscSet& set,
     for (size_t i = n > kDefer ? n - kDefer : 0; i < n; ++i)
         settle(ring[i % kDefer]);
     set.size += static_cast<int64_t>(nextOpen) - static_cast<int64_t>(nextClose);
-    HitCounts hits(discCount, 0);
-    for (size_t i = 0; i < discCount; ++i)
-        hits[static_cast<size_t>(set.discs[i].id)] = counts[i];
-    return hits;
+    return counts;
 }
 
 // The ordered path, for discs that share centres: events one at a time in order, because an
 // open onto a held centre is refused, and candidates tested as they are found.
-HitCounts sweepOrdered(std::span<const Point> points, ActiveDiscSet& set,
-                       const EventQueue& events) {
+std::vector<int32_t> sweepOrdered(std::span<const Point> points, ActiveDiscSet& set,
+                                  const EventQueue& events) {
     std::vector<int32_t> counts(set.discs.size(), 0);  // by position
     int32_t* const countAt = counts.data();
     const ActiveDisc* const first = set.discs.data();
@@ -199,8 +196,20 @@ HitCounts sweepOrdered(std::span<const Point> points, ActiveDiscSet& set,
             }
         }
     }
+    return counts;
+}
+
+std::vector<int32_t> countByPosition(std::span<const Point> points, ActiveDiscSet& set,
+                                     const EventQueue& events) {
+    if (set.discs.empty()) return {};
+    if (!set.slotOf.empty()) return sweepOrdered(points, set, events);
+    return withView(set.held,
+                    [&](const auto& held) { return sweepDistinct(points, set, events, held); });
+}
+
+HitCounts byId(const ActiveDiscSet& set, std::span<const int32_t> counts) {
     HitCounts hits(set.discs.size(), 0);
-    for (size_t i = 0; i < set.discs.size(); ++i)
+    for (size_t i = 0; i < counts.size(); ++i)
         hits[static_cast<size_t>(set.discs[i].id)] = counts[i];
     return hits;
 }
@@ -208,20 +217,36 @@ HitCounts sweepOrdered(std::span<const Point> points, ActiveDiscSet& set,
 }  // namespace
 
 HitCounts countHits(std::span<const Point> points, ActiveDiscSet& set, const EventQueue& events) {
-    if (set.discs.empty()) return {};
-    if (!set.slotOf.empty()) return sweepOrdered(points, set, events);
-    return withView(set.held,
-                    [&](const auto& held) { return sweepDistinct(points, set, events, held); });
+    return byId(set, countByPosition(points, set, events));
 }
 
 HitCounts countAll(Input& input) {
-    SortScratch scratch;
-    ActiveDiscSet set = makeActiveDiscSet(std::move(input.discs), scratch);
+    // Each stage takes a sort buffer of its own and frees it when done, and every list is
+    // freed as soon as nothing needs it, so that the heap hands the freed pages on to the
+    // next list: a page touched for the first time costs a fault and a clear, about 2 us
+    // here, and the run's peak memory is about what the sweep itself holds.
+    if (!input.points.empty()) {
+        SortScratch scratch;
+        sortPoints(input.points, &scratch);
+    }
+    ActiveDiscSet set;
+    {
+        SortScratch scratch;
+        set = makeActiveDiscSet(std::move(input.discs), scratch);
+    }
     if (input.points.empty()) return HitCounts(set.discs.size(), 0);
-    const EventQueue events = makeEventQueue(set.discs, &scratch);
-    sortPoints(input.points, &scratch);
-    scratch = {};
-    return countHits(input.points, set, events);
+    std::vector<int32_t> counts;
+    {
+        EventQueue events;
+        {
+            SortScratch scratch;
+            events = makeEventQueue(set.discs, &scratch);
+        }
+        counts = countByPosition(input.points, set, events);
+    }
+    std::vector<uint64_t>().swap(set.keys);
+    std::vector<int32_t>().swap(set.bucketStart);
+    return byId(set, counts);
 }
 
 }  // namespace dc
