@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 #include <limits>
+#include <type_traits>
+#include <vector>
 
 namespace dc {
 
@@ -24,6 +26,17 @@ ByteSource sourceFromFd(int fd) {
 }
 
 namespace {
+
+// The record loop's number parser is written once and must be inlined at each field for the
+// loop to keep its state in registers; compilers that do not take the hint still get correct
+// code.
+#if defined(__GNUC__) || defined(__clang__)
+#define DC_ALWAYS_INLINE __attribute__((always_inline))
+#define DC_NOINLINE __attribute__((noinline))
+#else
+#define DC_ALWAYS_INLINE
+#define DC_NOINLINE
+#endif
 
 constexpr int kEof = -1;
 constexpr int kReadFailed = -2;
@@ -97,8 +110,12 @@ inline bool isSpaceByte(char c) {
 // Eight bytes as they lie in memory, first byte lowest, whatever the machine's byte order.
 inline uint64_t loadLittle(const char* p) {
     uint64_t v = 0;
-    for (int i = 0; i < 8; ++i)
-        v |= uint64_t{static_cast<unsigned char>(p[i])} << (8 * i);
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(&v, p, sizeof v);
+    } else {
+        for (int i = 0; i < 8; ++i)
+            v |= uint64_t{static_cast<unsigned char>(p[i])} << (8 * i);
+    }
     return v;
 }
 
@@ -330,6 +347,209 @@ size_t reserveFor(int32_t count, int64_t sizeHint, int64_t minBytes) {
     return static_cast<size_t>(std::min<int64_t>(count, sizeHint / minBytes + 1));
 }
 
+// What the record loop needs to know of a record kind: its fields, as the messages name them.
+template <class Record>
+struct Layout;
+
+template <>
+struct Layout<Point> {
+    static constexpr int kFields = 2;
+    static constexpr int64_t kMinBytes = 4;  // "1 2 "
+    static constexpr const char* kNoun = "point";
+    static constexpr const char* kNames[kFields] = {"the x coordinate of", "the y coordinate of"};
+    static int32_t& at(Point& p, int f) { return f == 0 ? p.x : p.y; }
+};
+
+template <>
+struct Layout<Disc> {
+    static constexpr int kFields = 3;
+    static constexpr int64_t kMinBytes = 6;  // "1 2 3 "
+    static constexpr const char* kNoun = "disc";
+    static constexpr const char* kNames[kFields] = {"the centre x of", "the centre y of",
+                                                    "the radius of"};
+    static int32_t& at(Disc& d, int f) { return f == 0 ? d.cx : f == 1 ? d.cy : d.r; }
+};
+
+// Separator classes for the record loop: 0 for white space, 1 for a newline (so that adding
+// the class counts lines), the top bit for every byte that cannot end a number.
+struct SeparatorTable {
+    uint8_t cls[256] = {};
+    constexpr SeparatorTable() {
+        for (uint8_t& c : cls)
+            c = 0x80;
+        for (const unsigned char c : {' ', '\t', '\r', '\v', '\f'})
+            cls[c] = 0;
+        cls[static_cast<unsigned char>('\n')] = 1;
+    }
+};
+inline constexpr SeparatorTable kSeparators;
+constexpr uint8_t kNotSeparator = 0x80;
+
+// The value of eight digit bytes already reduced to 0..9, the first digit lowest: neighbours
+// combine into pairs, pairs into fours, fours into the whole. Leading zero bytes are leading
+// zero digits. The masks and the last multiplier are parameters so that the record loop can
+// pass them in as opaque values (see opaque).
+struct DigitConstants {
+    uint64_t pairs = 0x00FF00FF00FF00FF;
+    uint64_t fours = 0x0000FFFF0000FFFF;
+    uint64_t join = 10000 * (uint64_t{1} << 32) + 1;
+};
+inline uint64_t eightDigits(uint64_t v, const DigitConstants& k = {}) {
+    v = (v * 2561) >> 8;
+    v = ((v & k.pairs) * 6553601) >> 16;
+    return ((v & k.fours) * k.join) >> 32;
+}
+
+// The value itself, hidden from the optimiser: when registers run short, compilers rebuild a
+// known 64-bit constant at each use (one more instruction every time); an unknown value stays
+// in a register or in a stack slot that instructions read directly.
+inline uint64_t opaque(uint64_t v) {
+#if defined(__GNUC__) || defined(__clang__)
+    __asm__("" : "+r"(v));
+#endif
+    return v;
+}
+
+// The record loop reads no further than this from the first byte of a number: an optional
+// '-', an 8-byte word, then the ninth and tenth digits and the separator byte by byte. A
+// number it accepts, with its separator, is at most kLongestPlainNumber bytes long.
+constexpr ptrdiff_t kNumberReach = 12;
+constexpr ptrdiff_t kLongestPlainNumber = 12;
+
+// Reads whole records straight from the bytes in view into out[0, want), with the cursor and
+// the line count in locals, while every number is plain: an optional '-', 1 to 10 digits in
+// range and one white-space byte (further white space is skipped too). It stops before the
+// first number it does not take (anything else, a negative radius, or too few bytes left in
+// view to read a whole record unchecked) with the scanner just before that number, so that
+// the per-number path reads it and the messages are the same. Returns the records completed;
+// `fieldsDone` fields of out[result] are filled when it stopped inside a record.
+template <class Record>
+DC_NOINLINE size_t readPlainRecords(Scanner& sc, Record* out, size_t want, int& fieldsDone) {
+    using L = Layout<Record>;
+    // Every number of a record may start up to kLongestPlainNumber bytes after the previous
+    // one unless white space intervenes, and white space is only skipped while before `stop`.
+    constexpr ptrdiff_t kMargin = kNumberReach + kLongestPlainNumber * (L::kFields - 1);
+    fieldsDone = 0;
+    const char* s = sc.src.next;
+    if (!s || sc.src.end - s <= kMargin) return 0;
+    const char* const stop = sc.src.end - kMargin;
+    int64_t line = sc.line;
+    const uint64_t kZeros = opaque(0x3030303030303030), kNines = opaque(0x7676767676767676),
+                   kTops = opaque(0x8080808080808080);
+    const DigitConstants kDigits{opaque(DigitConstants{}.pairs), opaque(DigitConstants{}.fours),
+                                 opaque(DigitConstants{}.join)};
+
+    // One number into `out`; false leaves `s` and `line` at the number (after any white space
+    // before it) for the per-number path.
+    const auto number = [&](int32_t& result, bool radius) DC_ALWAYS_INLINE {
+        for (;;) {
+            const auto lead = static_cast<unsigned char>(*s);
+            const bool negative = lead == '-';
+            const char* const q = s + negative;
+            // Digit bytes become 0..9, and the lowest byte with its top bit set in `bad` is
+            // the first non-digit (see nonDigitBytes).
+            const uint64_t low = loadLittle(q) ^ kZeros;
+            const uint64_t bad = (low | (low + kNines)) & kTops;
+            uint64_t value;
+            ptrdiff_t len;
+            if (bad) [[likely]] {
+                const int bit = std::countr_zero(bad);  // 8 * len + 7
+                if (bit == 7) {
+                    // No digit: white space is skipped here, anything else left alone.
+                    if (kSeparators.cls[lead] & kNotSeparator) return false;
+                    do {
+                        line += kSeparators.cls[static_cast<unsigned char>(*s)];
+                        if (++s >= stop) return false;
+                    } while (!(kSeparators.cls[static_cast<unsigned char>(*s)] & kNotSeparator));
+                    continue;
+                }
+                len = bit >> 3;
+                value = eightDigits(low << (71 - bit), kDigits);
+            } else {
+                // Eight digits in `low`; a ninth and a tenth byte by byte, which is cheaper
+                // than a second word when the number ends there anyway.
+                value = eightDigits(low, kDigits);
+                len = 8;
+                const uint64_t ninth = static_cast<unsigned char>(q[8]) - uint64_t{'0'};
+                if (ninth < 10) {
+                    value = value * 10 + ninth;
+                    len = 9;
+                    const uint64_t tenth = static_cast<unsigned char>(q[9]) - uint64_t{'0'};
+                    if (tenth < 10) {
+                        value = value * 10 + tenth;
+                        len = 10;
+                        if (value > kMagnitudeLimit - !negative) return false;
+                    }
+                }
+            }
+            const uint8_t cls = kSeparators.cls[static_cast<unsigned char>(q[len])];
+            if (cls & kNotSeparator) return false;  // junk, or more than 10 digits
+            if (radius && negative && value) return false;
+            const uint64_t sign = uint64_t{0} - negative;
+            result = static_cast<int32_t>(static_cast<uint32_t>((value ^ sign) - sign));
+            line += cls;
+            s = q + len + 1;
+            return true;
+        }
+    };
+
+    // The fields one after another rather than in a loop over a field index, so that each
+    // number is its own straight run of code with nothing about the record kept in memory.
+    Record* r = out;
+    Record* const outEnd = out + want;
+    for (; r != outEnd && s < stop; ++r) {
+        if (!number(L::at(*r, 0), false)) break;
+        if (!number(L::at(*r, 1), false)) {
+            fieldsDone = 1;
+            break;
+        }
+        if constexpr (L::kFields == 3) {
+            if (!number(L::at(*r, 2), true)) {
+                fieldsDone = 2;
+                break;
+            }
+        }
+    }
+    const auto done = static_cast<size_t>(r - out);
+    sc.src.next = s;
+    sc.line = line;
+    return done;
+}
+
+// Reads `count` records into `list`: runs of plain records through readPlainRecords, and the
+// record it stopped in, number by number, through the reader's usual path.
+template <class Record>
+bool readRecords(Reader& rd, std::vector<Record>& list, int32_t count, int64_t sizeHint) {
+    using L = Layout<Record>;
+    list.reserve(reserveFor(count, sizeHint, L::kMinBytes));
+    // The loop writes into a small block that is appended whole: no capacity check per
+    // record, and the list still grows only by records that arrived.
+    constexpr size_t kBlock = 256;
+    std::array<Record, kBlock> block;
+    for (int64_t done = 0; done < count;) {
+        const size_t want = static_cast<size_t>(std::min<int64_t>(count - done, kBlock));
+        int fieldsDone = 0;
+        const size_t got = readPlainRecords(rd.sc, block.data(), want, fieldsDone);
+        list.insert(list.end(), block.begin(), block.begin() + static_cast<ptrdiff_t>(got));
+        done += static_cast<int64_t>(got);
+        if (got == want) continue;
+        Record& r = block[got];
+        int64_t line = 0;
+        for (int f = fieldsDone; f < L::kFields; ++f) {
+            if (!rd.next(L::at(r, f), {L::kNames[f], L::kNoun, done, count}, &line)) return false;
+        }
+        if constexpr (std::is_same_v<Record, Disc>) {
+            if (r.r < 0)
+                return rd.fail(InputError::Kind::Malformed, line,
+                               "disc " + std::to_string(done + 1) + " of " + std::to_string(count) +
+                                   " has a negative radius (" + std::to_string(r.r) + ")");
+        }
+        list.push_back(r);
+        ++done;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool readInput(ByteSource& source, Input& input, InputError& error, int64_t sizeHint) {
@@ -342,32 +562,7 @@ bool readInput(ByteSource& source, Input& input, InputError& error, int64_t size
     if (!rd.next(n, {"the number of points", nullptr}) ||
         !rd.next(m, {"the number of discs", nullptr}))
         return false;
-
-    // A point takes at least 4 bytes ("1 2 "), a disc at least 6.
-    input.points.reserve(reserveFor(n, sizeHint, 4));
-    for (int64_t i = 0; i < n; ++i) {
-        Point p;
-        if (!rd.next(p.x, {"the x coordinate of", "point", i, n}) ||
-            !rd.next(p.y, {"the y coordinate of", "point", i, n}))
-            return false;
-        input.points.push_back(p);
-    }
-
-    input.discs.reserve(reserveFor(m, sizeHint, 6));
-    for (int64_t j = 0; j < m; ++j) {
-        Disc d;
-        int64_t line = 0;
-        if (!rd.next(d.cx, {"the centre x of", "disc", j, m}) ||
-            !rd.next(d.cy, {"the centre y of", "disc", j, m}) ||
-            !rd.next(d.r, {"the radius of", "disc", j, m}, &line))
-            return false;
-        if (d.r < 0)
-            return rd.fail(InputError::Kind::Malformed, line,
-                           "disc " + std::to_string(j + 1) + " of " + std::to_string(m) +
-                               " has a negative radius (" + std::to_string(d.r) + ")");
-        input.discs.push_back(d);
-    }
-    return true;
+    return readRecords(rd, input.points, n, sizeHint) && readRecords(rd, input.discs, m, sizeHint);
 }
 
 }  // namespace dc
