@@ -37,8 +37,11 @@ Outcome finish(bool ok, const dc::Input& input, const dc::InputError& error) {
     return out;
 }
 
+// From a buffer of exactly the text's size, so that a sanitizer sees any read past its end.
 Outcome read(const std::string& text) {
-    dc::ByteSource source = dc::sourceFromMemory(text);
+    const auto bytes = std::make_unique<char[]>(text.size());
+    std::copy(text.begin(), text.end(), bytes.get());
+    dc::ByteSource source = dc::sourceFromMemory({bytes.get(), text.size()});
     dc::Input input;
     dc::InputError error;
     const bool ok = dc::readInput(source, input, error);
@@ -138,75 +141,130 @@ TEST(ReaderFastPath, LongInputsReadBackExactly) {
     }
 }
 
+// A list of `before + 1 + after` points or discs (then `tail`) with token `t` in field `field`
+// of record `before`, the others random and separated by random picks from `seps`. The short
+// slow-path read of the same token in the same field is the oracle: the same value, or the
+// same message (with the record's place) on the line the token is on.
+struct LongCase {
+    std::string text;
+    Outcome expected;
+};
+
+LongCase longCase(const std::string& t, bool disc, int field, int before, int after,
+                  const std::vector<std::string>& seps, const std::string& tail,
+                  std::mt19937_64& rng) {
+    const int fields = disc ? 3 : 2;
+    std::string shortText = disc ? "0 1\n" : "1 0\n";
+    for (int f = 0; f < fields; ++f)
+        shortText += (f == field ? t : "7") + (f + 1 < fields ? " " : "");
+    const Outcome slow = read(shortText);
+
+    const int count = before + 1 + after;
+    LongCase c;
+    c.text = disc ? "0 " + std::to_string(count) + "\n" : std::to_string(count) + " 0\n";
+    c.expected.ok = slow.ok;
+    int64_t tokenLine = 0;
+    for (int k = 0; k < count; ++k) {
+        dc::Disc d;
+        for (int f = 0; f < fields; ++f) {
+            int32_t v = static_cast<int32_t>(rng() >> (rng() % 64));
+            if (disc && f == 2) v = v < 0 ? -(v + 1) : v;
+            std::string word = std::to_string(v);
+            if (k == before && f == field) {
+                tokenLine = 1 + std::count(c.text.begin(), c.text.end(), '\n');
+                word = t;
+                v = slow.ok ? (disc ? (field == 0   ? slow.discs[0].cx
+                                       : field == 1 ? slow.discs[0].cy
+                                                    : slow.discs[0].r)
+                                    : (field == 0 ? slow.points[0].x : slow.points[0].y))
+                            : 0;
+            }
+            (f == 0 ? d.cx : f == 1 ? d.cy : d.r) = v;
+            c.text += word;
+            if (k + 1 < count || f + 1 < fields) c.text += seps[rng() % seps.size()];
+        }
+        if (disc)
+            c.expected.discs.push_back(d);
+        else
+            c.expected.points.push_back({d.cx, d.cy});
+    }
+    c.text += tail;
+    if (!slow.ok) {
+        c.expected = {};
+        c.expected.line = tokenLine;
+        const std::string noun = disc ? "disc " : "point ";
+        c.expected.message =
+            replaceAll(slow.message, noun + "1 of 1",
+                       noun + std::to_string(before + 1) + " of " + std::to_string(count));
+    }
+    return c;
+}
+
 // Each token in every field of a record deep inside a long input, at every offset within a
 // 64-byte window, so that the fast path meets it after numbers of every length and across
-// the file buffer's refills. The short slow-path read of the same token in the same field is
-// the oracle: the same value, or the same message (with the record's place) on the line the
-// token is on.
+// the file buffer's refills.
 TEST(ReaderFastPath, AgreesWithTheSlowPathInsideLongInputs) {
     std::mt19937_64 rng(17);
     const std::vector<std::string> all = tokens();
-    const char* const seps[] = {" ", "  ", "\n", "\r\n", "\t", "\n\n   "};
+    const std::vector<std::string> seps = {" ", "  ", "\n", "\r\n", "\t", "\n\n   "};
     for (int round = 0; round < 1500; ++round) {
         const std::string& t = all[rng() % all.size()];
         const bool disc = rng() % 2;
-        const int fields = disc ? 3 : 2;
-        const int field = static_cast<int>(rng() % static_cast<uint64_t>(fields));
-        // The oracle: one record with the token in that field and 7 in the others.
-        std::string shortText = disc ? "0 1\n" : "1 0\n";
-        for (int f = 0; f < fields; ++f)
-            shortText += (f == field ? t : "7") + (f + 1 < fields ? " " : "");
-        const Outcome slow = read(shortText);
-
-        // Long: records before it (enough to reach any offset in a block and, every tenth
-        // round, to pass a buffer refill), the record with the token, records after it.
+        const int field = static_cast<int>(rng() % (disc ? 3 : 2));
+        // Records before it (enough to reach any offset in a block and, every tenth round,
+        // to pass a buffer refill), the record with the token, records after it.
         const bool large = round % 10 == 0;
         const int before = static_cast<int>(rng() % (large ? 9000 : 40));
         const int after = 20 + static_cast<int>(rng() % 20);
-        const int count = before + 1 + after;
-        std::string text =
-            disc ? "0 " + std::to_string(count) + "\n" : std::to_string(count) + " 0\n";
-        Outcome expected;
-        expected.ok = slow.ok;
-        int64_t tokenLine = 0;
-        for (int k = 0; k < count; ++k) {
-            dc::Disc d;
-            for (int f = 0; f < fields; ++f) {
-                int32_t v = static_cast<int32_t>(rng() >> (rng() % 64));
-                if (disc && f == 2) v = v < 0 ? -(v + 1) : v;
-                std::string word = std::to_string(v);
-                if (k == before && f == field) {
-                    tokenLine = 1 + std::count(text.begin(), text.end(), '\n');
-                    word = t;
-                    const int32_t got =
-                        slow.ok ? (disc ? (field == 0   ? slow.discs[0].cx
-                                           : field == 1 ? slow.discs[0].cy
-                                                        : slow.discs[0].r)
-                                        : (field == 0 ? slow.points[0].x : slow.points[0].y))
-                                : 0;
-                    v = got;
-                }
-                (f == 0 ? d.cx : f == 1 ? d.cy : d.r) = v;
-                text += word + seps[rng() % std::size(seps)];
-            }
-            if (disc)
-                expected.discs.push_back(d);
-            else
-                expected.points.push_back({d.cx, d.cy});
-        }
-        if (!slow.ok) {
-            expected = {};
-            expected.line = tokenLine;
-            const std::string noun = disc ? "disc " : "point ";
-            expected.message =
-                replaceAll(slow.message, noun + "1 of 1",
-                           noun + std::to_string(before + 1) + " of " + std::to_string(count));
-        }
-        ASSERT_EQ(read(text), expected) << "round " << round << " token '" << t << "' field "
-                                        << field << (disc ? " of a disc" : " of a point");
+        const LongCase c = longCase(t, disc, field, before, after, seps, " ", rng);
+        ASSERT_EQ(read(c.text), c.expected) << "round " << round << " token '" << t << "' field "
+                                            << field << (disc ? " of a disc" : " of a point");
         if (large) {
-            ASSERT_EQ(readThroughFile(text), expected)
+            ASSERT_EQ(readThroughFile(c.text), c.expected)
                 << "round " << round << " token '" << t << "' through a file";
+        }
+    }
+}
+
+// Tokens of every kind where the record loop hands over to the per-number path: within a
+// record's reach of the end of the bytes in view (the last record or two, followed by 0 to
+// 60 bytes of white space, with runs of white space inside the record that cross that
+// point), and in the records around the edges of the loop's 256-record blocks.
+TEST(ReaderFastPath, AgreesWithTheSlowPathWhereTheRecordLoopHandsOver) {
+    const std::vector<std::string> kinds = {
+        "7",           "-7",          "-0",         "+7",          "-",
+        "1234567",     "12345678",    "-12345678",  "123456789",   "-123456789",
+        "2147483647",  "-2147483648", "2147483648", "-2147483649", "9999999999",
+        "00000000001", "0000000007",  "12a",        "123456789x",  "1234567890123",
+        "-5",          "\x80"};
+    const std::vector<std::string> seps = {
+        " ", "\n", "\r\n", "\t", std::string(30, ' '), "\n" + std::string(20, ' ') + "\n"};
+    std::mt19937_64 rng(23);
+    for (const std::string& t : kinds) {
+        for (const bool disc : {false, true}) {
+            for (int field = 0; field < (disc ? 3 : 2); ++field) {
+                const auto where = [&](int before, int after, size_t pad) {
+                    return "token '" + t + "' field " + std::to_string(field) +
+                           (disc ? " of a disc" : " of a point") + ", " + std::to_string(before) +
+                           " records before, " + std::to_string(after) + " after, " +
+                           std::to_string(pad) + " bytes of padding";
+                };
+                for (const int before : {0, 2})
+                    for (int after = 0; after < 3; ++after)
+                        for (size_t pad = 0; pad <= 60; ++pad) {
+                            std::string tail;
+                            for (size_t i = 0; i < pad; ++i)
+                                tail += rng() % 4 ? ' ' : '\n';
+                            const LongCase c =
+                                longCase(t, disc, field, before, after, seps, tail, rng);
+                            ASSERT_EQ(read(c.text), c.expected) << where(before, after, pad);
+                        }
+                for (const int before : {254, 255, 256, 257, 511, 512})
+                    for (const int after : {0, 1, 40}) {
+                        const LongCase c = longCase(t, disc, field, before, after, seps, "", rng);
+                        ASSERT_EQ(read(c.text), c.expected) << where(before, after, 0);
+                    }
+            }
         }
     }
 }
