@@ -7,6 +7,10 @@
 // counting pass builds the histograms of all digits first, and a digit that every record
 // shares is skipped, so keys that vary over few bits cost few passes. The caller passes the
 // scratch so that one buffer can serve several sorts: memory touched is time.
+//
+// The usual widths (11 and 8 bits, up to 33 and 32 key bits) run loops whose shifts, masks
+// and pass count are constants, with the counts in fixed arrays: a pass then costs a handful
+// of instructions a record. Other widths take a plain loop with the same results.
 #pragma once
 
 #include <array>
@@ -16,6 +20,7 @@
 #include <memory>
 #include <span>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace dc {
@@ -32,16 +37,121 @@ inline int radixDigitBits(size_t bytes) {
     return bytes > kWideDigitBytes ? 8 : kRadixBits;
 }
 
-// Sorts `records` by key(record), an unsigned integer below 2^keyBits, keeping the order of
-// equal keys, `digitBits` (1 to kRadixBits; 0: radixDigitBits) bits a pass. Constraint:
-// scratch.size() >= records.size(); its contents are overwritten.
-template <typename T, typename KeyFn>
-void radixSort(std::span<T> records, std::span<T> scratch, KeyFn key, int keyBits,
-               int digitBits = 0) {
-    static_assert(std::is_trivially_copyable_v<T>);
+// The counts of every digit of a set of keys, Bits bits a digit, Passes digits; after
+// startOffsets(n), each digit's first output position instead, and which digits vary.
+template <int Bits, int Passes>
+struct RadixHistogram {
+    static constexpr size_t kBuckets = size_t{1} << Bits;
+    static constexpr uint64_t kMask = kBuckets - 1;
+    std::array<std::array<uint32_t, kBuckets>, Passes> counts{};
+    std::array<bool, Passes> varies{};
+    int passes = 0;  // digits that vary, after startOffsets
+
+    void add(uint64_t key) {
+        [&]<int... P>(std::integer_sequence<int, P...>) {
+            (++counts[P][(key >> (P * Bits)) & kMask], ...);
+        }
+        (std::make_integer_sequence<int, Passes>{});
+    }
+
+    // `sample` is any one of the n keys: a digit varies unless its bucket holds all n.
+    void startOffsets(size_t n, uint64_t sample) {
+        passes = 0;
+        for (int p = 0; p < Passes; ++p) {
+            std::array<uint32_t, kBuckets>& c = counts[static_cast<size_t>(p)];
+            varies[static_cast<size_t>(p)] = c[(sample >> (p * Bits)) & kMask] != n;
+            if (!varies[static_cast<size_t>(p)]) continue;
+            ++passes;
+            uint32_t sum = 0;
+            for (uint32_t& here : c) {
+                const uint32_t count = here;
+                here = sum;
+                sum += count;
+            }
+        }
+    }
+};
+
+namespace radix_detail {
+
+// One pass: record i, source(i), goes to the next slot of its digit, heads[digit]. Unrolled
+// by four: the loop's own counting is then a small share of its instructions.
+template <int Shift, uint64_t Mask, typename T, typename Source, typename KeyFn>
+inline void scatter(size_t n, Source source, KeyFn key, T** heads) {
+    size_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const T a = source(i);
+        const T b = source(i + 1);
+        const T c = source(i + 2);
+        const T d = source(i + 3);
+        *heads[(key(a) >> Shift) & Mask]++ = a;
+        *heads[(key(b) >> Shift) & Mask]++ = b;
+        *heads[(key(c) >> Shift) & Mask]++ = c;
+        *heads[(key(d) >> Shift) & Mask]++ = d;
+    }
+    for (; i < n; ++i) {
+        const T a = source(i);
+        *heads[(key(a) >> Shift) & Mask]++ = a;
+    }
+}
+
+}  // namespace radix_detail
+
+// Runs the varying passes of `h` (after startOffsets) over n records whose unsorted order is
+// source(0), ..., source(n - 1): the first pass reads them from `source` and writes `first`,
+// the next `second`, then `first` again and so on. Returns the buffer holding the sorted
+// records, or nullptr when no digit varies (they are sorted as they come). `source` must not
+// read from a buffer that the first pass writes.
+template <int Bits, int Passes, typename T, typename Source, typename KeyFn>
+T* radixScatter(size_t n, Source source, KeyFn key, RadixHistogram<Bits, Passes>& h, T* first,
+                T* second) {
+    T* const buffers[2] = {first, second};
+    int done = 0;
+    const auto pass = [&]<int P>(std::integral_constant<int, P>) {
+        if (!h.varies[P]) return;
+        // Write heads as pointers rather than offsets: a record then costs one instruction
+        // less to place.
+        constexpr size_t buckets = RadixHistogram<Bits, Passes>::kBuckets;
+        T* heads[buckets];
+        T* const to = buffers[done & 1];
+        for (size_t b = 0; b < buckets; ++b)
+            heads[b] = to + h.counts[P][b];
+        constexpr uint64_t mask = buckets - 1;
+        if (done == 0) {
+            radix_detail::scatter<P * Bits, mask>(n, source, key, heads);
+        } else {
+            const T* const from = buffers[(done - 1) & 1];
+            radix_detail::scatter<P * Bits, mask>(
+                n, [from](size_t i) { return from[i]; }, key, heads);
+        }
+        ++done;
+    };
+    [&]<int... P>(std::integer_sequence<int, P...>) {
+        (pass(std::integral_constant<int, P>{}), ...);
+    }
+    (std::make_integer_sequence<int, Passes>{});
+    return done == 0 ? nullptr : buffers[(done - 1) & 1];
+}
+
+namespace radix_detail {
+
+template <int Bits, int Passes, typename T, typename KeyFn>
+void sortFixed(std::span<T> records, std::span<T> scratch, KeyFn key) {
     const size_t n = records.size();
-    if (n < 2) return;
-    const int bits = digitBits > 0 ? digitBits : radixDigitBits(records.size_bytes());
+    const T* const data = records.data();
+    RadixHistogram<Bits, Passes> h;
+    for (size_t i = 0; i < n; ++i)
+        h.add(key(data[i]));
+    h.startOffsets(n, key(data[0]));
+    // The first pass reads the records in place, so it writes the scratch.
+    const T* const sorted = radixScatter(
+        n, [data](size_t i) { return data[i]; }, key, h, scratch.data(), records.data());
+    if (sorted == scratch.data()) std::memcpy(records.data(), sorted, n * sizeof(T));
+}
+
+template <typename T, typename KeyFn>
+void sortAnyWidth(std::span<T> records, std::span<T> scratch, KeyFn key, int keyBits, int bits) {
+    const size_t n = records.size();
     const size_t buckets = size_t{1} << bits;
     const uint64_t mask = buckets - 1;
     const int passes = (keyBits + bits - 1) / bits;
@@ -72,8 +182,34 @@ void radixSort(std::span<T> records, std::span<T> scratch, KeyFn key, int keyBit
     if (from != records.data()) std::memcpy(records.data(), from, n * sizeof(T));
 }
 
+}  // namespace radix_detail
+
+// Sorts `records` by key(record), an unsigned integer below 2^keyBits, keeping the order of
+// equal keys, `digitBits` (1 to kRadixBits; 0: radixDigitBits) bits a pass. Constraint:
+// scratch.size() >= records.size(); its contents are overwritten.
+template <typename T, typename KeyFn>
+void radixSort(std::span<T> records, std::span<T> scratch, KeyFn key, int keyBits,
+               int digitBits = 0) {
+    static_assert(std::is_trivially_copyable_v<T>);
+    if (records.size() < 2) return;
+    const int bits = digitBits > 0 ? digitBits : radixDigitBits(records.size_bytes());
+    const int passes = (keyBits + bits - 1) / bits;
+    using radix_detail::sortFixed;
+    if (bits == 11 && passes <= 3) {
+        if (passes == 3) return sortFixed<11, 3>(records, scratch, key);
+        if (passes == 2) return sortFixed<11, 2>(records, scratch, key);
+        return sortFixed<11, 1>(records, scratch, key);
+    }
+    if (bits == 8 && passes <= 4) {
+        if (passes == 4) return sortFixed<8, 4>(records, scratch, key);
+        if (passes == 3) return sortFixed<8, 3>(records, scratch, key);
+        if (passes == 2) return sortFixed<8, 2>(records, scratch, key);
+        return sortFixed<8, 1>(records, scratch, key);
+    }
+    radix_detail::sortAnyWidth(records, scratch, key, keyBits, bits);
+}
+
 // A buffer for radix sorts of records of any trivially copyable type, grown on demand and
-// reused across sorts.
 // reused across sorts. Left uninitialised: a sort writes before it reads.
 struct SortScratch {
     std::unique_ptr<uint64_t[]> words;

@@ -35,6 +35,16 @@ std::vector<DiscEvent> drain(const dc::EventQueue& q) {
     return out;
 }
 
+// Every event of the queue, however far out.
+std::vector<DiscEvent> drainAll(const dc::EventQueue& q) {
+    std::vector<DiscEvent> out;
+    dc::EventCursor cursor;
+    DiscEvent e;
+    while (dc::nextDueEvent(q, cursor, std::numeric_limits<int64_t>::max() / 2, e))
+        out.push_back(e);
+    return out;
+}
+
 TEST(Events, PositionsAreOneDiscWideAndCannotOverflow) {
     constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
     constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
@@ -73,28 +83,58 @@ TEST(Events, NoDiscsNoEvents) {
 }
 
 // The queue against the plain order: all events sorted by (position, Close before Open,
-// disc), on random discs whose positions collide often.
+// disc), over a table of disc sets: random ones whose positions collide often, one position
+// for all (no radix pass at all), positions that differ in one radix digit only, positions
+// across the whole range, and a set large enough for the sort's narrow digits.
 TEST(Events, MatchesASortOfAllEvents) {
-    for (uint64_t seed = 0; seed < 50; ++seed) {
-        std::mt19937_64 rng(seed);
-        std::vector<ActiveDisc> discs(rng() % 3000);
-        for (size_t i = 0; i < discs.size(); ++i)
-            discs[i] = {static_cast<int32_t>(rng() % 40) - 20, 0, static_cast<int32_t>(rng() % 10),
-                        static_cast<int32_t>(i)};
-        std::vector<DiscEvent> expected;
-        for (const ActiveDisc& d : discs) {
-            expected.push_back({int64_t{d.cx} - d.r, EventKind::Open, d.id});
-            expected.push_back({int64_t{d.cx} + d.r + 1, EventKind::Close, d.id});
+    constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+    struct Shape {
+        const char* name;
+        size_t maxDiscs;
+        ActiveDisc (*make)(std::mt19937_64&);
+    };
+    const auto small = [](std::mt19937_64& rng) {
+        return ActiveDisc{static_cast<int32_t>(rng() % 40) - 20, 0,
+                          static_cast<int32_t>(rng() % 10), 0};
+    };
+    const auto samePlace = [](std::mt19937_64&) { return ActiveDisc{-7, 3, 5, 0}; };
+    const auto oneDigit = [](std::mt19937_64& rng) {  // bits 11 to 21 of the position vary
+        return ActiveDisc{static_cast<int32_t>(rng() % 2048) << 11, 0, 0, 0};
+    };
+    const auto wide = [](std::mt19937_64& rng) {
+        const auto r = static_cast<int32_t>(rng() % (uint64_t{kMax} + 1));
+        return ActiveDisc{static_cast<int32_t>(static_cast<uint32_t>(rng())), 0, r, 0};
+    };
+    const Shape shapes[] = {{"small", 3000, small},
+                            {"same place", 3000, samePlace},
+                            {"one digit", 3000, oneDigit},
+                            {"wide", 3000, wide},
+                            {"narrow digits", 600'000, wide}};
+    for (const Shape& shape : shapes) {
+        for (uint64_t seed = 0; seed < (shape.maxDiscs > 3000 ? 1 : 20); ++seed) {
+            std::mt19937_64 rng(seed);
+            std::vector<ActiveDisc> discs(shape.maxDiscs > 3000 ? shape.maxDiscs
+                                                                : rng() % shape.maxDiscs);
+            for (size_t i = 0; i < discs.size(); ++i) {
+                discs[i] = shape.make(rng);
+                discs[i].id = static_cast<int32_t>(i);
+            }
+            std::vector<DiscEvent> expected;
+            for (const ActiveDisc& d : discs) {
+                expected.push_back({int64_t{d.cx} - d.r, EventKind::Open, d.id});
+                expected.push_back({int64_t{d.cx} + d.r + 1, EventKind::Close, d.id});
+            }
+            std::sort(expected.begin(), expected.end(), [](const DiscEvent& a, const DiscEvent& b) {
+                return std::tie(a.sweepX, a.kind, a.id) < std::tie(b.sweepX, b.kind, b.id);
+            });
+            ASSERT_EQ(drainAll(dc::makeEventQueue(discs)), expected)
+                << shape.name << ", seed " << seed;
+            // Without closes: the opens alone, in the same order.
+            const dc::EventQueue opensOnly = dc::makeOpenQueue(discs);
+            EXPECT_TRUE(opensOnly.closes.empty());
+            std::erase_if(expected, [](const DiscEvent& e) { return e.kind == EventKind::Close; });
+            ASSERT_EQ(drainAll(opensOnly), expected) << shape.name << ", seed " << seed;
         }
-        std::sort(expected.begin(), expected.end(), [](const DiscEvent& a, const DiscEvent& b) {
-            return std::tie(a.sweepX, a.kind, a.id) < std::tie(b.sweepX, b.kind, b.id);
-        });
-        ASSERT_EQ(drain(dc::makeEventQueue(discs)), expected) << "seed " << seed;
-        // Without closes: the opens alone, in the same order.
-        const dc::EventQueue opensOnly = dc::makeOpenQueue(discs);
-        EXPECT_TRUE(opensOnly.closes.empty());
-        std::erase_if(expected, [](const DiscEvent& e) { return e.kind == EventKind::Close; });
-        ASSERT_EQ(drain(opensOnly), expected) << "seed " << seed;
     }
 }
 

@@ -1,6 +1,8 @@
-// The radix sort against std::stable_sort: every digit width, keys that leave whole digits
-// constant (skipped passes), many equal keys (stability), odd and even pass counts (the
-// result copied back or not), and the width it picks by itself for small and large arrays.
+// The radix sort against std::stable_sort over a table of key widths, sizes, digit widths and
+// key patterns: keys that leave whole digits constant (skipped passes), all equal keys (no
+// pass at all), many equal keys (stability), odd and even pass counts (the result copied back
+// or not), the fixed-width loops and the general one, and the width it picks by itself on
+// either side of the switch to narrow digits.
 #include "radix_sort.hpp"
 
 #include <gtest/gtest.h>
@@ -24,49 +26,89 @@ std::vector<Record> expectedOrder(std::vector<Record> records) {
     return records;
 }
 
-TEST(RadixSort, MatchesAStableSort) {
-    for (uint64_t seed = 1; seed <= 40; ++seed) {
-        std::mt19937_64 rng(seed);
-        const int keyBits = 1 + static_cast<int>(rng() % 40);
-        const uint64_t keyMask = keyBits == 64 ? ~uint64_t{0} : (uint64_t{1} << keyBits) - 1;
-        // Some seeds keep the keys to a few values, or fix their low or high bits.
-        const uint64_t fixedLow = seed % 4 == 1 ? 0xFFF : 0;
-        const uint64_t fewValues = seed % 4 == 2 ? 5 : 0;
-        std::vector<Record> records(rng() % 3000);
-        for (size_t i = 0; i < records.size(); ++i) {
-            uint64_t k = rng() & keyMask;
-            if (fewValues) k = (rng() % fewValues) & keyMask;
-            if (fixedLow) k = (k | fixedLow) & keyMask;
-            if (seed % 4 == 3) k &= keyMask >> (keyBits / 2);  // high bits all zero
-            records[i] = {k, static_cast<uint32_t>(i)};
+enum class Keys { Random, AllEqual, AllDistinct, OneDigit, FewValues, HighHalfZero, LowFixed };
+
+// n keys below 2^keyBits of the given pattern.
+std::vector<Record> makeRecords(size_t n, int keyBits, Keys pattern, std::mt19937_64& rng) {
+    const uint64_t mask = keyBits == 64 ? ~uint64_t{0} : (uint64_t{1} << keyBits) - 1;
+    const uint64_t fixed = rng() & mask;
+    // A digit of 11 bits that lies inside the key, at a random place.
+    const int digitAt =
+        keyBits > 11 ? static_cast<int>(rng() % static_cast<uint64_t>(keyBits - 10)) : 0;
+    std::vector<Record> records(n);
+    for (size_t i = 0; i < n; ++i) {
+        uint64_t k = rng() & mask;
+        switch (pattern) {
+            case Keys::Random:
+                break;
+            case Keys::AllEqual:
+                k = fixed;
+                break;
+            case Keys::AllDistinct:
+                k = (n - 1 - i) * (mask / std::max<size_t>(n, 1));
+                break;
+            case Keys::OneDigit:
+                k = (fixed & ~(uint64_t{0x7FF} << digitAt)) | (k & (uint64_t{0x7FF} << digitAt));
+                break;
+            case Keys::FewValues:
+                k = (rng() % 5) * (mask / 4);
+                break;
+            case Keys::HighHalfZero:
+                k &= mask >> (keyBits / 2);
+                break;
+            case Keys::LowFixed:
+                k = (k | 0xFFF) & mask;
+                break;
         }
-        const std::vector<Record> expected = expectedOrder(records);
-        for (const int digitBits : {0, 1, 3, 8, 11}) {
-            std::vector<Record> got = records;
-            std::vector<Record> scratch(got.size());
-            dc::radixSort(
-                std::span(got), std::span(scratch), [](const Record& r) { return r.key; }, keyBits,
-                digitBits);
-            ASSERT_EQ(got, expected) << "seed " << seed << ", " << keyBits << "-bit keys, "
-                                     << digitBits << "-bit digits";
-        }
+        records[i] = {k & mask, static_cast<uint32_t>(i)};
     }
+    return records;
+}
+
+void expectSorted(std::vector<Record> records, int keyBits, int digitBits,
+                  const std::string& what) {
+    const std::vector<Record> expected = expectedOrder(records);
+    std::vector<Record> scratch(records.size());
+    dc::radixSort(
+        std::span(records), std::span(scratch), [](const Record& r) { return r.key; }, keyBits,
+        digitBits);
+    ASSERT_EQ(records, expected) << what;
+}
+
+TEST(RadixSort, MatchesAStableSort) {
+    const int keyWidths[] = {1, 8, 11, 12, 22, 31, 32, 33, 40, 64};
+    const size_t sizes[] = {0, 1, 2, 3, 7, 100, 3000};
+    const int digitWidths[] = {0, 1, 3, 8, 11};
+    const Keys patterns[] = {Keys::Random,    Keys::AllEqual,     Keys::AllDistinct, Keys::OneDigit,
+                             Keys::FewValues, Keys::HighHalfZero, Keys::LowFixed};
+    std::mt19937_64 rng(1);
+    for (const int keyBits : keyWidths)
+        for (const size_t n : sizes)
+            for (const Keys pattern : patterns) {
+                const std::vector<Record> records = makeRecords(n, keyBits, pattern, rng);
+                for (const int digitBits : digitWidths) {
+                    if (digitBits == 1 && keyBits > 40) continue;  // 64 passes: slow, nothing new
+                    expectSorted(records, keyBits, digitBits,
+                                 std::to_string(n) + " records, " + std::to_string(keyBits) +
+                                     "-bit keys of pattern " +
+                                     std::to_string(static_cast<int>(pattern)) + ", " +
+                                     std::to_string(digitBits) + "-bit digits");
+                }
+            }
 }
 
 TEST(RadixSort, PicksNarrowerDigitsForLargeArrays) {
     EXPECT_EQ(dc::radixDigitBits(1 << 20), dc::kRadixBits);
     EXPECT_EQ(dc::radixDigitBits(dc::kWideDigitBytes), dc::kRadixBits);
     EXPECT_LT(dc::radixDigitBits(dc::kWideDigitBytes + 1), dc::kRadixBits);
-    // An array past the threshold sorts right with the width it picks.
+    // Arrays on either side of the switch sort right with the width they pick, for keys that
+    // take the widest fixed loops of either width and for ones past them.
+    constexpr size_t kAtSwitch = dc::kWideDigitBytes / sizeof(Record);
     std::mt19937_64 rng(7);
-    std::vector<Record> records(dc::kWideDigitBytes / sizeof(Record) + 1000);
-    for (size_t i = 0; i < records.size(); ++i)
-        records[i] = {rng() % 100'000, static_cast<uint32_t>(i)};
-    const std::vector<Record> expected = expectedOrder(records);
-    std::vector<Record> scratch(records.size());
-    dc::radixSort(
-        std::span(records), std::span(scratch), [](const Record& r) { return r.key; }, 17);
-    ASSERT_EQ(records, expected);
+    for (const size_t n : {kAtSwitch, kAtSwitch + 1})
+        for (const int keyBits : {17, 32, 33})
+            expectSorted(makeRecords(n, keyBits, Keys::Random, rng), keyBits, 0,
+                         std::to_string(n) + " records, " + std::to_string(keyBits) + "-bit keys");
 }
 
 }  // namespace
