@@ -30,6 +30,27 @@ uint32_t biased(int32_t v) {
     return static_cast<uint32_t>(v) ^ 0x8000'0000u;
 }
 
+// Buckets of equal width over keys[first, end) (ascending), about half as many as keys:
+// appends to `starts` the first position of each bucket and then `end`, and returns the
+// shift that maps (key - keys[first]) to its bucket.
+int fillBuckets(const std::vector<uint64_t>& keys, size_t first, size_t end,
+                std::vector<int32_t>& starts) {
+    const size_t n = end - first;
+    const uint64_t low = keys[first];
+    const uint64_t span = keys[end - 1] - low;
+    const int bucketBits = std::max(1, static_cast<int>(std::bit_width(n)) - 1);
+    const int shift = std::max(0, static_cast<int>(std::bit_width(span)) - bucketBits);
+    const size_t buckets = static_cast<size_t>(span >> shift) + 1;
+    size_t pos = first;
+    for (size_t b = 0; b < buckets; ++b) {
+        while (pos < end && ((keys[pos] - low) >> shift) < b)
+            ++pos;
+        starts.push_back(static_cast<int32_t>(pos));
+    }
+    starts.push_back(static_cast<int32_t>(end));
+    return shift;
+}
+
 void buildCentreIndex(ActiveDiscSet& set) {
     const size_t n = set.discs.size();
     set.keys.resize(n + kKeyPad, ~uint64_t{0});
@@ -37,18 +58,28 @@ void buildCentreIndex(ActiveDiscSet& set) {
         set.keys[i] = centreKeyOf(set.discs[i]);
     if (n == 0) return;
     set.keyLow = set.keys.front();
-    const uint64_t span = set.keys[n - 1] - set.keyLow;
-    const int bucketBits = std::max(1, static_cast<int>(std::bit_width(n)) - 1);
-    set.keyShift = std::max(0, static_cast<int>(std::bit_width(span)) - bucketBits);
-    const size_t buckets = static_cast<size_t>(span >> set.keyShift) + 1;
-    set.bucketStart.resize(buckets + 1);
-    size_t pos = 0;
+    set.keyShift = fillBuckets(set.keys, 0, n, set.bucketStart);
+    const size_t buckets = set.bucketStart.size() - 1;
     for (size_t b = 0; b < buckets; ++b) {
-        while (pos < n && ((set.keys[pos] - set.keyLow) >> set.keyShift) < b)
-            ++pos;
-        set.bucketStart[b] = static_cast<int32_t>(pos);
+        const auto first = static_cast<size_t>(set.bucketStart[b]);
+        const auto end = static_cast<size_t>(set.bucketStart[b + 1]);
+        // Repeated centres would make a crowd of one key: the bisection serves them.
+        if (end - first <= kCrowded || set.keys[first] == set.keys[end - 1]) continue;
+        ActiveDiscSet::Crowd c;
+        c.keyLow = set.keys[first];
+        c.first = static_cast<int32_t>(first);
+        c.end = static_cast<int32_t>(end);
+        c.base = static_cast<int32_t>(set.crowdStart.size());
+        c.shift = fillBuckets(set.keys, first, end, set.crowdStart);
+        c.buckets = static_cast<uint32_t>(set.crowdStart.size() - static_cast<size_t>(c.base) - 1);
+        set.crowds.push_back(c);
     }
-    set.bucketStart[buckets] = static_cast<int32_t>(n);
+    // Marked only now: the loop above reads each bucket's end from the next entry.
+    for (size_t i = 0; i < set.crowds.size(); ++i) {
+        const ActiveDiscSet::Crowd& c = set.crowds[i];
+        const size_t b = static_cast<size_t>((c.keyLow - set.keyLow) >> set.keyShift);
+        set.bucketStart[b] = static_cast<int32_t>(~static_cast<uint32_t>(i));
+    }
 }
 
 std::vector<ActiveDisc> withIds(std::span<const Disc> discs) {

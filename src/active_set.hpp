@@ -68,12 +68,18 @@ auto viewOf(Bitmap& b) {
 template <typename Bitmap, typename F>
 decltype(auto) withView(Bitmap& b, F&& f) {
     switch (b.levels) {
-        case 1: return f(viewOf<1>(b));
-        case 2: return f(viewOf<2>(b));
-        case 3: return f(viewOf<3>(b));
-        case 4: return f(viewOf<4>(b));
-        case 5: return f(viewOf<5>(b));
-        default: return f(viewOf<6>(b));
+        case 1:
+            return f(viewOf<1>(b));
+        case 2:
+            return f(viewOf<2>(b));
+        case 3:
+            return f(viewOf<3>(b));
+        case 4:
+            return f(viewOf<4>(b));
+        case 5:
+            return f(viewOf<5>(b));
+        default:
+            return f(viewOf<6>(b));
     }
 }
 
@@ -177,14 +183,27 @@ struct ActiveDiscSet {
     // An index for firstCentreNotBefore: the range of keys from keyLow cut into about M/2
     // buckets of equal width, and for each bucket the first position whose key falls in it
     // or later, then one last entry M. Keys spread over the plane fall into buckets by cy;
-    // when every centre shares one cy, by cx.
+    // when every centre shares one cy, by cx. A bucket of more than kCrowded keys (a row of
+    // centres with one cy among others, or a cluster) has an index of its own, built the
+    // same way over its keys, and its entry is ~i for crowded[i]: without it a point there
+    // costs a bisection over the crowd, one cache miss a step.
     std::vector<int32_t> bucketStart;
     uint64_t keyLow = 0;  // the lowest key
     int keyShift = 0;     // bucket = (key - keyLow) >> keyShift
-    std::vector<int32_t> slotOf;  // position -> its centre's slot; empty if no centre repeats
-    std::vector<int32_t> holder;  // slot -> position held there; used only with slotOf
-    LevelBitmap held;             // bit s: slot s is held
-    int64_t size = 0;             // discs held
+    struct Crowd {
+        uint64_t keyLow = 0;  // its lowest key
+        int32_t first = 0;    // its first position
+        int32_t end = 0;      // one past its last
+        int32_t base = 0;     // its buckets' first entry in crowdStart
+        uint32_t buckets = 0;
+        int shift = 0;  // its bucket = (key - keyLow) >> shift
+    };
+    std::vector<Crowd> crowds;
+    std::vector<int32_t> crowdStart;  // per bucket of a crowd: its first position, then the end
+    std::vector<int32_t> slotOf;      // position -> its centre's slot; empty if no centre repeats
+    std::vector<int32_t> holder;      // slot -> position held there; used only with slotOf
+    LevelBitmap held;                 // bit s: slot s is held
+    int64_t size = 0;                 // discs held
 };
 
 // An empty set that can hold any of `discs` (input order: a disc's id is its index).
@@ -235,6 +254,7 @@ inline bool eraseCentreAt(ActiveDiscSet& set, SetPos pos) {
 inline SetPos firstCentreNotBefore(const ActiveDiscSet& set, Point p);
 
 inline constexpr size_t kKeyPad = 4;
+inline constexpr size_t kCrowded = 16;
 
 // firstCentreNotBefore in two steps, for callers that overlap the memory accesses of many
 // points: centreBucket (no memory touched but the set's header) and, once the bucket's
@@ -255,14 +275,37 @@ inline CentreProbe centreBucket(const ActiveDiscSet& set, Point p) {
     return {key, static_cast<uint32_t>(b), 0};
 }
 
+// The positions [first, end) of the bucket or crowd bucket that holds `key`, or first == end
+// at the answer when the key lies outside the crowd's keys. `entry` is bucketStart[bucket].
+struct KeyRange {
+    size_t first;
+    size_t end;
+};
+inline KeyRange bucketRange(const ActiveDiscSet& set, uint32_t bucket, int32_t entry,
+                            uint64_t key) {
+    if (entry >= 0) {
+        const int32_t next = set.bucketStart[bucket + 1];
+        return {
+            static_cast<size_t>(entry),
+            static_cast<size_t>(next >= 0 ? next : set.crowds[~static_cast<uint32_t>(next)].first)};
+    }
+    const ActiveDiscSet::Crowd& c = set.crowds[~static_cast<uint32_t>(entry)];
+    if (key < c.keyLow) return {static_cast<size_t>(c.first), static_cast<size_t>(c.first)};
+    const uint64_t b = (key - c.keyLow) >> c.shift;
+    if (b >= c.buckets) return {static_cast<size_t>(c.end), static_cast<size_t>(c.end)};
+    const int32_t* const starts = set.crowdStart.data() + c.base + b;
+    return {static_cast<size_t>(starts[0]), static_cast<size_t>(starts[1])};
+}
+
 // The keys of a bucket are searched without branches: a point's place among them is as
 // unpredictable as the point. Most buckets hold at most kKeyPad keys, and the keys after a
 // bucket are all above its points' keys, so counting the keys below among the first kKeyPad
-// suffices; a crowded bucket takes a branch-free bisection first.
+// suffices; a bucket of more takes a branch-free bisection first.
 inline SetPos finishCentreSearch(const ActiveDiscSet& set, CentreProbe probe) {
     if (probe.bucket == kNoBucket) return probe.known;
-    auto lo = static_cast<size_t>(set.bucketStart[probe.bucket]);
-    size_t len = static_cast<size_t>(set.bucketStart[probe.bucket + 1]) - lo;
+    const KeyRange range = bucketRange(set, probe.bucket, set.bucketStart[probe.bucket], probe.key);
+    size_t lo = range.first;
+    size_t len = range.end - lo;
     const uint64_t* const keys = set.keys.data();
     while (len > kKeyPad) {  // keys[lo] < key <= keys[lo + len], as far as known
         const size_t half = len / 2;

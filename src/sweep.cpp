@@ -47,7 +47,9 @@ struct RankFinder {
     void prefetchBucket(size_t j) const {
         if (j >= points.size()) return;
         const CentreProbe& f = probes[j % kProbeRing];
-        if (f.bucket != kNoBucket) __builtin_prefetch(set.keys.data() + set.bucketStart[f.bucket]);
+        if (f.bucket == kNoBucket) return;
+        const int32_t entry = set.bucketStart[f.bucket];
+        __builtin_prefetch(set.keys.data() + bucketRange(set, f.bucket, entry, f.key).first);
     }
     // Call with begin = 0 first, then with each following chunk.
     void ranks(size_t begin, size_t end, SetPos* out) {
@@ -246,6 +248,7 @@ HitCounts countAll(Input& input) {
     }
     std::vector<uint64_t>().swap(set.keys);
     std::vector<int32_t>().swap(set.bucketStart);
+    std::vector<int32_t>().swap(set.crowdStart);
     return byId(set, counts);
 }
 
