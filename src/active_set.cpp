@@ -30,25 +30,39 @@ uint32_t biased(int32_t v) {
     return static_cast<uint32_t>(v) ^ 0x8000'0000u;
 }
 
-// Buckets of equal width over keys[first, end) (ascending), about half as many as keys:
-// appends to `starts` the first position of each bucket and then `end`, and returns the
-// shift that maps (key - keys[first]) to its bucket.
+// Buckets of equal width over keys[first, end) (ascending), between half as many as keys and
+// as many: the shift that maps (key - keys[first]) to its bucket, and the count of buckets.
+struct BucketShape {
+    int shift;
+    size_t buckets;
+};
+BucketShape bucketShape(const std::vector<uint64_t>& keys, size_t first, size_t end) {
+    const uint64_t span = keys[end - 1] - keys[first];
+    const int bucketBits = std::max(1, static_cast<int>(std::bit_width(end - first)) - 1);
+    const int shift = std::max(0, static_cast<int>(std::bit_width(span)) - bucketBits);
+    return {shift, static_cast<size_t>(span >> shift) + 1};
+}
+
+// Appends to `starts` the first position of each bucket of keys[first, end), then `end`.
+// Returns the shift.
 int fillBuckets(const std::vector<uint64_t>& keys, size_t first, size_t end,
                 std::vector<int32_t>& starts) {
-    const size_t n = end - first;
+    const BucketShape shape = bucketShape(keys, first, end);
     const uint64_t low = keys[first];
-    const uint64_t span = keys[end - 1] - low;
-    const int bucketBits = std::max(1, static_cast<int>(std::bit_width(n)) - 1);
-    const int shift = std::max(0, static_cast<int>(std::bit_width(span)) - bucketBits);
-    const size_t buckets = static_cast<size_t>(span >> shift) + 1;
     size_t pos = first;
-    for (size_t b = 0; b < buckets; ++b) {
-        while (pos < end && ((keys[pos] - low) >> shift) < b)
+    for (size_t b = 0; b < shape.buckets; ++b) {
+        while (pos < end && ((keys[pos] - low) >> shape.shift) < b)
             ++pos;
         starts.push_back(static_cast<int32_t>(pos));
     }
     starts.push_back(static_cast<int32_t>(end));
-    return shift;
+    return shape.shift;
+}
+
+// Whether bucket [first, end) gets an index of its own. Repeated centres would make a crowd
+// of one key: the bisection serves them.
+bool crowded(const std::vector<uint64_t>& keys, size_t first, size_t end) {
+    return end - first > kCrowded && keys[first] != keys[end - 1];
 }
 
 void buildCentreIndex(ActiveDiscSet& set) {
@@ -58,13 +72,21 @@ void buildCentreIndex(ActiveDiscSet& set) {
         set.keys[i] = centreKeyOf(set.discs[i]);
     if (n == 0) return;
     set.keyLow = set.keys.front();
+    // Both lists are sized before they are filled: grown by doubling, they would leave
+    // freed copies behind in the heap.
+    set.bucketStart.reserve(bucketShape(set.keys, 0, n).buckets + 1);
     set.keyShift = fillBuckets(set.keys, 0, n, set.bucketStart);
     const size_t buckets = set.bucketStart.size() - 1;
+    const auto bucketFirst = [&](size_t b) { return static_cast<size_t>(set.bucketStart[b]); };
+    size_t crowdEntries = 0;
+    for (size_t b = 0; b < buckets; ++b)
+        if (crowded(set.keys, bucketFirst(b), bucketFirst(b + 1)))
+            crowdEntries += bucketShape(set.keys, bucketFirst(b), bucketFirst(b + 1)).buckets + 1;
+    set.crowdStart.reserve(crowdEntries);
     for (size_t b = 0; b < buckets; ++b) {
-        const auto first = static_cast<size_t>(set.bucketStart[b]);
-        const auto end = static_cast<size_t>(set.bucketStart[b + 1]);
-        // Repeated centres would make a crowd of one key: the bisection serves them.
-        if (end - first <= kCrowded || set.keys[first] == set.keys[end - 1]) continue;
+        const size_t first = bucketFirst(b);
+        const size_t end = bucketFirst(b + 1);
+        if (!crowded(set.keys, first, end)) continue;
         ActiveDiscSet::Crowd c;
         c.keyLow = set.keys[first];
         c.first = static_cast<int32_t>(first);
