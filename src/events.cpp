@@ -1,5 +1,7 @@
 #include "events.hpp"
 
+#include <algorithm>
+
 #include "radix_sort.hpp"
 
 namespace dc {
@@ -25,7 +27,17 @@ void sortEvents(std::span<const ActiveDisc> discs, RadixHistogram<Bits, Passes>&
     const auto event = [discs, position](size_t i) {
         return packEvent(position(discs[i]), static_cast<int32_t>(i));
     };
-    h.startOffsets(n, eventKey(event(0)));
+    h.findVarying(n, eventKey(event(0)));
+    if (h.mayNarrow()) {
+        int64_t lo = position(discs[0]);
+        int64_t hi = lo;
+        for (const ActiveDisc& d : discs) {
+            lo = std::min(lo, position(d));
+            hi = std::max(hi, position(d));
+        }
+        h.narrow(eventKey(packEvent(lo, 0)), eventKey(packEvent(hi, 0)));
+    }
+    h.startOffsets();
     if (h.passes == 0) {  // one position for all: disc order
         for (size_t i = 0; i < n; ++i)
             out[i] = event(i);

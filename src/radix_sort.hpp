@@ -37,15 +37,19 @@ inline int radixDigitBits(size_t bytes) {
     return bytes > kWideDigitBytes ? 8 : kRadixBits;
 }
 
-// The counts of every digit of a set of keys, Bits bits a digit, Passes digits; after
-// startOffsets(n), each digit's first output position instead, and which digits vary.
+// The counts of every digit of a set of keys, Bits bits a digit, Passes digits. Used in
+// three steps: findVarying (which digits need a pass), optionally narrow (with the keys'
+// least and greatest, fewer may do), then startOffsets (each bucket's first output position
+// in place of its count).
 template <int Bits, int Passes>
 struct RadixHistogram {
     static constexpr size_t kBuckets = size_t{1} << Bits;
     static constexpr uint64_t kMask = kBuckets - 1;
     std::array<std::array<uint32_t, kBuckets>, Passes> counts{};
     std::array<bool, Passes> varies{};
-    int passes = 0;  // digits that vary, after startOffsets
+    int passes = 0;         // digits that vary
+    int top = -1;           // the highest of them
+    uint64_t topFirst = 0;  // the bucket of the top digit that comes first in the output
 
     void add(uint64_t key) {
         [&]<int... P>(std::integer_sequence<int, P...>) {
@@ -55,15 +59,56 @@ struct RadixHistogram {
     }
 
     // `sample` is any one of the n keys: a digit varies unless its bucket holds all n.
-    void startOffsets(size_t n, uint64_t sample) {
+    void findVarying(size_t n, uint64_t sample) {
         passes = 0;
+        top = -1;
+        topFirst = 0;
         for (int p = 0; p < Passes; ++p) {
-            std::array<uint32_t, kBuckets>& c = counts[static_cast<size_t>(p)];
-            varies[static_cast<size_t>(p)] = c[(sample >> (p * Bits)) & kMask] != n;
+            const size_t b = (sample >> (p * Bits)) & kMask;
+            varies[static_cast<size_t>(p)] = counts[static_cast<size_t>(p)][b] != n;
             if (!varies[static_cast<size_t>(p)]) continue;
             ++passes;
+            top = p;
+        }
+    }
+
+    // Whether the keys' least and greatest might let narrow() drop a pass: the top varying
+    // digit takes just two values, as keys do when they straddle a digit boundary in a short
+    // range (coordinates near 0, offset to unsigned).
+    bool mayNarrow() const {
+        if (passes < 2) return false;
+        int used = 0;
+        for (const uint32_t c : counts[static_cast<size_t>(top)])
+            used += c != 0;
+        return used <= 2;
+    }
+
+    // With lo and hi the least and greatest key: when the keys shifted right by digit p's
+    // offset span fewer than kBuckets values, digit p, counted from lo's value of it around
+    // the circle of buckets, orders them as well as all the digits from p up; the digits
+    // above p need no pass.
+    void narrow(uint64_t lo, uint64_t hi) {
+        for (int p = 0; p < top; ++p) {
+            if ((hi >> (p * Bits)) - (lo >> (p * Bits)) >= kBuckets) continue;
+            // Digit p varies: were it shared, so would be the digits above it.
+            for (int q = p + 1; q <= top; ++q) {
+                passes -= varies[static_cast<size_t>(q)];
+                varies[static_cast<size_t>(q)] = false;
+            }
+            top = p;
+            topFirst = (lo >> (p * Bits)) & kMask;
+            return;
+        }
+    }
+
+    void startOffsets() {
+        for (int p = 0; p < Passes; ++p) {
+            if (!varies[static_cast<size_t>(p)]) continue;
+            std::array<uint32_t, kBuckets>& c = counts[static_cast<size_t>(p)];
+            const uint64_t first = p == top ? topFirst : 0;
             uint32_t sum = 0;
-            for (uint32_t& here : c) {
+            for (size_t i = 0; i < kBuckets; ++i) {
+                uint32_t& here = c[(first + i) & kMask];
                 const uint32_t count = here;
                 here = sum;
                 sum += count;
@@ -142,7 +187,18 @@ void sortFixed(std::span<T> records, std::span<T> scratch, KeyFn key) {
     RadixHistogram<Bits, Passes> h;
     for (size_t i = 0; i < n; ++i)
         h.add(key(data[i]));
-    h.startOffsets(n, key(data[0]));
+    h.findVarying(n, key(data[0]));
+    if (h.mayNarrow()) {
+        uint64_t lo = key(data[0]);
+        uint64_t hi = lo;
+        for (size_t i = 1; i < n; ++i) {
+            const uint64_t k = key(data[i]);
+            lo = k < lo ? k : lo;
+            hi = k > hi ? k : hi;
+        }
+        h.narrow(lo, hi);
+    }
+    h.startOffsets();
     // The first pass reads the records in place, so it writes the scratch.
     const T* const sorted = radixScatter(
         n, [data](size_t i) { return data[i]; }, key, h, scratch.data(), records.data());

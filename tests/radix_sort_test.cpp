@@ -26,7 +26,15 @@ std::vector<Record> expectedOrder(std::vector<Record> records) {
     return records;
 }
 
-enum class Keys { Random, AllEqual, AllDistinct, OneDigit, FewValues, HighHalfZero, LowFixed };
+enum class Keys {
+    Random,
+    AllEqual,
+    AllDistinct,
+    OneDigit,
+    FewValues,
+    HighHalfZero,
+    LowFixed,
+};
 
 // n keys below 2^keyBits of the given pattern.
 std::vector<Record> makeRecords(size_t n, int keyBits, Keys pattern, std::mt19937_64& rng) {
@@ -94,6 +102,30 @@ TEST(RadixSort, MatchesAStableSort) {
                                      std::to_string(static_cast<int>(pattern)) + ", " +
                                      std::to_string(digitBits) + "-bit digits");
                 }
+            }
+}
+
+// Keys in a short range that crosses a digit boundary, as small signed keys offset to
+// unsigned do: the highest digits vary but the range needs fewer passes than they would take.
+// Ranges just under, at and over whole digits, with the least and greatest key both present.
+TEST(RadixSort, ShortRangesAcrossADigitBoundary) {
+    std::mt19937_64 rng(3);
+    for (const int keyBits : {22, 32, 33, 40})
+        for (const int boundary : {11, 16, 22, keyBits - 1})
+            for (const uint64_t width :
+                 {uint64_t{100}, uint64_t{2047}, uint64_t{2048}, uint64_t{2049}, uint64_t{1} << 21,
+                  (uint64_t{1} << 22) - 1, uint64_t{1} << 22, (uint64_t{1} << 22) + 1}) {
+                const uint64_t lo = (uint64_t{1} << boundary) - width / 2;
+                if (width / 2 > uint64_t{1} << boundary || (lo + width) >> keyBits != 0) continue;
+                std::vector<Record> records(3000);
+                for (size_t i = 0; i < records.size(); ++i)
+                    records[i] = {lo + (i < 2 ? i * width : rng() % (width + 1)),
+                                  static_cast<uint32_t>(i)};
+                for (const int digitBits : {0, 8, 11})
+                    expectSorted(records, keyBits, digitBits,
+                                 std::to_string(keyBits) + "-bit keys, " + std::to_string(width) +
+                                     " wide across bit " + std::to_string(boundary) + ", " +
+                                     std::to_string(digitBits) + "-bit digits");
             }
 }
 
