@@ -31,33 +31,56 @@ constexpr int kMmapThreshold = 32 << 20;  // the largest glibc accepts
 // A chunk's header and alignment: the filler stops this far short of the boundary.
 constexpr uintptr_t kFillerSlack = 64;
 
+// The heap is grown in blocks of this size, which it serves itself (below kMmapThreshold).
+constexpr size_t kBlock = size_t{16} << 20;
+constexpr size_t kMaxBlocks = 64;
+constexpr int64_t kLargestFill = int64_t{kBlock} * kMaxBlocks;  // 1 GiB
+// Between two blocks taken one after the other from the top of the heap: the second's header.
+constexpr uintptr_t kChunkHeader = 2 * sizeof(size_t);
+
 }  // namespace
 
 void prepareHeap(int64_t inputBytes) {
     // Freed lists stay in the heap, so that their pages serve the next ones.
     mallopt(M_MMAP_THRESHOLD, kMmapThreshold);
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
-    const int64_t fill = std::min<int64_t>(surelyFilled(inputBytes), kMmapThreshold - kHugePage);
+    const int64_t fill = std::min(surelyFilled(inputBytes), kLargestFill);
     if (fill < static_cast<int64_t>(2 * kHugePage)) return;
-    // Grow the heap by `fill` now and free it again: the run's lists are then carved from
-    // this range, front first, and it can be marked for large pages before any is touched.
-    // A filler block, never touched past its first bytes and never freed, moves the range's
-    // start to a large-page boundary, so that large pages cover all of it.
-    void* block = std::malloc(static_cast<size_t>(fill));
-    if (!block) return;
-    auto start = reinterpret_cast<uintptr_t>(block);
-    const uintptr_t gap = ((start + kHugePage - 1) & ~(kHugePage - 1)) - start;
-    if (gap > kFillerSlack) {
-        std::free(block);
-        [[maybe_unused]] void* const filler = std::malloc(gap - kFillerSlack);
-        block = std::malloc(static_cast<size_t>(fill));
-        if (!block) return;
-        start = reinterpret_cast<uintptr_t>(block);
+    // Grow the heap by `fill` now, in blocks small enough for the heap to serve, and free it
+    // again: the run's lists are then carved from this range, front first, and it can be
+    // marked for large pages before any of it is touched. A filler block, never touched past
+    // its first bytes and never freed, first moves the range's start to a large-page
+    // boundary, so that large pages cover all of it.
+    void* probe = std::malloc(kBlock);
+    if (!probe) return;
+    const uintptr_t gap =
+        ((reinterpret_cast<uintptr_t>(probe) + kHugePage - 1) & ~(kHugePage - 1)) -
+        reinterpret_cast<uintptr_t>(probe);
+    std::free(probe);
+    if (gap > kFillerSlack) [[maybe_unused]]
+        void* const filler = std::malloc(gap - kFillerSlack);
+    void* blocks[kMaxBlocks];
+    size_t count = 0;
+    uintptr_t start = 0;
+    uintptr_t end = 0;
+    for (int64_t left = fill; left > 0 && count < kMaxBlocks;
+         left -= static_cast<int64_t>(kBlock)) {
+        void* const block = std::malloc(kBlock);
+        if (!block) break;
+        const auto at = reinterpret_cast<uintptr_t>(block);
+        if (count > 0 && at != end + kChunkHeader) {  // not contiguous: the heap cannot grow
+            std::free(block);
+            break;
+        }
+        if (count == 0) start = at;
+        end = at + kBlock;
+        blocks[count++] = block;
     }
     const uintptr_t from = (start + kHugePage - 1) & ~(kHugePage - 1);
-    const uintptr_t to = (start + static_cast<uintptr_t>(fill)) & ~(kHugePage - 1);
-    if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
-    std::free(block);
+    const uintptr_t to = std::min(end, start + static_cast<uintptr_t>(fill)) & ~(kHugePage - 1);
+    if (count > 0 && to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+    while (count > 0)
+        std::free(blocks[--count]);
 }
 
 #else
