@@ -24,45 +24,34 @@ inline bool holdsPoint(const ActiveDisc& d, Point p) {
 // counter by id would be one more cache miss per point, since ids are scattered in centre
 // order.
 //
-// Ranks are found a chunk of points at a time, in a loop of their own: the searches of
-// different points do not depend on each other, so the processor overlaps their cache misses,
-// which it cannot do while they are interleaved with the sweep's bit updates. Within the
-// loop the bucket entry of point i + 2 kLead and the first keys of the bucket of point
-// i + kLead are prefetched.
+// Ranks are found a chunk of points at a time, apart from the sweep's bit updates, in three
+// passes over the chunk: the points' buckets, with their entries prefetched; the buckets'
+// key ranges, with their first keys prefetched; the searches. Every access of a pass is
+// independent of the others, and a whole pass lies between an address being prefetched and
+// its use, so the cache misses of a chunk's points overlap instead of following one another.
 constexpr size_t kChunk = 256;
-constexpr size_t kLead = 8;
-constexpr size_t kProbeRing = 4 * kLead;
 
 struct RankFinder {
     const ActiveDiscSet& set;
     std::span<const Point> points;
-    CentreProbe probes[kProbeRing];
+    CentreProbe probes[kChunk];
 
-    void probe(size_t j) {
-        if (j >= points.size()) return;
-        CentreProbe& f = probes[j % kProbeRing];
-        f = centreBucket(set, points[j]);
-        if (f.bucket != kNoBucket) __builtin_prefetch(&set.bucketStart[f.bucket]);
-    }
-    void prefetchBucket(size_t j) const {
-        if (j >= points.size()) return;
-        const CentreProbe& f = probes[j % kProbeRing];
-        if (f.bucket == kNoBucket) return;
-        const int32_t entry = set.bucketStart[f.bucket];
-        __builtin_prefetch(set.keys.data() + bucketRange(set, f.bucket, entry, f.key).first);
-    }
-    // Call with begin = 0 first, then with each following chunk.
     void ranks(size_t begin, size_t end, SetPos* out) {
-        if (begin == 0)
-            for (size_t j = 0; j < 2 * kLead; ++j) {
-                probe(j);
-                if (j >= kLead) prefetchBucket(j - kLead);
-            }
-        for (size_t i = begin; i < end; ++i) {
-            out[i - begin] = finishCentreSearch(set, probes[i % kProbeRing]);
-            probe(i + 2 * kLead);
-            prefetchBucket(i + kLead);
+        const size_t count = end - begin;
+        for (size_t k = 0; k < count; ++k) {
+            probes[k] = centreBucket(set, points[begin + k]);
+            if (probes[k].bucket != kNoBucket)
+                __builtin_prefetch(&set.bucketStart[probes[k].bucket]);
         }
+        const uint64_t* const keys = set.keys.data();
+        for (size_t k = 0; k < count; ++k) {
+            const CentreProbe& f = probes[k];
+            if (f.bucket == kNoBucket) continue;
+            __builtin_prefetch(keys +
+                               bucketRange(set, f.bucket, set.bucketStart[f.bucket], f.key).first);
+        }
+        for (size_t k = 0; k < count; ++k)
+            out[k] = finishCentreSearch(set, probes[k]);
     }
 };
 
