@@ -6,9 +6,10 @@
 // disc that stays in cache. Positions in that sorted list ("positions") stand for discs; a
 // centre that several discs share is one slot, its first position. Insert and erase are
 // O(log64 M) bit updates. A lower bound is a next-set-bit query from the first position whose
-// centre does not come before the point: a binary search here, but the sweep finds those
-// positions for all its points at once by a merge (see sweep.hpp). Nothing allocates after
-// the set is made. The set does not check that the discs are disjoint.
+// centre does not come before the point, found through a bucket index over the centres' keys
+// (firstCentreNotBefore): O(1) for centres spread over the plane or along rows, a short
+// bisection within a dense cluster. Nothing allocates after the set is made. The set does
+// not check that the discs are disjoint.
 #pragma once
 
 #include <bit>

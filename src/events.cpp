@@ -50,43 +50,30 @@ void sortEvents(std::span<const ActiveDisc> discs, RadixHistogram<Bits, Passes>&
 
 // Both lists' histograms come from one pass over the discs.
 template <int Bits, int Passes>
-EventQueue makeQueue(std::span<const ActiveDisc> discs, SortScratch& scratch, bool withCloses) {
+EventQueue makeQueue(std::span<const ActiveDisc> discs, SortScratch& scratch) {
     static_assert(Bits * Passes >= kEventKeyBits);
     const auto key = [](int64_t sweepX) { return static_cast<uint64_t>(sweepX + kSweepOffset); };
     EventQueue q;
     const std::span<uint64_t> buffer = scratch.as<uint64_t>(discs.size());
     RadixHistogram<Bits, Passes> opens;
-    if (withCloses) {
-        RadixHistogram<Bits, Passes> closes;
-        for (const ActiveDisc& d : discs) {
-            opens.add(key(openAt(d)));
-            closes.add(key(closeAt(d)));
-        }
-        sortEvents(discs, closes, buffer, q.closes, closeAt);
-    } else {
-        for (const ActiveDisc& d : discs)
-            opens.add(key(openAt(d)));
+    RadixHistogram<Bits, Passes> closes;
+    for (const ActiveDisc& d : discs) {
+        opens.add(key(openAt(d)));
+        closes.add(key(closeAt(d)));
     }
+    sortEvents(discs, closes, buffer, q.closes, closeAt);
     sortEvents(discs, opens, buffer, q.opens, openAt);
     return q;
-}
-
-EventQueue makeQueue(std::span<const ActiveDisc> discs, SortScratch* scratch, bool withCloses) {
-    SortScratch own;
-    SortScratch& buffer = scratch ? *scratch : own;
-    if (radixDigitBits(discs.size() * sizeof(uint64_t)) == 11)
-        return makeQueue<11, 3>(discs, buffer, withCloses);
-    return makeQueue<8, 5>(discs, buffer, withCloses);
 }
 
 }  // namespace
 
 EventQueue makeEventQueue(std::span<const ActiveDisc> discs, SortScratch* scratch) {
-    return makeQueue(discs, scratch, true);
-}
-
-EventQueue makeOpenQueue(std::span<const ActiveDisc> discs, SortScratch* scratch) {
-    return makeQueue(discs, scratch, false);
+    SortScratch own;
+    SortScratch& buffer = scratch ? *scratch : own;
+    if (radixDigitBits(discs.size() * sizeof(uint64_t)) == 11)
+        return makeQueue<11, 3>(discs, buffer);
+    return makeQueue<8, 5>(discs, buffer);
 }
 
 }  // namespace dc

@@ -44,10 +44,6 @@ constexpr int32_t eventDisc(uint64_t e) {
 struct SortScratch;
 EventQueue makeEventQueue(std::span<const ActiveDisc> discs, SortScratch* scratch = nullptr);
 
-// The same queue without its closes (left empty), for a sweep that retires discs as it meets
-// them past their right edge: half the sorting and memory.
-EventQueue makeOpenQueue(std::span<const ActiveDisc> discs, SortScratch* scratch = nullptr);
-
 // How far the sweep has got through a queue.
 struct EventCursor {
     size_t open = 0;

@@ -4,12 +4,12 @@
 // held disc just before that one. Because the discs are disjoint, those two are the only ones
 // that can hold the point.
 //
-// Why it is fast: the set is a bitmap over discs sorted once, so a lookup is a bucket probe
-// into a small index plus bit scans, all in cache; the one or two discs a point is tested
-// against are prefetched a few points ahead, so their cache misses overlap; ranks are found
-// a chunk of points at a time, apart from the bit updates, so the processor overlaps their
-// misses too. One thread does it all. O(N + M) radix sorting, then O((N + M) log64 M) bit
-// work for the sweep.
+// Why it is fast: the set is a bitmap over discs sorted once, so a point's place in it is a
+// bucket probe into a compact index and its neighbours are bit scans; the ranks of a chunk of
+// points are found together, apart from the bit updates, so their cache misses overlap; with
+// distinct centres a point's two candidates are found first and tested sixteen points later,
+// without branches, once their discs and counters have been prefetched. One thread does it
+// all. O(N + M) radix sorting, then O((N + M) log64 M) bit work for the sweep.
 #pragma once
 
 #include <span>
@@ -32,9 +32,8 @@ void sortPoints(std::span<Point> points, SortScratch* scratch = nullptr);
 HitCounts countHits(std::span<const Point> points, ActiveDiscSet& set, const EventQueue& events);
 
 // The whole computation on an input, which it consumes (its disc list is released once
-// copied; its points are left in sweep order): the counts indexed by disc id. When no two
-// discs share a centre it makes no close events: the sweep clears a disc it has passed when
-// a query meets it, which gives the same counts.
+// copied; its points are left in sweep order): the counts indexed by disc id. Each list is
+// released as soon as nothing needs it, so that the heap reuses its pages.
 HitCounts countAll(Input& input);
 
 }  // namespace dc

@@ -129,11 +129,6 @@ TEST(Events, MatchesASortOfAllEvents) {
             });
             ASSERT_EQ(drainAll(dc::makeEventQueue(discs)), expected)
                 << shape.name << ", seed " << seed;
-            // Without closes: the opens alone, in the same order.
-            const dc::EventQueue opensOnly = dc::makeOpenQueue(discs);
-            EXPECT_TRUE(opensOnly.closes.empty());
-            std::erase_if(expected, [](const DiscEvent& e) { return e.kind == EventKind::Close; });
-            ASSERT_EQ(drainAll(opensOnly), expected) << shape.name << ", seed " << seed;
         }
     }
 }
