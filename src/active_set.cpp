@@ -30,150 +30,240 @@ uint32_t biased(int32_t v) {
     return static_cast<uint32_t>(v) ^ 0x8000'0000u;
 }
 
-// Buckets of equal width over keys[first, end) (ascending), between half as many as keys and
-// as many: the shift that maps (key - keys[first]) to its bucket, and the count of buckets.
+// Buckets of equal width over `count` ascending keys from `low` to `high`, between half as
+// many as keys and as many: the shift that maps (key - low) to its bucket, and the count of
+// buckets.
 struct BucketShape {
     int shift;
     size_t buckets;
 };
-BucketShape bucketShape(const std::vector<uint64_t>& keys, size_t first, size_t end) {
-    const uint64_t span = keys[end - 1] - keys[first];
-    const int bucketBits = std::max(1, static_cast<int>(std::bit_width(end - first)) - 1);
+BucketShape bucketShape(uint64_t low, uint64_t high, size_t count) {
+    const uint64_t span = high - low;
+    const int bucketBits = std::max(1, static_cast<int>(std::bit_width(count)) - 1);
     const int shift = std::max(0, static_cast<int>(std::bit_width(span)) - bucketBits);
     return {shift, static_cast<size_t>(span >> shift) + 1};
 }
+BucketShape bucketShape(const uint64_t* keys, size_t first, size_t end) {
+    return bucketShape(keys[first], keys[end - 1], end - first);
+}
 
-// Appends to `starts` the first position of each bucket of keys[first, end), then `end`.
-// Returns the shift.
-int fillBuckets(const std::vector<uint64_t>& keys, size_t first, size_t end,
-                std::vector<int32_t>& starts) {
-    const BucketShape shape = bucketShape(keys, first, end);
+// Writes to `starts` the first position of each bucket of keys[first, end), then `end`.
+// Walks the keys, not the buckets: a key costs a shift and a compare, a bucket a store.
+void fillBuckets(const uint64_t* keys, size_t first, size_t end, BucketShape shape,
+                 int32_t* starts) {
     const uint64_t low = keys[first];
-    size_t pos = first;
-    for (size_t b = 0; b < shape.buckets; ++b) {
-        while (pos < end && ((keys[pos] - low) >> shape.shift) < b)
-            ++pos;
-        starts.push_back(static_cast<int32_t>(pos));
+    size_t next = 0;
+    for (size_t k = first; k < end; ++k) {
+        const uint64_t b = (keys[k] - low) >> shape.shift;
+        while (next <= b)
+            starts[next++] = static_cast<int32_t>(k);
     }
-    starts.push_back(static_cast<int32_t>(end));
-    return shape.shift;
+    assert(next == shape.buckets);
+    starts[next] = static_cast<int32_t>(end);
 }
 
-// Whether bucket [first, end) gets an index of its own. Repeated centres would make a crowd
-// of one key: the bisection serves them.
-bool crowded(const std::vector<uint64_t>& keys, size_t first, size_t end) {
-    return end - first > kCrowded && keys[first] != keys[end - 1];
+// Whether bucket [first, end), whose keys run from `low` to `high`, gets an index of its own.
+// Repeated centres would make a crowd of one key: the bisection serves them.
+bool crowded(size_t first, size_t end, uint64_t low, uint64_t high) {
+    return end - first > kCrowded && low != high;
 }
 
-void buildCentreIndex(ActiveDiscSet& set) {
-    const size_t n = set.discs.size();
-    set.keys.resize(n + kKeyPad, ~uint64_t{0});
-    for (size_t i = 0; i < n; ++i)
-        set.keys[i] = centreKeyOf(set.discs[i]);
-    if (n == 0) return;
-    set.keyLow = set.keys.front();
-    // Both lists are sized before they are filled: grown by doubling, they would leave
-    // freed copies behind in the heap.
-    set.bucketStart.reserve(bucketShape(set.keys, 0, n).buckets + 1);
-    set.keyShift = fillBuckets(set.keys, 0, n, set.bucketStart);
-    const size_t buckets = set.bucketStart.size() - 1;
+// Sorts the discs stably by cy into `out` (n records), through `scratch` (n records), giving
+// each its input index as id. The first pass reads the input records themselves, and the
+// buffers are chosen so that the last pass lands in `out`: no copy with ids beforehand and no
+// copy back afterwards.
+template <int Bits, int Passes>
+void sortByCy(std::span<const Disc> discs, ActiveDisc* out, ActiveDisc* scratch) {
+    const size_t n = discs.size();
+    RadixHistogram<Bits, Passes> h;
+    for (const Disc& d : discs)
+        h.add(biased(d.cy));
+    h.findVarying(n, biased(discs[0].cy));
+    if (h.mayNarrow()) {
+        uint32_t lo = biased(discs[0].cy);
+        uint32_t hi = lo;
+        for (const Disc& d : discs) {
+            lo = std::min(lo, biased(d.cy));
+            hi = std::max(hi, biased(d.cy));
+        }
+        h.narrow(lo, hi);
+    }
+    h.startOffsets();
+    const auto withId = [discs](size_t i) {
+        const Disc& d = discs[i];
+        return ActiveDisc{d.cx, d.cy, d.r, static_cast<int32_t>(i)};
+    };
+    if (h.passes == 0) {  // one cy for all: input order
+        for (size_t i = 0; i < n; ++i)
+            out[i] = withId(i);
+        return;
+    }
+    const bool odd = h.passes % 2 == 1;
+    radixScatter(
+        n, withId, [](const ActiveDisc& d) { return uint64_t{biased(d.cy)}; }, h,
+        odd ? out : scratch, odd ? scratch : out);
+}
+
+// Orders a run of equal cy by cx, stably.
+void orderRun(std::span<ActiveDisc> run, std::span<ActiveDisc> buffer) {
+    if (run.size() < 2) return;
+    if (run.size() <= 32) {  // insertion sort
+        for (size_t i = 1; i < run.size(); ++i)
+            for (size_t j = i; j > 0 && run[j - 1].cx > run[j].cx; --j)
+                std::swap(run[j - 1], run[j]);
+        return;
+    }
+    radixSort(
+        run, buffer.first(run.size()), [](const ActiveDisc& d) { return uint64_t{biased(d.cx)}; },
+        32);
+}
+
+// The end of the run of equal cy that starts at `start`.
+size_t runEnd(std::span<const ActiveDisc> discs, size_t start) {
+    size_t end = start + 1;
+    while (end < discs.size() && discs[end].cy == discs[start].cy)
+        ++end;
+    return end;
+}
+
+// Gives each crowded bucket of the top index (listed in `crowdBuckets`, ascending) its own
+// index over its keys.
+void buildCrowds(ActiveDiscSet& set, const std::vector<uint32_t>& crowdBuckets) {
+    if (crowdBuckets.empty()) return;
+    const uint64_t* const keys = set.keys.data();
     const auto bucketFirst = [&](size_t b) { return static_cast<size_t>(set.bucketStart[b]); };
-    size_t crowdEntries = 0;
-    for (size_t b = 0; b < buckets; ++b)
-        if (crowded(set.keys, bucketFirst(b), bucketFirst(b + 1)))
-            crowdEntries += bucketShape(set.keys, bucketFirst(b), bucketFirst(b + 1)).buckets + 1;
-    set.crowdStart.reserve(crowdEntries);
-    for (size_t b = 0; b < buckets; ++b) {
+    // Sized before they are filled: grown by doubling, they would leave freed copies behind
+    // in the heap.
+    size_t entries = 0;
+    for (const uint32_t b : crowdBuckets)
+        entries += bucketShape(keys, bucketFirst(b), bucketFirst(b + 1)).buckets + 1;
+    set.crowdStart.resize(entries);
+    set.crowds.reserve(crowdBuckets.size());
+    size_t base = 0;
+    for (const uint32_t b : crowdBuckets) {
         const size_t first = bucketFirst(b);
         const size_t end = bucketFirst(b + 1);
-        if (!crowded(set.keys, first, end)) continue;
+        const BucketShape shape = bucketShape(keys, first, end);
+        fillBuckets(keys, first, end, shape, set.crowdStart.data() + base);
         ActiveDiscSet::Crowd c;
-        c.keyLow = set.keys[first];
+        c.keyLow = keys[first];
         c.first = static_cast<int32_t>(first);
         c.end = static_cast<int32_t>(end);
-        c.base = static_cast<int32_t>(set.crowdStart.size());
-        c.shift = fillBuckets(set.keys, first, end, set.crowdStart);
-        c.buckets = static_cast<uint32_t>(set.crowdStart.size() - static_cast<size_t>(c.base) - 1);
+        c.base = static_cast<int32_t>(base);
+        c.buckets = static_cast<uint32_t>(shape.buckets);
+        c.shift = shape.shift;
         set.crowds.push_back(c);
+        base += shape.buckets + 1;
     }
     // Marked only now: the loop above reads each bucket's end from the next entry.
-    for (size_t i = 0; i < set.crowds.size(); ++i) {
-        const ActiveDiscSet::Crowd& c = set.crowds[i];
-        const size_t b = static_cast<size_t>((c.keyLow - set.keyLow) >> set.keyShift);
-        set.bucketStart[b] = static_cast<int32_t>(~static_cast<uint32_t>(i));
-    }
+    for (size_t i = 0; i < crowdBuckets.size(); ++i)
+        set.bucketStart[crowdBuckets[i]] = static_cast<int32_t>(~static_cast<uint32_t>(i));
 }
 
-std::vector<ActiveDisc> withIds(std::span<const Disc> discs) {
-    std::vector<ActiveDisc> out;
-    out.reserve(discs.size());
-    for (size_t j = 0; j < discs.size(); ++j)
-        out.push_back({discs[j].cx, discs[j].cy, discs[j].r, static_cast<int32_t>(j)});
-    return out;
-}
-
-ActiveDiscSet makeFrom(std::vector<ActiveDisc> discs, SortScratch& scratch);
-
-}  // namespace
-
-ActiveDiscSet makeActiveDiscSet(std::span<const Disc> discs, SortScratch* scratch) {
-    SortScratch own;
-    return makeFrom(withIds(discs), scratch ? *scratch : own);
-}
-
-ActiveDiscSet makeActiveDiscSet(std::vector<Disc>&& discs, SortScratch& scratch) {
-    std::vector<ActiveDisc> copy = withIds(discs);
-    std::vector<Disc>().swap(discs);
-    return makeFrom(std::move(copy), scratch);
-}
-
-namespace {
-
-ActiveDiscSet makeFrom(std::vector<ActiveDisc> discs, SortScratch& scratch) {
+// The set of `input`; `release`, if given, holds the input and is freed once it is sorted.
+ActiveDiscSet makeFrom(std::span<const Disc> input, SortScratch& scratch,
+                       std::vector<Disc>* release) {
     ActiveDiscSet set;
-    set.discs = std::move(discs);
-    // Made in id order and sorted stably, so equal centres stay in id order. Sorting by cy
-    // alone takes half the passes of the full key; only runs of equal cy then need ordering
-    // by cx, and those are short unless many centres share one row.
-    const std::span<ActiveDisc> all(set.discs);
-    const std::span<ActiveDisc> buffer = scratch.as<ActiveDisc>(all.size());
-    radixSort(
-        all, buffer, [](const ActiveDisc& d) { return uint64_t{biased(d.cy)}; }, 32);
-    const size_t n = set.discs.size();
-    for (size_t start = 0, end = 0; start < n; start = end) {
-        end = start + 1;
-        while (end < n && set.discs[end].cy == set.discs[start].cy)
-            ++end;
-        const std::span<ActiveDisc> run = all.subspan(start, end - start);
-        if (run.size() < 2) continue;
-        if (run.size() <= 32) {  // insertion sort by cx, stable
-            for (size_t i = 1; i < run.size(); ++i)
-                for (size_t j = i; j > 0 && run[j - 1].cx > run[j].cx; --j)
-                    std::swap(run[j - 1], run[j]);
-        } else {
-            radixSort(
-                run, buffer.first(run.size()),
-                [](const ActiveDisc& d) { return uint64_t{biased(d.cx)}; }, 32);
-        }
+    const size_t n = input.size();
+    if (n == 0) {
+        set.keys.assign(kKeyPad, ~uint64_t{0});
+        set.held = makeLevelBitmap(0);
+        return set;
     }
-    buildCentreIndex(set);
 
-    for (size_t i = 1; i < n; ++i) {
-        if (centreKeyOf(set.discs[i]) != centreKeyOf(set.discs[i - 1])) continue;
-        // Some centre repeats: map every position to the first position of its centre.
+    // Sorting by cy alone takes half the passes of the full key; only runs of equal cy then
+    // need ordering by cx, and those are short unless many centres share one row. Made in
+    // id order and sorted stably, so equal centres stay in id order.
+    set.discs.resize(n);
+    const std::span<ActiveDisc> all(set.discs);
+    const std::span<ActiveDisc> buffer = scratch.as<ActiveDisc>(n);
+    if (radixDigitBits(n * sizeof(ActiveDisc)) == 11)
+        sortByCy<11, 3>(input, all.data(), buffer.data());
+    else
+        sortByCy<8, 4>(input, all.data(), buffer.data());
+    if (release) std::vector<Disc>().swap(*release);  // before the lists below need memory
+
+    // The bucket shape needs the least and greatest keys: the first and last runs are ordered
+    // first, the others as the pass below meets them.
+    const size_t firstEnd = runEnd(all, 0);
+    size_t lastStart = n - 1;
+    while (lastStart > 0 && all[lastStart - 1].cy == all[n - 1].cy)
+        --lastStart;
+    orderRun(all.first(firstEnd), buffer);
+    if (lastStart >= firstEnd) orderRun(all.subspan(lastStart), buffer);
+
+    // One pass over the ordered discs writes the keys and the top bucket index, and notes
+    // repeated centres and crowded buckets. A bucket is complete when a key beyond it comes.
+    const uint64_t low = centreKeyOf(all[0]);
+    const BucketShape shape = bucketShape(low, centreKeyOf(all[n - 1]), n);
+    set.keyLow = low;
+    set.keyShift = shape.shift;
+    set.keys.assign(n + kKeyPad, ~uint64_t{0});
+    set.bucketStart.resize(shape.buckets + 1);
+    uint64_t* const keys = set.keys.data();
+    int32_t* const starts = set.bucketStart.data();
+    std::vector<uint32_t> crowdBuckets;
+    bool repeats = false;
+    size_t next = 0;          // buckets started
+    uint64_t prev = low ^ 1;  // not the first key
+    const auto take = [&](size_t k) {
+        const uint64_t key = centreKeyOf(all[k]);
+        keys[k] = key;
+        repeats |= key == prev;
+        const uint64_t b = (key - low) >> shape.shift;
+        if (b >= next) {
+            if (next > 0) {
+                const auto first = static_cast<size_t>(starts[next - 1]);
+                if (crowded(first, k, keys[first], prev))
+                    crowdBuckets.push_back(static_cast<uint32_t>(next - 1));
+            }
+            do
+                starts[next++] = static_cast<int32_t>(k);
+            while (next <= b);
+        }
+        prev = key;
+    };
+    // Before the last run each disc looks at the next one's cy: equal, and not yet ordered,
+    // they start a run to order before its keys are taken. Most discs have a cy of their
+    // own and pay one compare.
+    size_t ordered = firstEnd;  // positions below are in their final order
+    for (size_t k = 0; k < lastStart; ++k) {
+        if (all[k + 1].cy == all[k].cy && k >= ordered) {
+            ordered = runEnd(all, k);
+            orderRun(all.subspan(k, ordered - k), buffer);
+        }
+        take(k);
+    }
+    for (size_t k = lastStart; k < n; ++k)
+        take(k);
+    assert(next == shape.buckets);
+    starts[next] = static_cast<int32_t>(n);
+    const auto lastFirst = static_cast<size_t>(starts[next - 1]);
+    if (crowded(lastFirst, n, keys[lastFirst], prev))
+        crowdBuckets.push_back(static_cast<uint32_t>(next - 1));
+    buildCrowds(set, crowdBuckets);
+
+    if (repeats) {  // map every position to the first position of its centre
         set.slotOf.resize(n);
         set.holder.assign(n, -1);
         for (size_t k = 0; k < n; ++k)
-            set.slotOf[k] = k > 0 && centreKeyOf(set.discs[k]) == centreKeyOf(set.discs[k - 1])
-                                ? set.slotOf[k - 1]
-                                : static_cast<int32_t>(k);
-        break;
+            set.slotOf[k] =
+                k > 0 && keys[k] == keys[k - 1] ? set.slotOf[k - 1] : static_cast<int32_t>(k);
     }
     set.held = makeLevelBitmap(n);
     return set;
 }
 
 }  // namespace
+
+ActiveDiscSet makeActiveDiscSet(std::span<const Disc> discs, SortScratch* scratch) {
+    SortScratch own;
+    return makeFrom(discs, scratch ? *scratch : own, nullptr);
+}
+
+ActiveDiscSet makeActiveDiscSet(std::vector<Disc>&& discs, SortScratch& scratch) {
+    return makeFrom(discs, scratch, &discs);
+}
 
 SetPos positionOfId(const ActiveDiscSet& set, int32_t id) {
     for (size_t i = 0; i < set.discs.size(); ++i)
