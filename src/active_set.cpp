@@ -113,9 +113,13 @@ void orderRun(std::span<ActiveDisc> run, std::span<ActiveDisc> buffer) {
                 std::swap(run[j - 1], run[j]);
         return;
     }
+    // 8-bit digits: with 11, clearing, summing and placing 2,048 buckets' heads three times
+    // would cost more than the records of a run of a few hundred, and rows of many such runs
+    // are common. Four passes also leave a long run in place, with no copy back, and take
+    // as long as three and the copy.
     radixSort(
         run, buffer.first(run.size()), [](const ActiveDisc& d) { return uint64_t{biased(d.cx)}; },
-        32);
+        32, 8);
 }
 
 // The end of the run of equal cy that starts at `start`.
