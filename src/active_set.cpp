@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <memory>
 
 #include "radix_sort.hpp"
 
@@ -132,7 +133,7 @@ size_t runEnd(std::span<const ActiveDisc> discs, size_t start) {
 
 // Gives each crowded bucket of the top index (listed in `crowdBuckets`, ascending) its own
 // index over its keys.
-void buildCrowds(ActiveDiscSet& set, const std::vector<uint32_t>& crowdBuckets) {
+void buildCrowds(ActiveDiscSet& set, std::span<const uint32_t> crowdBuckets) {
     if (crowdBuckets.empty()) return;
     const uint64_t* const keys = set.keys.data();
     const auto bucketFirst = [&](size_t b) { return static_cast<size_t>(set.bucketStart[b]); };
@@ -164,6 +165,47 @@ void buildCrowds(ActiveDiscSet& set, const std::vector<uint32_t>& crowdBuckets) 
         set.bucketStart[crowdBuckets[i]] = static_cast<int32_t>(~static_cast<uint32_t>(i));
 }
 
+// The pass that takes the keys of the ordered discs, writes the top bucket index (`starts`,
+// one entry per bucket, then the end) and lists the crowded buckets in `crowds`, which has
+// room for one per kCrowded + 1 discs. A bucket is complete when a key beyond it comes. It
+// calls nothing, so that its dozen values stay in registers: around a call most would have
+// to live on the stack.
+struct KeyPass {
+    size_t crowds;  // crowded buckets listed
+    bool repeats;   // whether some centre repeats
+};
+KeyPass takeKeys(std::span<const ActiveDisc> all, BucketShape shape, uint64_t* keys,
+                 int32_t* starts, uint32_t* crowds) {
+    const size_t n = all.size();
+    const uint64_t low = centreKeyOf(all[0]);
+    uint32_t* const crowdsBegin = crowds;
+    uint64_t repeats = 0;
+    size_t next = 0;          // buckets started
+    uint64_t prev = low ^ 1;  // not the first key
+    for (size_t k = 0; k < n; ++k) {
+        const uint64_t key = centreKeyOf(all[k]);
+        keys[k] = key;
+        repeats |= key == prev;
+        const uint64_t b = (key - low) >> shape.shift;
+        if (b >= next) {
+            if (next > 0) {
+                const auto first = static_cast<size_t>(starts[next - 1]);
+                if (crowded(first, k, keys[first], prev))
+                    *crowds++ = static_cast<uint32_t>(next - 1);
+            }
+            do
+                starts[next++] = static_cast<int32_t>(k);
+            while (next <= b);
+        }
+        prev = key;
+    }
+    assert(next == shape.buckets);
+    starts[next] = static_cast<int32_t>(n);
+    const auto lastFirst = static_cast<size_t>(starts[next - 1]);
+    if (crowded(lastFirst, n, keys[lastFirst], prev)) *crowds++ = static_cast<uint32_t>(next - 1);
+    return {static_cast<size_t>(crowds - crowdsBegin), repeats != 0};
+}
+
 // The set of `input`; `release`, if given, holds the input and is freed once it is sorted.
 ActiveDiscSet makeFrom(std::span<const Disc> input, SortScratch& scratch,
                        std::vector<Disc>* release) {
@@ -187,65 +229,31 @@ ActiveDiscSet makeFrom(std::span<const Disc> input, SortScratch& scratch,
         sortByCy<8, 4>(input, all.data(), buffer.data());
     if (release) std::vector<Disc>().swap(*release);  // before the lists below need memory
 
-    // The bucket shape needs the least and greatest keys: the first and last runs are ordered
-    // first, the others as the pass below meets them.
-    const size_t firstEnd = runEnd(all, 0);
-    size_t lastStart = n - 1;
-    while (lastStart > 0 && all[lastStart - 1].cy == all[n - 1].cy)
-        --lastStart;
-    orderRun(all.first(firstEnd), buffer);
-    if (lastStart >= firstEnd) orderRun(all.subspan(lastStart), buffer);
+    // Only runs of equal cy need ordering by cx: most discs have a cy of their own and cost a
+    // compare here.
+    for (size_t k = 0; k + 1 < n;) {
+        if (all[k + 1].cy != all[k].cy) {
+            ++k;
+            continue;
+        }
+        const size_t end = runEnd(all, k);
+        orderRun(all.subspan(k, end - k), buffer);
+        k = end;
+    }
 
-    // One pass over the ordered discs writes the keys and the top bucket index, and notes
-    // repeated centres and crowded buckets. A bucket is complete when a key beyond it comes.
-    const uint64_t low = centreKeyOf(all[0]);
-    const BucketShape shape = bucketShape(low, centreKeyOf(all[n - 1]), n);
-    set.keyLow = low;
+    const BucketShape shape = bucketShape(centreKeyOf(all[0]), centreKeyOf(all[n - 1]), n);
+    set.keyLow = centreKeyOf(all[0]);
     set.keyShift = shape.shift;
     set.keys.assign(n + kKeyPad, ~uint64_t{0});
     set.bucketStart.resize(shape.buckets + 1);
-    uint64_t* const keys = set.keys.data();
-    int32_t* const starts = set.bucketStart.data();
-    std::vector<uint32_t> crowdBuckets;
-    bool repeats = false;
-    size_t next = 0;          // buckets started
-    uint64_t prev = low ^ 1;  // not the first key
-    const auto take = [&](size_t k) {
-        const uint64_t key = centreKeyOf(all[k]);
-        keys[k] = key;
-        repeats |= key == prev;
-        const uint64_t b = (key - low) >> shape.shift;
-        if (b >= next) {
-            if (next > 0) {
-                const auto first = static_cast<size_t>(starts[next - 1]);
-                if (crowded(first, k, keys[first], prev))
-                    crowdBuckets.push_back(static_cast<uint32_t>(next - 1));
-            }
-            do
-                starts[next++] = static_cast<int32_t>(k);
-            while (next <= b);
-        }
-        prev = key;
-    };
-    // Before the last run each disc looks at the next one's cy: equal, and not yet ordered,
-    // they start a run to order before its keys are taken. Most discs have a cy of their
-    // own and pay one compare.
-    size_t ordered = firstEnd;  // positions below are in their final order
-    for (size_t k = 0; k < lastStart; ++k) {
-        if (all[k + 1].cy == all[k].cy && k >= ordered) {
-            ordered = runEnd(all, k);
-            orderRun(all.subspan(k, ordered - k), buffer);
-        }
-        take(k);
-    }
-    for (size_t k = lastStart; k < n; ++k)
-        take(k);
-    assert(next == shape.buckets);
-    starts[next] = static_cast<int32_t>(n);
-    const auto lastFirst = static_cast<size_t>(starts[next - 1]);
-    if (crowded(lastFirst, n, keys[lastFirst], prev))
-        crowdBuckets.push_back(static_cast<uint32_t>(next - 1));
-    buildCrowds(set, crowdBuckets);
+    // A crowded bucket holds more than kCrowded discs. Left uninitialised: only the entries
+    // written are touched.
+    const std::unique_ptr<uint32_t[]> crowdBuckets(new uint32_t[n / (kCrowded + 1) + 1]);
+    const KeyPass pass =
+        takeKeys(all, shape, set.keys.data(), set.bucketStart.data(), crowdBuckets.get());
+    const bool repeats = pass.repeats;
+    const uint64_t* const keys = set.keys.data();
+    buildCrowds(set, {crowdBuckets.get(), pass.crowds});
 
     if (repeats) {  // map every position to the first position of its centre
         set.slotOf.resize(n);
