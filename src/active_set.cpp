@@ -48,25 +48,20 @@ BucketShape bucketShape(const uint64_t* keys, size_t first, size_t end) {
     return bucketShape(keys[first], keys[end - 1], end - first);
 }
 
-// Writes to `starts` the first position of each bucket of keys[first, end), then `end`.
-// Walks the keys, not the buckets: a key costs a shift and a compare, a bucket a store.
+// Writes to `starts` (zero on entry) the first position of each bucket of keys[first, end),
+// then `end`. Counted, then summed, as the top index is (see takeKeys).
 void fillBuckets(const uint64_t* keys, size_t first, size_t end, BucketShape shape,
                  int32_t* starts) {
     const uint64_t low = keys[first];
-    size_t next = 0;
-    for (size_t k = first; k < end; ++k) {
-        const uint64_t b = (keys[k] - low) >> shape.shift;
-        while (next <= b)
-            starts[next++] = static_cast<int32_t>(k);
+    for (size_t k = first; k < end; ++k)
+        ++starts[((keys[k] - low) >> shape.shift) + 1];
+    size_t sum = first;
+    starts[0] = static_cast<int32_t>(first);
+    for (size_t b = 0; b < shape.buckets; ++b) {
+        sum += static_cast<size_t>(starts[b + 1]);
+        starts[b + 1] = static_cast<int32_t>(sum);
     }
-    assert(next == shape.buckets);
-    starts[next] = static_cast<int32_t>(end);
-}
-
-// Whether bucket [first, end), whose keys run from `low` to `high`, gets an index of its own.
-// Repeated centres would make a crowd of one key: the bisection serves them.
-bool crowded(size_t first, size_t end, uint64_t low, uint64_t high) {
-    return end - first > kCrowded && low != high;
+    assert(sum == end);
 }
 
 // Sorts the discs stably by cy into `out` (n records), through `scratch` (n records), giving
@@ -166,10 +161,9 @@ void buildCrowds(ActiveDiscSet& set, std::span<const uint32_t> crowdBuckets) {
 }
 
 // The pass that takes the keys of the ordered discs, writes the top bucket index (`starts`,
-// one entry per bucket, then the end) and lists the crowded buckets in `crowds`, which has
-// room for one per kCrowded + 1 discs. A bucket is complete when a key beyond it comes. It
-// calls nothing, so that its dozen values stay in registers: around a call most would have
-// to live on the stack.
+// one entry per bucket, then the end; zero on entry) and lists the crowded buckets in
+// `crowds`, which has room for one per kCrowded + 1 discs. It calls nothing, so that its
+// values stay in registers: around a call most would have to live on the stack.
 struct KeyPass {
     size_t crowds;  // crowded buckets listed
     bool repeats;   // whether some centre repeats
@@ -178,31 +172,28 @@ KeyPass takeKeys(std::span<const ActiveDisc> all, BucketShape shape, uint64_t* k
                  int32_t* starts, uint32_t* crowds) {
     const size_t n = all.size();
     const uint64_t low = centreKeyOf(all[0]);
-    uint32_t* const crowdsBegin = crowds;
     uint64_t repeats = 0;
-    size_t next = 0;          // buckets started
     uint64_t prev = low ^ 1;  // not the first key
+    // Buckets are counted, then summed: about half the keys start a bucket, at random, and a
+    // branch on it (as a walk that fills each bucket when its first key comes takes)
+    // mispredicts every other key.
     for (size_t k = 0; k < n; ++k) {
         const uint64_t key = centreKeyOf(all[k]);
         keys[k] = key;
         repeats |= key == prev;
-        const uint64_t b = (key - low) >> shape.shift;
-        if (b >= next) {
-            if (next > 0) {
-                const auto first = static_cast<size_t>(starts[next - 1]);
-                if (crowded(first, k, keys[first], prev))
-                    *crowds++ = static_cast<uint32_t>(next - 1);
-            }
-            do
-                starts[next++] = static_cast<int32_t>(k);
-            while (next <= b);
-        }
+        ++starts[((key - low) >> shape.shift) + 1];
         prev = key;
     }
-    assert(next == shape.buckets);
-    starts[next] = static_cast<int32_t>(n);
-    const auto lastFirst = static_cast<size_t>(starts[next - 1]);
-    if (crowded(lastFirst, n, keys[lastFirst], prev)) *crowds++ = static_cast<uint32_t>(next - 1);
+    uint32_t* const crowdsBegin = crowds;
+    size_t sum = 0;
+    for (size_t b = 0; b < shape.buckets; ++b) {
+        const auto count = static_cast<size_t>(starts[b + 1]);
+        // Repeated centres would make a crowd of one key: the bisection serves them.
+        if (count > kCrowded && keys[sum] != keys[sum + count - 1])
+            *crowds++ = static_cast<uint32_t>(b);
+        sum += count;
+        starts[b + 1] = static_cast<int32_t>(sum);
+    }
     return {static_cast<size_t>(crowds - crowdsBegin), repeats != 0};
 }
 
