@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <memory>
 
 #include "radix_sort.hpp"
 
@@ -30,150 +31,242 @@ uint32_t biased(int32_t v) {
     return static_cast<uint32_t>(v) ^ 0x8000'0000u;
 }
 
-// Buckets of equal width over keys[first, end) (ascending), between half as many as keys and
-// as many: the shift that maps (key - keys[first]) to its bucket, and the count of buckets.
+// Buckets of equal width over `count` ascending keys from `low` to `high`, between half as
+// many as keys and as many: the shift that maps (key - low) to its bucket, and the count of
+// buckets.
 struct BucketShape {
     int shift;
     size_t buckets;
 };
-BucketShape bucketShape(const std::vector<uint64_t>& keys, size_t first, size_t end) {
-    const uint64_t span = keys[end - 1] - keys[first];
-    const int bucketBits = std::max(1, static_cast<int>(std::bit_width(end - first)) - 1);
+BucketShape bucketShape(uint64_t low, uint64_t high, size_t count) {
+    const uint64_t span = high - low;
+    const int bucketBits = std::max(1, static_cast<int>(std::bit_width(count)) - 1);
     const int shift = std::max(0, static_cast<int>(std::bit_width(span)) - bucketBits);
     return {shift, static_cast<size_t>(span >> shift) + 1};
 }
+BucketShape bucketShape(const uint64_t* keys, size_t first, size_t end) {
+    return bucketShape(keys[first], keys[end - 1], end - first);
+}
 
-// Appends to `starts` the first position of each bucket of keys[first, end), then `end`.
-// Returns the shift.
-int fillBuckets(const std::vector<uint64_t>& keys, size_t first, size_t end,
-                std::vector<int32_t>& starts) {
-    const BucketShape shape = bucketShape(keys, first, end);
+// Writes to `starts` (zero on entry) the first position of each bucket of keys[first, end),
+// then `end`. Counted, then summed, as the top index is (see takeKeys).
+void fillBuckets(const uint64_t* keys, size_t first, size_t end, BucketShape shape,
+                 int32_t* starts) {
     const uint64_t low = keys[first];
-    size_t pos = first;
+    for (size_t k = first; k < end; ++k)
+        ++starts[((keys[k] - low) >> shape.shift) + 1];
+    size_t sum = first;
+    starts[0] = static_cast<int32_t>(first);
     for (size_t b = 0; b < shape.buckets; ++b) {
-        while (pos < end && ((keys[pos] - low) >> shape.shift) < b)
-            ++pos;
-        starts.push_back(static_cast<int32_t>(pos));
+        sum += static_cast<size_t>(starts[b + 1]);
+        starts[b + 1] = static_cast<int32_t>(sum);
     }
-    starts.push_back(static_cast<int32_t>(end));
-    return shape.shift;
+    assert(sum == end);
 }
 
-// Whether bucket [first, end) gets an index of its own. Repeated centres would make a crowd
-// of one key: the bisection serves them.
-bool crowded(const std::vector<uint64_t>& keys, size_t first, size_t end) {
-    return end - first > kCrowded && keys[first] != keys[end - 1];
+// Sorts the discs stably by cy into `out` (n records), through `scratch` (n records), giving
+// each its input index as id. The first pass reads the input records themselves, and the
+// buffers are chosen so that the last pass lands in `out`: no copy with ids beforehand and no
+// copy back afterwards.
+template <int Bits, int Passes>
+void sortByCy(std::span<const Disc> discs, ActiveDisc* out, ActiveDisc* scratch) {
+    const size_t n = discs.size();
+    RadixHistogram<Bits, Passes> h;
+    for (const Disc& d : discs)
+        h.add(biased(d.cy));
+    h.findVarying(n, biased(discs[0].cy));
+    if (h.mayNarrow()) {
+        uint32_t lo = biased(discs[0].cy);
+        uint32_t hi = lo;
+        for (const Disc& d : discs) {
+            lo = std::min(lo, biased(d.cy));
+            hi = std::max(hi, biased(d.cy));
+        }
+        h.narrow(lo, hi);
+    }
+    h.startOffsets();
+    const auto withId = [discs](size_t i) {
+        const Disc& d = discs[i];
+        return ActiveDisc{d.cx, d.cy, d.r, static_cast<int32_t>(i)};
+    };
+    if (h.passes == 0) {  // one cy for all: input order
+        for (size_t i = 0; i < n; ++i)
+            out[i] = withId(i);
+        return;
+    }
+    const bool odd = h.passes % 2 == 1;
+    radixScatter(
+        n, withId, [](const ActiveDisc& d) { return uint64_t{biased(d.cy)}; }, h,
+        odd ? out : scratch, odd ? scratch : out);
 }
 
-void buildCentreIndex(ActiveDiscSet& set) {
-    const size_t n = set.discs.size();
-    set.keys.resize(n + kKeyPad, ~uint64_t{0});
-    for (size_t i = 0; i < n; ++i)
-        set.keys[i] = centreKeyOf(set.discs[i]);
-    if (n == 0) return;
-    set.keyLow = set.keys.front();
-    // Both lists are sized before they are filled: grown by doubling, they would leave
-    // freed copies behind in the heap.
-    set.bucketStart.reserve(bucketShape(set.keys, 0, n).buckets + 1);
-    set.keyShift = fillBuckets(set.keys, 0, n, set.bucketStart);
-    const size_t buckets = set.bucketStart.size() - 1;
+// Orders a run of equal cy by cx, stably.
+void orderRun(std::span<ActiveDisc> run, std::span<ActiveDisc> buffer) {
+    if (run.size() < 2) return;
+    if (run.size() <= 32) {  // insertion sort
+        for (size_t i = 1; i < run.size(); ++i)
+            for (size_t j = i; j > 0 && run[j - 1].cx > run[j].cx; --j)
+                std::swap(run[j - 1], run[j]);
+        return;
+    }
+    // 8-bit digits: with 11, clearing, summing and placing 2,048 buckets' heads three times
+    // would cost more than the records of a run of a few hundred, and rows of many such runs
+    // are common. Four passes also leave a long run in place, with no copy back, and take
+    // as long as three and the copy.
+    radixSort(
+        run, buffer.first(run.size()), [](const ActiveDisc& d) { return uint64_t{biased(d.cx)}; },
+        32, 8);
+}
+
+// The end of the run of equal cy that starts at `start`.
+size_t runEnd(std::span<const ActiveDisc> discs, size_t start) {
+    size_t end = start + 1;
+    while (end < discs.size() && discs[end].cy == discs[start].cy)
+        ++end;
+    return end;
+}
+
+// Gives each crowded bucket of the top index (listed in `crowdBuckets`, ascending) its own
+// index over its keys.
+void buildCrowds(ActiveDiscSet& set, std::span<const uint32_t> crowdBuckets) {
+    if (crowdBuckets.empty()) return;
+    const uint64_t* const keys = set.keys.data();
     const auto bucketFirst = [&](size_t b) { return static_cast<size_t>(set.bucketStart[b]); };
-    size_t crowdEntries = 0;
-    for (size_t b = 0; b < buckets; ++b)
-        if (crowded(set.keys, bucketFirst(b), bucketFirst(b + 1)))
-            crowdEntries += bucketShape(set.keys, bucketFirst(b), bucketFirst(b + 1)).buckets + 1;
-    set.crowdStart.reserve(crowdEntries);
-    for (size_t b = 0; b < buckets; ++b) {
+    // Sized before they are filled: grown by doubling, they would leave freed copies behind
+    // in the heap.
+    size_t entries = 0;
+    for (const uint32_t b : crowdBuckets)
+        entries += bucketShape(keys, bucketFirst(b), bucketFirst(b + 1)).buckets + 1;
+    set.crowdStart.resize(entries);
+    set.crowds.reserve(crowdBuckets.size());
+    size_t base = 0;
+    for (const uint32_t b : crowdBuckets) {
         const size_t first = bucketFirst(b);
         const size_t end = bucketFirst(b + 1);
-        if (!crowded(set.keys, first, end)) continue;
+        const BucketShape shape = bucketShape(keys, first, end);
+        fillBuckets(keys, first, end, shape, set.crowdStart.data() + base);
         ActiveDiscSet::Crowd c;
-        c.keyLow = set.keys[first];
+        c.keyLow = keys[first];
         c.first = static_cast<int32_t>(first);
         c.end = static_cast<int32_t>(end);
-        c.base = static_cast<int32_t>(set.crowdStart.size());
-        c.shift = fillBuckets(set.keys, first, end, set.crowdStart);
-        c.buckets = static_cast<uint32_t>(set.crowdStart.size() - static_cast<size_t>(c.base) - 1);
+        c.base = static_cast<int32_t>(base);
+        c.buckets = static_cast<uint32_t>(shape.buckets);
+        c.shift = shape.shift;
         set.crowds.push_back(c);
+        base += shape.buckets + 1;
     }
     // Marked only now: the loop above reads each bucket's end from the next entry.
-    for (size_t i = 0; i < set.crowds.size(); ++i) {
-        const ActiveDiscSet::Crowd& c = set.crowds[i];
-        const size_t b = static_cast<size_t>((c.keyLow - set.keyLow) >> set.keyShift);
-        set.bucketStart[b] = static_cast<int32_t>(~static_cast<uint32_t>(i));
+    for (size_t i = 0; i < crowdBuckets.size(); ++i)
+        set.bucketStart[crowdBuckets[i]] = static_cast<int32_t>(~static_cast<uint32_t>(i));
+}
+
+// The pass that takes the keys of the ordered discs, writes the top bucket index (`starts`,
+// one entry per bucket, then the end; zero on entry) and lists the crowded buckets in
+// `crowds`, which has room for one per kCrowded + 1 discs. It calls nothing, so that its
+// values stay in registers: around a call most would have to live on the stack.
+struct KeyPass {
+    size_t crowds;  // crowded buckets listed
+    bool repeats;   // whether some centre repeats
+};
+KeyPass takeKeys(std::span<const ActiveDisc> all, BucketShape shape, uint64_t* keys,
+                 int32_t* starts, uint32_t* crowds) {
+    const size_t n = all.size();
+    const uint64_t low = centreKeyOf(all[0]);
+    uint64_t repeats = 0;
+    uint64_t prev = low ^ 1;  // not the first key
+    // Buckets are counted, then summed: about half the keys start a bucket, at random, and a
+    // branch on it (as a walk that fills each bucket when its first key comes takes)
+    // mispredicts every other key.
+    for (size_t k = 0; k < n; ++k) {
+        const uint64_t key = centreKeyOf(all[k]);
+        keys[k] = key;
+        repeats |= key == prev;
+        ++starts[((key - low) >> shape.shift) + 1];
+        prev = key;
     }
+    uint32_t* const crowdsBegin = crowds;
+    size_t sum = 0;
+    for (size_t b = 0; b < shape.buckets; ++b) {
+        const auto count = static_cast<size_t>(starts[b + 1]);
+        // Repeated centres would make a crowd of one key: the bisection serves them.
+        if (count > kCrowded && keys[sum] != keys[sum + count - 1])
+            *crowds++ = static_cast<uint32_t>(b);
+        sum += count;
+        starts[b + 1] = static_cast<int32_t>(sum);
+    }
+    return {static_cast<size_t>(crowds - crowdsBegin), repeats != 0};
 }
 
-std::vector<ActiveDisc> withIds(std::span<const Disc> discs) {
-    std::vector<ActiveDisc> out;
-    out.reserve(discs.size());
-    for (size_t j = 0; j < discs.size(); ++j)
-        out.push_back({discs[j].cx, discs[j].cy, discs[j].r, static_cast<int32_t>(j)});
-    return out;
-}
-
-ActiveDiscSet makeFrom(std::vector<ActiveDisc> discs, SortScratch& scratch);
-
-}  // namespace
-
-ActiveDiscSet makeActiveDiscSet(std::span<const Disc> discs, SortScratch* scratch) {
-    SortScratch own;
-    return makeFrom(withIds(discs), scratch ? *scratch : own);
-}
-
-ActiveDiscSet makeActiveDiscSet(std::vector<Disc>&& discs, SortScratch& scratch) {
-    std::vector<ActiveDisc> copy = withIds(discs);
-    std::vector<Disc>().swap(discs);
-    return makeFrom(std::move(copy), scratch);
-}
-
-namespace {
-
-ActiveDiscSet makeFrom(std::vector<ActiveDisc> discs, SortScratch& scratch) {
+// The set of `input`; `release`, if given, holds the input and is freed once it is sorted.
+ActiveDiscSet makeFrom(std::span<const Disc> input, SortScratch& scratch,
+                       std::vector<Disc>* release) {
     ActiveDiscSet set;
-    set.discs = std::move(discs);
-    // Made in id order and sorted stably, so equal centres stay in id order. Sorting by cy
-    // alone takes half the passes of the full key; only runs of equal cy then need ordering
-    // by cx, and those are short unless many centres share one row.
-    const std::span<ActiveDisc> all(set.discs);
-    const std::span<ActiveDisc> buffer = scratch.as<ActiveDisc>(all.size());
-    radixSort(
-        all, buffer, [](const ActiveDisc& d) { return uint64_t{biased(d.cy)}; }, 32);
-    const size_t n = set.discs.size();
-    for (size_t start = 0, end = 0; start < n; start = end) {
-        end = start + 1;
-        while (end < n && set.discs[end].cy == set.discs[start].cy)
-            ++end;
-        const std::span<ActiveDisc> run = all.subspan(start, end - start);
-        if (run.size() < 2) continue;
-        if (run.size() <= 32) {  // insertion sort by cx, stable
-            for (size_t i = 1; i < run.size(); ++i)
-                for (size_t j = i; j > 0 && run[j - 1].cx > run[j].cx; --j)
-                    std::swap(run[j - 1], run[j]);
-        } else {
-            radixSort(
-                run, buffer.first(run.size()),
-                [](const ActiveDisc& d) { return uint64_t{biased(d.cx)}; }, 32);
-        }
+    const size_t n = input.size();
+    if (n == 0) {
+        set.keys.assign(kKeyPad, ~uint64_t{0});
+        set.held = makeLevelBitmap(0);
+        return set;
     }
-    buildCentreIndex(set);
 
-    for (size_t i = 1; i < n; ++i) {
-        if (centreKeyOf(set.discs[i]) != centreKeyOf(set.discs[i - 1])) continue;
-        // Some centre repeats: map every position to the first position of its centre.
+    // Sorting by cy alone takes half the passes of the full key; only runs of equal cy then
+    // need ordering by cx, and those are short unless many centres share one row. Made in
+    // id order and sorted stably, so equal centres stay in id order.
+    set.discs.resize(n);
+    const std::span<ActiveDisc> all(set.discs);
+    const std::span<ActiveDisc> buffer = scratch.as<ActiveDisc>(n);
+    if (radixDigitBits(n * sizeof(ActiveDisc)) == 11)
+        sortByCy<11, 3>(input, all.data(), buffer.data());
+    else
+        sortByCy<8, 4>(input, all.data(), buffer.data());
+    if (release) std::vector<Disc>().swap(*release);  // before the lists below need memory
+
+    // Only runs of equal cy need ordering by cx: most discs have a cy of their own and cost a
+    // compare here.
+    for (size_t k = 0; k + 1 < n;) {
+        if (all[k + 1].cy != all[k].cy) {
+            ++k;
+            continue;
+        }
+        const size_t end = runEnd(all, k);
+        orderRun(all.subspan(k, end - k), buffer);
+        k = end;
+    }
+
+    const BucketShape shape = bucketShape(centreKeyOf(all[0]), centreKeyOf(all[n - 1]), n);
+    set.keyLow = centreKeyOf(all[0]);
+    set.keyShift = shape.shift;
+    set.keys.assign(n + kKeyPad, ~uint64_t{0});
+    set.bucketStart.resize(shape.buckets + 1);
+    // A crowded bucket holds more than kCrowded discs. Left uninitialised: only the entries
+    // written are touched.
+    const std::unique_ptr<uint32_t[]> crowdBuckets(new uint32_t[n / (kCrowded + 1) + 1]);
+    const KeyPass pass =
+        takeKeys(all, shape, set.keys.data(), set.bucketStart.data(), crowdBuckets.get());
+    const bool repeats = pass.repeats;
+    const uint64_t* const keys = set.keys.data();
+    buildCrowds(set, {crowdBuckets.get(), pass.crowds});
+
+    if (repeats) {  // map every position to the first position of its centre
         set.slotOf.resize(n);
         set.holder.assign(n, -1);
         for (size_t k = 0; k < n; ++k)
-            set.slotOf[k] = k > 0 && centreKeyOf(set.discs[k]) == centreKeyOf(set.discs[k - 1])
-                                ? set.slotOf[k - 1]
-                                : static_cast<int32_t>(k);
-        break;
+            set.slotOf[k] =
+                k > 0 && keys[k] == keys[k - 1] ? set.slotOf[k - 1] : static_cast<int32_t>(k);
     }
     set.held = makeLevelBitmap(n);
     return set;
 }
 
 }  // namespace
+
+ActiveDiscSet makeActiveDiscSet(std::span<const Disc> discs, SortScratch* scratch) {
+    SortScratch own;
+    return makeFrom(discs, scratch ? *scratch : own, nullptr);
+}
+
+ActiveDiscSet makeActiveDiscSet(std::vector<Disc>&& discs, SortScratch& scratch) {
+    return makeFrom(discs, scratch, &discs);
+}
 
 SetPos positionOfId(const ActiveDiscSet& set, int32_t id) {
     for (size_t i = 0; i < set.discs.size(); ++i)

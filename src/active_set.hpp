@@ -215,7 +215,7 @@ inline uint64_t centreKeyOf(const ActiveDisc& d) {
 }
 struct SortScratch;
 ActiveDiscSet makeActiveDiscSet(std::span<const Disc> discs, SortScratch* scratch = nullptr);
-// The same, releasing `discs` as soon as they are copied, before the sort needs its scratch.
+// The same, releasing `discs` once the sort has read them, before the set's index needs memory.
 ActiveDiscSet makeActiveDiscSet(std::vector<Disc>&& discs, SortScratch& scratch);
 
 inline SetPos endPos(const ActiveDiscSet& set) {

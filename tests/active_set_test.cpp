@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <limits>
 #include <random>
 #include <set>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -163,6 +165,114 @@ TEST(ActiveDiscSet, FirstCentreNotBeforeMatchesABinarySearch) {
             ASSERT_EQ(dc::firstCentreNotBefore(set, p), expected)
                 << "seed " << seed << " point (" << p.x << ", " << p.y << ")";
         }
+    }
+}
+
+// Every field of a built set against a plain construction: std::stable_sort of the discs by
+// centre, then each bucket's first position by a search over the keys. Layouts with long runs
+// of one cy (the radix-sorted runs), repeated centres, int32 extremes and crowded buckets.
+struct PlainBuckets {
+    int shift = 0;
+    std::vector<int32_t> starts;  // each bucket's first position, then the end
+};
+PlainBuckets plainBuckets(const std::vector<uint64_t>& keys, size_t first, size_t end) {
+    const uint64_t span = keys[end - 1] - keys[first];
+    const int bits = std::max(1, static_cast<int>(std::bit_width(end - first)) - 1);
+    PlainBuckets out;
+    out.shift = std::max(0, static_cast<int>(std::bit_width(span)) - bits);
+    for (uint64_t b = 0; b <= span >> out.shift; ++b) {
+        const auto at =
+            std::partition_point(keys.begin() + static_cast<std::ptrdiff_t>(first),
+                                 keys.begin() + static_cast<std::ptrdiff_t>(end),
+                                 [&](uint64_t k) { return ((k - keys[first]) >> out.shift) < b; });
+        out.starts.push_back(static_cast<int32_t>(at - keys.begin()));
+    }
+    out.starts.push_back(static_cast<int32_t>(end));
+    return out;
+}
+
+TEST(ActiveDiscSet, BuildMatchesAPlainConstruction) {
+    constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+    constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
+    for (uint64_t seed = 0; seed < 60; ++seed) {
+        std::mt19937_64 rng(seed);
+        const int layout = static_cast<int>(seed % 6);
+        std::vector<Disc> discs(seed % 12 == 0 ? rng() % 5 : rng() % 3000);
+        for (Disc& d : discs) {
+            const auto any = static_cast<int32_t>(rng());
+            const auto small = static_cast<int32_t>(rng() % 5) - 2;
+            switch (layout) {
+                case 0:  // spread out
+                    d = {any, static_cast<int32_t>(rng()), 1};
+                    break;
+                case 1:  // one long row among short ones, some centres repeated
+                    d = {rng() % 4 ? any : small, rng() % 3 ? 0 : small, 1};
+                    break;
+                case 2:  // few cy, many centres repeated
+                    d = {small, static_cast<int32_t>(rng() % 40), 1};
+                    break;
+                case 3:  // int32 extremes
+                    d = {rng() % 2 ? kMax - (small + 2) : kMin + (small + 2),
+                         rng() % 2 ? kMax : kMin, 1};
+                    break;
+                case 4:  // rows of near equal cy, their cx crowded
+                    d = {any / (1 << (rng() % 31)), any % 50 * 1000 + small, 1};
+                    break;
+                default:  // one cy for all
+                    d = {any, kMin, 1};
+            }
+            d.r = static_cast<int32_t>(rng() % 100);
+        }
+        std::vector<ActiveDisc> order;
+        for (size_t i = 0; i < discs.size(); ++i)
+            order.push_back({discs[i].cx, discs[i].cy, discs[i].r, static_cast<int32_t>(i)});
+        std::stable_sort(order.begin(), order.end(), ByCentre{});
+        const size_t n = order.size();
+        std::vector<uint64_t> keys;
+        for (const ActiveDisc& d : order)
+            keys.push_back(dc::centreKey(d.cx, d.cy));
+        std::vector<int32_t> slotOf;
+        for (size_t k = 0; k < n; ++k)
+            slotOf.push_back(k > 0 && keys[k] == keys[k - 1] ? slotOf.back()
+                                                             : static_cast<int32_t>(k));
+        const bool repeats = std::adjacent_find(keys.begin(), keys.end()) != keys.end();
+        const std::vector<uint64_t> sortedKeys = keys;
+        keys.resize(n + dc::kKeyPad, ~uint64_t{0});
+
+        const dc::ActiveDiscSet set = dc::makeActiveDiscSet(discs);
+        const std::string where = "seed " + std::to_string(seed);
+        ASSERT_EQ(set.discs, order) << where;
+        ASSERT_EQ(set.keys, keys) << where;
+        EXPECT_EQ(set.slotOf, repeats ? slotOf : std::vector<int32_t>{}) << where;
+        EXPECT_EQ(set.holder, repeats ? std::vector<int32_t>(n, -1) : std::vector<int32_t>{});
+        EXPECT_EQ(set.held.words, dc::makeLevelBitmap(n).words) << where;
+        EXPECT_EQ(set.size, 0);
+        if (n == 0) continue;
+        const PlainBuckets top = plainBuckets(sortedKeys, 0, n);
+        EXPECT_EQ(set.keyLow, sortedKeys[0]) << where;
+        EXPECT_EQ(set.keyShift, top.shift) << where;
+        std::vector<int32_t> bucketStart = top.starts;
+        std::vector<int32_t> crowdStart;
+        size_t crowdCount = 0;
+        for (size_t b = 0; b + 1 < top.starts.size(); ++b) {
+            const auto first = static_cast<size_t>(top.starts[b]);
+            const auto end = static_cast<size_t>(top.starts[b + 1]);
+            if (end - first <= dc::kCrowded || sortedKeys[first] == sortedKeys[end - 1]) continue;
+            ASSERT_LT(crowdCount, set.crowds.size()) << where;
+            const dc::ActiveDiscSet::Crowd& c = set.crowds[crowdCount];
+            const PlainBuckets inner = plainBuckets(sortedKeys, first, end);
+            EXPECT_EQ(c.keyLow, sortedKeys[first]) << where;
+            EXPECT_EQ(c.first, static_cast<int32_t>(first)) << where;
+            EXPECT_EQ(c.end, static_cast<int32_t>(end)) << where;
+            EXPECT_EQ(c.base, static_cast<int32_t>(crowdStart.size())) << where;
+            EXPECT_EQ(c.buckets, inner.starts.size() - 1) << where;
+            EXPECT_EQ(c.shift, inner.shift) << where;
+            crowdStart.insert(crowdStart.end(), inner.starts.begin(), inner.starts.end());
+            bucketStart[b] = static_cast<int32_t>(~static_cast<uint32_t>(crowdCount++));
+        }
+        EXPECT_EQ(set.crowds.size(), crowdCount) << where;
+        EXPECT_EQ(set.bucketStart, bucketStart) << where;
+        EXPECT_EQ(set.crowdStart, crowdStart) << where;
     }
 }
 
