@@ -9,29 +9,42 @@ namespace {
 
 using dc::bench::benchInput;
 
-void BM_ReadInput(benchmark::State& state) {
+using dc::detail::NumberPath;
+
+// readInput as the program runs it (Best), or with the record loop's portable number parser,
+// which processors without the vector one run.
+template <NumberPath kPath>
+void readInputWith(benchmark::State& state) {
     const dc::bench::BenchInput& b = benchInput(state.range(0));
     // The source holds a 64 KiB buffer; keep it off the stack.
     auto source = std::make_unique<dc::ByteSource>();
     dc::Input input;
     dc::InputError error;
     *source = dc::sourceFromMemory(b.text);
-    const bool ok = dc::readInput(*source, input, error, static_cast<int64_t>(b.text.size()));
+    const bool ok = dc::detail::readInputWith(kPath, *source, input, error,
+                                              static_cast<int64_t>(b.text.size()));
     if (!dc::bench::check(state,
                           ok && input.points == b.input.points && input.discs == b.input.discs,
                           "readInput does not give back the generated input: " + error.message))
         return;
     for (auto _ : state) {
         *source = dc::sourceFromMemory(b.text);
-        benchmark::DoNotOptimize(
-            dc::readInput(*source, input, error, static_cast<int64_t>(b.text.size())));
+        benchmark::DoNotOptimize(dc::detail::readInputWith(kPath, *source, input, error,
+                                                           static_cast<int64_t>(b.text.size())));
         benchmark::DoNotOptimize(input.points.data());
         benchmark::DoNotOptimize(input.discs.data());
     }
     state.SetItemsProcessed(state.iterations() * dc::bench::integerCount(b.input));
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(b.text.size()));
 }
+void BM_ReadInput(benchmark::State& state) {
+    readInputWith<NumberPath::Best>(state);
+}
+void BM_ReadInputPortable(benchmark::State& state) {
+    readInputWith<NumberPath::Portable>(state);
+}
 BENCHMARK(BM_ReadInput)->Apply(dc::bench::sizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReadInputPortable)->Apply(dc::bench::sizes)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -10,6 +10,15 @@
 #include <type_traits>
 #include <vector>
 
+// The record loop has a vector number parser where the compiler can target SSSE3 in one
+// function and ask the CPU whether it has it; elsewhere only the portable one.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define DC_VECTOR_NUMBERS 1
+#include <immintrin.h>
+#else
+#define DC_VECTOR_NUMBERS 0
+#endif
+
 namespace dc {
 
 ByteSource sourceFromMemory(std::string_view bytes) {
@@ -516,10 +525,188 @@ DC_NOINLINE size_t readPlainRecords(Scanner& sc, Record* out, size_t want, int& 
     return done;
 }
 
-// Reads `count` records into `list`: runs of plain records through readPlainRecords, and the
-// record it stopped in, number by number, through the reader's usual path.
+#if DC_VECTOR_NUMBERS
+// The same loop with each number read from one 16-byte load: the digits are found by compare,
+// moved to the top of the register by a shuffle and combined pairwise by multiply-adds, so no
+// branch depends on how many digits a number has (the portable loop branches on the ninth and
+// tenth, which come and go from number to number among 9- and 10-digit coordinates), and the
+// checks of length and separator are one test. Needs SSSE3; chosen once per input.
+#define DC_VECTOR_TARGET __attribute__((target("ssse3")))
+
+// At a byte that is no digit: skips the white space there, counting its newlines, as the
+// portable loop does in place. False, with `s` at the first byte that is not white space or
+// at `stop`, when the record loop must hand over: the byte cannot start a number, or the
+// white space ran up to `stop`.
+DC_ALWAYS_INLINE inline bool skipSeparators(const char*& s, int64_t& line, const char* stop) {
+    if (kSeparators.cls[static_cast<unsigned char>(*s)] & kNotSeparator) return false;
+    do {
+        line += kSeparators.cls[static_cast<unsigned char>(*s)];
+        if (++s >= stop) return false;
+    } while (!(kSeparators.cls[static_cast<unsigned char>(*s)] & kNotSeparator));
+    return true;
+}
+
+// The loop reads no further than this from the first byte of a number: the 16-byte load, and
+// the byte after it, which is the separator when all 16 loaded bytes are digits.
+constexpr ptrdiff_t kVectorReach = 17;
+
+// Every table the vector loop reads, in one object so that one register addresses them all.
+struct alignas(16) VectorTables {
+    // The weights of the two digits of each pair, for a negative and for a positive number:
+    // 16 * start bytes from the end.
+    int8_t pairWeights[32] = {};
+    // Shuffle controls: 16 bytes from toTop + end move the bytes before `end` to the top of
+    // the register, the last of them in byte 15, and fill the bytes below with zeros.
+    uint8_t toTop[32] = {};
+    uint8_t cls[256] = {};         // kSeparators.cls
+    int8_t digitsStart[256] = {};  // -2 for a '-', -1 for every other byte (see the loop)
+    const int8_t* pairWeightsEnd() const { return pairWeights + sizeof pairWeights; }
+    constexpr VectorTables() {
+        for (int i = 0; i < 16; ++i) {
+            pairWeights[i] = i % 2 ? -1 : -10;
+            pairWeights[16 + i] = i % 2 ? 1 : 10;
+            toTop[i] = 0x80;
+            toTop[16 + i] = static_cast<uint8_t>(i);
+        }
+        for (int c = 0; c < 256; ++c) {
+            cls[c] = kSeparators.cls[c];
+            digitsStart[c] = c == '-' ? -2 : -1;
+        }
+    }
+};
+inline constexpr VectorTables kVectorTables;
+
+// The count of trailing zero bits of a non-zero word, as a 64-bit value: the builtins return
+// an int, which compilers widen with one more instruction before it can index memory. TZCNT
+// runs as BSF on processors without it, with the same result for non-zero words.
+inline uint64_t trailingZeros(uint64_t v) {
+    uint64_t n;
+    __asm__("tzcnt %1, %0" : "=r"(n) : "r"(v) : "cc");
+    return n;
+}
+
+inline const char* opaquePointer(const char* p) {
+    __asm__("" : "+r"(p));
+    return p;
+}
+
+DC_ALWAYS_INLINE DC_VECTOR_TARGET inline __m128i opaqueVector(__m128i v) {
+    __asm__("" : "+x"(v));
+    return v;
+}
+
 template <class Record>
-bool readRecords(Reader& rd, std::vector<Record>& list, int32_t count, int64_t sizeHint) {
+DC_NOINLINE DC_VECTOR_TARGET size_t readPlainRecordsVector(Scanner& sc, Record* out, size_t want,
+                                                           int& fieldsDone) {
+    using L = Layout<Record>;
+    constexpr ptrdiff_t kMargin = kVectorReach + kLongestPlainNumber * (L::kFields - 1);
+    fieldsDone = 0;
+    const char* s = sc.src.next;
+    if (!s || sc.src.end - s <= kMargin) return 0;
+    const char* const stop = sc.src.end - kMargin;
+    int64_t line = sc.line;
+    // Adding kDigitsUp moves the digits to 0x76..0x7F, the top of the signed bytes, so that one
+    // signed compare finds them. The constants are hidden from the optimiser for the same
+    // reason as in the portable loop (see opaque).
+    const __m128i kZeros = opaqueVector(_mm_set1_epi8('0')),
+                  kDigitsUp = opaqueVector(_mm_set1_epi8(0x76 - '0')),
+                  kBelowDigits = opaqueVector(_mm_set1_epi8(0x75)),
+                  kHundreds = opaqueVector(_mm_set1_epi32(0x00010064)),
+                  kTenThousands = opaqueVector(_mm_set1_epi32(0x00012710));
+    const VectorTables& tables = kVectorTables;
+
+    // Records are read up to `limit` with no check of `stop` in between: each starts before
+    // `stop` as long as no white space beyond one byte per number was skipped, since a
+    // record's numbers and separators then take at most kRecordReach bytes. Skipping white
+    // space ends the run after the current record.
+    constexpr ptrdiff_t kRecordReach = kLongestPlainNumber * L::kFields;
+    Record* r = out;
+    Record* const outEnd = out + want;
+    Record* limit = out;
+    const auto setLimit = [&](const char* from, Record* first) DC_ALWAYS_INLINE {
+        const ptrdiff_t records = from < stop ? (stop - from - 1) / kRecordReach + 1 : 0;
+        limit = first + std::min(outEnd - first, records);
+    };
+
+    const auto number = [&](int32_t& result, bool radius) DC_ALWAYS_INLINE DC_VECTOR_TARGET {
+        for (;;) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+            // Minus where the digits start, less one: -2 for a '-', else -1. Negative, so that
+            // one instruction can add it to the separator's place (see below).
+            const int64_t start = tables.digitsStart[static_cast<unsigned char>(*s)];
+            const __m128i digit = _mm_cmpgt_epi8(_mm_add_epi8(bytes, kDigitsUp), kBelowDigits);
+            // The separator is the first byte after the sign that is no digit: adding `start`
+            // to the mask carries through the digits from there (and past a '-', whose bit is
+            // clear) into the separator's bit; a mask of 16 digits carries into bit 16.
+            const uint64_t digits = static_cast<unsigned>(_mm_movemask_epi8(digit));
+            const uint64_t end = trailingZeros(digits - static_cast<uint64_t>(start));
+            const uint8_t cls = tables.cls[static_cast<unsigned char>(s[end])];
+            // One test for 1 to 10 digits (end + start is the count less one, or all ones
+            // without a digit) and a separator (cls 0 or 1; kNotSeparator is above 9).
+            if (((end + static_cast<uint64_t>(start)) | cls) > 9) [[unlikely]] {
+                if (end != 0) return false;  // no digit after '-', more than 10, or junk after
+                // Read the byte again rather than keep it in a register through the loop.
+                s = opaquePointer(s);
+                if (!skipSeparators(s, line, stop)) return false;
+                // The rest of this record still starts before `stop`; the next is measured
+                // afresh.
+                limit = r;
+                continue;
+            }
+            // The digits' values at the top of the register with zeros above them: subtracting
+            // with saturation turns the '-' into a zero, and the shuffle drops the separator
+            // and what follows. The pair weights carry the sign, so that every sum after them
+            // is the signed value of its digits.
+            const __m128i top = _mm_shuffle_epi8(
+                _mm_subs_epu8(bytes, kZeros),
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(tables.toTop + end)));
+            const __m128i pairs = _mm_maddubs_epi16(
+                top, _mm_load_si128(
+                         reinterpret_cast<const __m128i*>(tables.pairWeightsEnd() + 16 * start)));
+            const __m128i fours = _mm_madd_epi16(pairs, kHundreds);
+            const __m128i eights = _mm_madd_epi16(_mm_packs_epi32(fours, fours), kTenThousands);
+            const auto halves = static_cast<uint64_t>(_mm_cvtsi128_si64(eights));
+            int32_t value;
+            if (__builtin_mul_overflow(static_cast<int32_t>(halves), 100000000, &value) ||
+                __builtin_add_overflow(value, static_cast<int32_t>(halves >> 32), &value))
+                return false;
+            if (radius && value < 0) return false;
+            result = value;
+            line += cls;
+            s += end + 1;
+            return true;
+        }
+    };
+
+    for (setLimit(s, r); r < limit; setLimit(s, r)) {
+        for (; r < limit; ++r) {
+            if (!number(L::at(*r, 0), false)) goto stopped;
+            if (!number(L::at(*r, 1), false)) {
+                fieldsDone = 1;
+                goto stopped;
+            }
+            if constexpr (L::kFields == 3) {
+                if (!number(L::at(*r, 2), true)) {
+                    fieldsDone = 2;
+                    goto stopped;
+                }
+            }
+        }
+    }
+stopped:
+    const auto done = static_cast<size_t>(r - out);
+    sc.src.next = s;
+    sc.line = line;
+    return done;
+}
+#endif
+
+// Reads `count` records into `list`: runs of plain records through readPlainRecords (or its
+// vector form, when `vector`), and the record it stopped in, number by number, through the
+// reader's usual path.
+template <class Record>
+bool readRecords(Reader& rd, std::vector<Record>& list, int32_t count, int64_t sizeHint,
+                 bool vector) {
     using L = Layout<Record>;
     list.reserve(reserveFor(count, sizeHint, L::kMinBytes));
     // The loop writes into a small block that is appended whole: no capacity check per
@@ -529,7 +716,13 @@ bool readRecords(Reader& rd, std::vector<Record>& list, int32_t count, int64_t s
     for (int64_t done = 0; done < count;) {
         const size_t want = static_cast<size_t>(std::min<int64_t>(count - done, kBlock));
         int fieldsDone = 0;
+#if DC_VECTOR_NUMBERS
+        const size_t got = vector ? readPlainRecordsVector(rd.sc, block.data(), want, fieldsDone)
+                                  : readPlainRecords(rd.sc, block.data(), want, fieldsDone);
+#else
+        static_cast<void>(vector);
         const size_t got = readPlainRecords(rd.sc, block.data(), want, fieldsDone);
+#endif
         list.insert(list.end(), block.begin(), block.begin() + static_cast<ptrdiff_t>(got));
         done += static_cast<int64_t>(got);
         if (got == want) continue;
@@ -552,7 +745,16 @@ bool readRecords(Reader& rd, std::vector<Record>& list, int32_t count, int64_t s
 
 }  // namespace
 
-bool readInput(ByteSource& source, Input& input, InputError& error, int64_t sizeHint) {
+bool detail::vectorNumbersAvailable() {
+#if DC_VECTOR_NUMBERS
+    return __builtin_cpu_supports("ssse3");
+#else
+    return false;
+#endif
+}
+
+bool detail::readInputWith(NumberPath path, ByteSource& source, Input& input, InputError& error,
+                           int64_t sizeHint) {
     Reader rd{Scanner{source, 1, 0, {}}, error};
     input.points.clear();
     input.discs.clear();
@@ -562,7 +764,13 @@ bool readInput(ByteSource& source, Input& input, InputError& error, int64_t size
     if (!rd.next(n, {"the number of points", nullptr}) ||
         !rd.next(m, {"the number of discs", nullptr}))
         return false;
-    return readRecords(rd, input.points, n, sizeHint) && readRecords(rd, input.discs, m, sizeHint);
+    const bool vector = path == NumberPath::Best && vectorNumbersAvailable();
+    return readRecords(rd, input.points, n, sizeHint, vector) &&
+           readRecords(rd, input.discs, m, sizeHint, vector);
+}
+
+bool readInput(ByteSource& source, Input& input, InputError& error, int64_t sizeHint) {
+    return detail::readInputWith(detail::NumberPath::Best, source, input, error, sizeHint);
 }
 
 }  // namespace dc

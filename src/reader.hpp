@@ -49,4 +49,17 @@ struct InputError {
 // separators.
 bool readInput(ByteSource& source, Input& input, InputError& error, int64_t sizeHint = 0);
 
+// For tests and benchmarks: readInput with a chosen number parser in the record loop, so that
+// both are checked on any machine that has the faster one.
+namespace detail {
+enum class NumberPath {
+    Best,      // the vector parser if this CPU has SSSE3, else the portable one (readInput)
+    Portable,  // the portable parser, as on other CPUs
+};
+bool readInputWith(NumberPath path, ByteSource& source, Input& input, InputError& error,
+                   int64_t sizeHint = 0);
+// Whether NumberPath::Best is the vector parser here.
+bool vectorNumbersAvailable();
+}  // namespace detail
+
 }  // namespace dc

@@ -1,11 +1,14 @@
 // The reader's bounds-free fast path against its byte-by-byte slow path. The fast path only
 // runs with at least 64 bytes in view, so each token is read twice: at the end of a short
 // input (slow path) and followed by padding or deep inside a long input (fast path). Both
-// must give the same value, or the same error on the same line.
+// must give the same value, or the same error on the same line. Every test runs once with
+// each number parser of the record loop: the best this processor has, and the portable one.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <memory>
 #include <random>
 #include <string>
@@ -37,6 +40,11 @@ Outcome finish(bool ok, const dc::Input& input, const dc::InputError& error) {
     return out;
 }
 
+using dc::detail::NumberPath;
+
+// The number parser the running test uses (see the fixture below).
+NumberPath gPath = NumberPath::Best;
+
 // From a buffer of exactly the text's size, so that a sanitizer sees any read past its end.
 Outcome read(const std::string& text) {
     const auto bytes = std::make_unique<char[]>(text.size());
@@ -44,7 +52,7 @@ Outcome read(const std::string& text) {
     dc::ByteSource source = dc::sourceFromMemory({bytes.get(), text.size()});
     dc::Input input;
     dc::InputError error;
-    const bool ok = dc::readInput(source, input, error);
+    const bool ok = dc::detail::readInputWith(gPath, source, input, error);
     return finish(ok, input, error);
 }
 
@@ -61,7 +69,7 @@ Outcome readThroughFile(const std::string& text) {
     auto source = std::make_unique<dc::ByteSource>(dc::sourceFromFd(fileno(f)));
     dc::Input input;
     dc::InputError error;
-    const bool ok = dc::readInput(*source, input, error);
+    const bool ok = dc::detail::readInputWith(gPath, *source, input, error);
     std::fclose(f);
     return finish(ok, input, error);
 }
@@ -101,7 +109,29 @@ std::vector<std::string> tokens() {
     return out;
 }
 
-TEST(ReaderFastPath, AgreesWithTheSlowPathOnEveryToken) {
+class ReaderFastPath : public testing::TestWithParam<NumberPath> {
+  protected:
+    void SetUp() override { gPath = GetParam(); }
+    void TearDown() override { gPath = NumberPath::Best; }
+};
+
+INSTANTIATE_TEST_SUITE_P(NumberParsers, ReaderFastPath,
+                         testing::Values(NumberPath::Best, NumberPath::Portable),
+                         [](const testing::TestParamInfo<NumberPath>& info) {
+                             return info.param == NumberPath::Best ? "Best" : "Portable";
+                         });
+
+// Where the processor has what the vector parser needs, readInput must use it: otherwise the
+// Best runs would test the portable parser twice.
+TEST(ReaderNumberParsers, TheVectorParserRunsWhereTheProcessorHasIt) {
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    EXPECT_EQ(dc::detail::vectorNumbersAvailable(), __builtin_cpu_supports("ssse3") != 0);
+#else
+    EXPECT_FALSE(dc::detail::vectorNumbersAvailable());
+#endif
+}
+
+TEST_P(ReaderFastPath, AgreesWithTheSlowPathOnEveryToken) {
     for (const std::string& t : tokens()) {
         // Line 2 holds the token, as the y coordinate of the only point.
         const std::string head = "1 0\n-5 " + t;
@@ -115,7 +145,7 @@ TEST(ReaderFastPath, AgreesWithTheSlowPathOnEveryToken) {
 
 // Many numbers in a row: values, line numbers across long and short lines, and the switch
 // between the paths near the end of the input.
-TEST(ReaderFastPath, LongInputsReadBackExactly) {
+TEST_P(ReaderFastPath, LongInputsReadBackExactly) {
     std::mt19937_64 rng(5);
     for (int round = 0; round < 20; ++round) {
         const int n = 1 + static_cast<int>(rng() % 3000);
@@ -142,7 +172,8 @@ TEST(ReaderFastPath, LongInputsReadBackExactly) {
 }
 
 // A list of `before + 1 + after` points or discs (then `tail`) with token `t` in field `field`
-// of record `before`, the others random and separated by random picks from `seps`. The short
+// of record `before`, the others random (or, if `longest`, of the greatest length the record
+// loop takes) and separated by random picks from `seps`. The short
 // slow-path read of the same token in the same field is the oracle: the same value, or the
 // same message (with the record's place) on the line the token is on.
 struct LongCase {
@@ -152,7 +183,7 @@ struct LongCase {
 
 LongCase longCase(const std::string& t, bool disc, int field, int before, int after,
                   const std::vector<std::string>& seps, const std::string& tail,
-                  std::mt19937_64& rng) {
+                  std::mt19937_64& rng, bool longest = false) {
     const int fields = disc ? 3 : 2;
     std::string shortText = disc ? "0 1\n" : "1 0\n";
     for (int f = 0; f < fields; ++f)
@@ -169,6 +200,9 @@ LongCase longCase(const std::string& t, bool disc, int field, int before, int af
         for (int f = 0; f < fields; ++f) {
             int32_t v = static_cast<int32_t>(rng() >> (rng() % 64));
             if (disc && f == 2) v = v < 0 ? -(v + 1) : v;
+            if (longest)
+                v = disc && f == 2 ? std::numeric_limits<int32_t>::max()
+                                   : std::numeric_limits<int32_t>::min();
             std::string word = std::to_string(v);
             if (k == before && f == field) {
                 tokenLine = 1 + std::count(c.text.begin(), c.text.end(), '\n');
@@ -203,7 +237,7 @@ LongCase longCase(const std::string& t, bool disc, int field, int before, int af
 // Each token in every field of a record deep inside a long input, at every offset within a
 // 64-byte window, so that the fast path meets it after numbers of every length and across
 // the file buffer's refills.
-TEST(ReaderFastPath, AgreesWithTheSlowPathInsideLongInputs) {
+TEST_P(ReaderFastPath, AgreesWithTheSlowPathInsideLongInputs) {
     std::mt19937_64 rng(17);
     const std::vector<std::string> all = tokens();
     const std::vector<std::string> seps = {" ", "  ", "\n", "\r\n", "\t", "\n\n   "};
@@ -230,7 +264,7 @@ TEST(ReaderFastPath, AgreesWithTheSlowPathInsideLongInputs) {
 // record's reach of the end of the bytes in view (the last record or two, followed by 0 to
 // 60 bytes of white space, with runs of white space inside the record that cross that
 // point), and in the records around the edges of the loop's 256-record blocks.
-TEST(ReaderFastPath, AgreesWithTheSlowPathWhereTheRecordLoopHandsOver) {
+TEST_P(ReaderFastPath, AgreesWithTheSlowPathWhereTheRecordLoopHandsOver) {
     const std::vector<std::string> kinds = {
         "7",           "-7",          "-0",         "+7",          "-",
         "1234567",     "12345678",    "-12345678",  "123456789",   "-123456789",
@@ -267,6 +301,51 @@ TEST(ReaderFastPath, AgreesWithTheSlowPathWhereTheRecordLoopHandsOver) {
             }
         }
     }
+}
+
+// Numbers of 1 to 12, 16 and 17 digits with and without '-', and the ends of the int32 range
+// and one past, each followed by nothing, by white space or by a byte that cannot end a
+// number, in every field of the last records of an input and then 0 to 40 bytes from its end,
+// so that they end on both sides of where the record loop stops and its loads reach the last
+// byte; the other numbers random, or all of 11 bytes so that a field starts as far past its
+// record's start as the loop allows. Every distance from the end for the first few endings,
+// a sample of them for the rest.
+TEST_P(ReaderFastPath, NumbersOfEveryLengthBeforeEverySeparatorNearTheEnd) {
+    std::vector<std::string> numbers = {"0",          "-0",          "2147483647", "-2147483648",
+                                        "2147483648", "-2147483649", "0000000000", "-0000000009",
+                                        "4294967295", "9999999999",  "1000000000", "-1000000000"};
+    const std::string digits = "12345678901234567";
+    for (const size_t len : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 16, 17}) {
+        numbers.push_back(digits.substr(0, len));
+        numbers.push_back("-" + digits.substr(0, len));
+    }
+    const std::vector<std::string> ends = {
+        "", " ", "\n", "x", "\t", "\v", "\f", "\r", "-", "/", ":", "\x80", std::string(1, '\0')};
+    constexpr size_t kEveryDistance = 4;  // ends[0, 4) at every distance from the end
+    const std::vector<size_t> somePads = {0, 7, 16, 17, 24, 40};
+    const std::vector<std::string> seps = {" ", "\n"};
+    std::mt19937_64 rng(29);
+    for (const std::string& number : numbers)
+        for (size_t e = 0; e < ends.size(); ++e)
+            for (const bool disc : {false, true})
+                for (int field = 0; field < (disc ? 3 : 2); ++field)
+                    for (const bool longest : {false, true})
+                        for (const int after : {0, 1})
+                            for (size_t pad = 0; pad <= 40; ++pad) {
+                                if ((after || e >= kEveryDistance) &&
+                                    std::find(somePads.begin(), somePads.end(), pad) ==
+                                        somePads.end())
+                                    continue;
+                                const LongCase c =
+                                    longCase(number + ends[e], disc, field, 3, after, seps,
+                                             std::string(pad, ' '), rng, longest);
+                                ASSERT_EQ(read(c.text), c.expected)
+                                    << "number '" << number << "' then byte "
+                                    << (ends[e].empty() ? -1 : int(ends[e][0])) << ", field "
+                                    << field << (disc ? " of a disc" : " of a point")
+                                    << (longest ? ", the others of 11 bytes, " : ", ") << after
+                                    << " records after, " << pad << " bytes of padding";
+                            }
 }
 
 }  // namespace

@@ -39,12 +39,16 @@ constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
 constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
 constexpr size_t kRefill = 1 << 16;  // the fd source's buffer size
 
-enum class Via { Memory, File, Pipe };
+// MemoryPortable reads from memory with the record loop's portable number parser, which
+// other processors run; Memory with the best one this processor has.
+enum class Via { Memory, MemoryPortable, File, Pipe };
 
 const char* name(Via via) {
     switch (via) {
         case Via::Memory:
             return "memory";
+        case Via::MemoryPortable:
+            return "memory, portable number parser";
         case Via::File:
             return "regular file";
         case Via::Pipe:
@@ -53,7 +57,7 @@ const char* name(Via via) {
     return "?";
 }
 
-constexpr Via kAllVias[] = {Via::Memory, Via::File, Via::Pipe};
+constexpr Via kAllVias[] = {Via::Memory, Via::MemoryPortable, Via::File, Via::Pipe};
 
 struct ReadResult {
     bool ok = false;
@@ -69,6 +73,11 @@ ReadResult readVia(Via via, std::string_view bytes) {
     if (via == Via::Memory) {
         auto src = std::make_unique<dc::ByteSource>(dc::sourceFromMemory(bytes));
         r.ok = dc::readInput(*src, r.input, r.error);
+        return r;
+    }
+    if (via == Via::MemoryPortable) {
+        auto src = std::make_unique<dc::ByteSource>(dc::sourceFromMemory(bytes));
+        r.ok = dc::detail::readInputWith(dc::detail::NumberPath::Portable, *src, r.input, r.error);
         return r;
     }
     if (via == Via::File) {
