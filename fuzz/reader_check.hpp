@@ -236,6 +236,22 @@ inline std::string checkReaderBytes(std::string_view bytes) {
                    error.message;
     }
 
+    // The portable number parser, which other machines use, must read the same.
+    {
+        const auto portableSource = std::make_unique<dc::ByteSource>(dc::sourceFromMemory(exact));
+        dc::Input portable;
+        dc::InputError portableError;
+        const bool portableOk =
+            dc::detail::readInputWith(dc::detail::NumberPath::Portable, *portableSource, portable,
+                                      portableError, static_cast<int64_t>(exact.size()));
+        if (portableOk != ok ||
+            (ok && (portable.points != input.points || portable.discs != input.discs)) ||
+            (!ok && (portableError.line != error.line || portableError.message != error.message)))
+            return "the portable number parser reads otherwise: " +
+                   (portableOk ? std::string("valid") : portableError.message) + " against " +
+                   (ok ? std::string("valid") : error.message);
+    }
+
     if (!ok) {
         if (ref.ok) return "reader rejects a valid input: " + error.message;
         if (error.kind != dc::InputError::Kind::Malformed)
