@@ -16,10 +16,11 @@ namespace {
 
 constexpr uintptr_t kHugePage = uintptr_t{2} << 20;
 
-// How much of the heap the run fills for an input of `bytes`, at the least: the points and
-// their sort buffer alone take about as many bytes as their text, and the discs more. Only
-// 2 MiB pages wholly below this are made large, so that resident memory does not grow by a
-// large page the run only starts to use.
+// How much of the heap the run fills for an input of `bytes`: for inputs of full-width
+// numbers the points and their sort buffer alone take about as many bytes as their text, and
+// the discs more. Only 2 MiB pages wholly below this are made large, so that resident memory
+// grows by at most one large page the run only starts to use (inputs padded with white
+// space or leading zeros fill less than their size).
 constexpr int64_t surelyFilled(int64_t bytes) {
     return bytes;
 }
@@ -57,8 +58,11 @@ void prepareHeap(int64_t inputBytes) {
         ((reinterpret_cast<uintptr_t>(probe) + kHugePage - 1) & ~(kHugePage - 1)) -
         reinterpret_cast<uintptr_t>(probe);
     std::free(probe);
-    if (gap > kFillerSlack) [[maybe_unused]]
-        void* const filler = std::malloc(gap - kFillerSlack);
+    if (gap > kFillerSlack) {
+        // Held in a volatile: the compiler may drop an allocation whose result is not used.
+        void* volatile filler = std::malloc(gap - kFillerSlack);
+        static_cast<void>(filler);
+    }
     void* blocks[kMaxBlocks];
     size_t count = 0;
     uintptr_t start = 0;
