@@ -4,8 +4,9 @@
 // touches most of what it allocates once. In a virtual machine a freshly touched 4 KiB page
 // costs a fault and a clear, about 2 us: at the largest input that is a tenth of the run.
 // prepareHeap keeps freed memory in the heap for reuse, and backs the part of the heap that
-// the run will certainly fill with 2 MiB pages where the system offers them, one fault
-// where there would be 512. It works with glibc on Linux and does nothing elsewhere.
+// the run can be expected to fill (as many bytes as the input) with 2 MiB pages where the
+// system offers them, one fault where there would be 512. It works with glibc on Linux and
+// does nothing elsewhere.
 #pragma once
 
 #include <cstdint>

@@ -20,8 +20,8 @@ inline bool holdsPoint(const ActiveDisc& d, Point p) {
     return holds(d.cx, d.cy, d.r, p.x, p.y);
 }
 
-// Counters live by set position while the sweep runs, next to the disc they count for: a
-// counter by id would be one more cache miss per point, since ids are scattered in centre
+// Counters are indexed by set position while the sweep runs, like the discs they count for:
+// a counter by id would cost a read of the disc's id first, and ids are scattered in centre
 // order.
 //
 // Ranks are found a chunk of points at a time, apart from the sweep's bit updates, in three
