@@ -65,39 +65,19 @@ void fillBuckets(const uint64_t* keys, size_t first, size_t end, BucketShape sha
 }
 
 // Sorts the discs stably by cy into `out` (n records), through `scratch` (n records), giving
-// each its input index as id. The first pass reads the input records themselves, and the
-// buffers are chosen so that the last pass lands in `out`: no copy with ids beforehand and no
-// copy back afterwards.
+// each its input index as id as the first pass reads it: no copy with ids beforehand.
 template <int Bits, int Passes>
 void sortByCy(std::span<const Disc> discs, ActiveDisc* out, ActiveDisc* scratch) {
     const size_t n = discs.size();
     RadixHistogram<Bits, Passes> h;
     for (const Disc& d : discs)
         h.add(biased(d.cy));
-    h.findVarying(n, biased(discs[0].cy));
-    if (h.mayNarrow()) {
-        uint32_t lo = biased(discs[0].cy);
-        uint32_t hi = lo;
-        for (const Disc& d : discs) {
-            lo = std::min(lo, biased(d.cy));
-            hi = std::max(hi, biased(d.cy));
-        }
-        h.narrow(lo, hi);
-    }
-    h.startOffsets();
     const auto withId = [discs](size_t i) {
         const Disc& d = discs[i];
         return ActiveDisc{d.cx, d.cy, d.r, static_cast<int32_t>(i)};
     };
-    if (h.passes == 0) {  // one cy for all: input order
-        for (size_t i = 0; i < n; ++i)
-            out[i] = withId(i);
-        return;
-    }
-    const bool odd = h.passes % 2 == 1;
-    radixScatter(
-        n, withId, [](const ActiveDisc& d) { return uint64_t{biased(d.cy)}; }, h,
-        odd ? out : scratch, odd ? scratch : out);
+    radixSortInto(
+        n, withId, [](const ActiveDisc& d) { return uint64_t{biased(d.cy)}; }, h, out, scratch);
 }
 
 // Orders a run of equal cy by cx, stably.

@@ -15,9 +15,8 @@ constexpr auto eventKey = [](uint64_t e) { return e >> kEventDiscBits; };
 constexpr int kEventKeyBits = 64 - kEventDiscBits;
 
 // One event per disc at position(disc), sorted by position, into `out`. The first radix pass
-// packs each disc's event as it scatters it, so the unsorted list is never stored, and it
-// writes whichever of `out` and the scratch makes the last pass land in `out`. Packed in disc
-// order, so the stable sort by position alone leaves ties in disc order.
+// packs each disc's event as it places it, so the unsorted list is never stored. Packed in
+// disc order, so the stable sort by position alone leaves ties in disc order.
 template <int Bits, int Passes, typename Position>
 void sortEvents(std::span<const ActiveDisc> discs, RadixHistogram<Bits, Passes>& h,
                 std::span<uint64_t> scratch, std::vector<uint64_t>& out, Position position) {
@@ -27,25 +26,7 @@ void sortEvents(std::span<const ActiveDisc> discs, RadixHistogram<Bits, Passes>&
     const auto event = [discs, position](size_t i) {
         return packEvent(position(discs[i]), static_cast<int32_t>(i));
     };
-    h.findVarying(n, eventKey(event(0)));
-    if (h.mayNarrow()) {
-        int64_t lo = position(discs[0]);
-        int64_t hi = lo;
-        for (const ActiveDisc& d : discs) {
-            lo = std::min(lo, position(d));
-            hi = std::max(hi, position(d));
-        }
-        h.narrow(eventKey(packEvent(lo, 0)), eventKey(packEvent(hi, 0)));
-    }
-    h.startOffsets();
-    if (h.passes == 0) {  // one position for all: disc order
-        for (size_t i = 0; i < n; ++i)
-            out[i] = event(i);
-        return;
-    }
-    const bool odd = h.passes % 2 == 1;
-    radixScatter(n, event, eventKey, h, odd ? out.data() : scratch.data(),
-                 odd ? scratch.data() : out.data());
+    radixSortInto(n, event, eventKey, h, out.data(), scratch.data());
 }
 
 // Both lists' histograms come from one pass over the discs.

@@ -178,6 +178,44 @@ T* radixScatter(size_t n, Source source, KeyFn key, RadixHistogram<Bits, Passes>
     return done == 0 ? nullptr : buffers[(done - 1) & 1];
 }
 
+// Readies `h`, which holds the counts of the n keys key(source(0)), ..., key(source(n - 1)),
+// for radixScatter: finds the digits that vary, narrows them with the keys' least and
+// greatest when that may drop a pass, and turns the counts into offsets. Constraint: n > 0.
+template <int Bits, int Passes, typename Source, typename KeyFn>
+void prepareOffsets(RadixHistogram<Bits, Passes>& h, size_t n, Source source, KeyFn key) {
+    h.findVarying(n, key(source(0)));
+    if (h.mayNarrow()) {
+        uint64_t lo = key(source(0));
+        uint64_t hi = lo;
+        for (size_t i = 1; i < n; ++i) {
+            const uint64_t k = key(source(i));
+            lo = k < lo ? k : lo;
+            hi = k > hi ? k : hi;
+        }
+        h.narrow(lo, hi);
+    }
+    h.startOffsets();
+}
+
+// Sorts the n records source(0), ..., source(n - 1) stably by key into `out`, through
+// `scratch` (room for n records each), with `h` holding the counts of their keys. The first
+// pass reads the records from `source` as it places them, and the buffers are chosen so that
+// the last pass lands in `out`: nothing is copied in beforehand or back afterwards.
+// Constraint: `source` reads neither `out` nor `scratch`.
+template <int Bits, int Passes, typename T, typename Source, typename KeyFn>
+void radixSortInto(size_t n, Source source, KeyFn key, RadixHistogram<Bits, Passes>& h, T* out,
+                   T* scratch) {
+    if (n == 0) return;
+    prepareOffsets(h, n, source, key);
+    if (h.passes == 0) {  // one key for all: source order
+        for (size_t i = 0; i < n; ++i)
+            out[i] = source(i);
+        return;
+    }
+    const bool odd = h.passes % 2 == 1;
+    radixScatter(n, source, key, h, odd ? out : scratch, odd ? scratch : out);
+}
+
 namespace radix_detail {
 
 template <int Bits, int Passes, typename T, typename KeyFn>
@@ -187,21 +225,10 @@ void sortFixed(std::span<T> records, std::span<T> scratch, KeyFn key) {
     RadixHistogram<Bits, Passes> h;
     for (size_t i = 0; i < n; ++i)
         h.add(key(data[i]));
-    h.findVarying(n, key(data[0]));
-    if (h.mayNarrow()) {
-        uint64_t lo = key(data[0]);
-        uint64_t hi = lo;
-        for (size_t i = 1; i < n; ++i) {
-            const uint64_t k = key(data[i]);
-            lo = k < lo ? k : lo;
-            hi = k > hi ? k : hi;
-        }
-        h.narrow(lo, hi);
-    }
-    h.startOffsets();
+    const auto inPlace = [data](size_t i) { return data[i]; };
+    prepareOffsets(h, n, inPlace, key);
     // The first pass reads the records in place, so it writes the scratch.
-    const T* const sorted = radixScatter(
-        n, [data](size_t i) { return data[i]; }, key, h, scratch.data(), records.data());
+    const T* const sorted = radixScatter(n, inPlace, key, h, scratch.data(), records.data());
     if (sorted == scratch.data()) std::memcpy(records.data(), sorted, n * sizeof(T));
 }
 
