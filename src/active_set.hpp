@@ -12,14 +12,20 @@
 // not check that the discs are disjoint.
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cassert>
+#include <climits>
 #include <cstdint>
 #include <span>
 #include <type_traits>
 #include <vector>
 
 #include "records.hpp"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace dc {
 
@@ -347,6 +353,134 @@ inline const ActiveDisc& discAt(const ActiveDiscSet& set, SetPos slot) {
     assert(slot >= 0 && slot < endPos(set) && "discAt: not a slot");
     const auto s = static_cast<size_t>(slot);
     return set.discs[set.slotOf.empty() ? s : static_cast<size_t>(set.holder[s])];
+}
+
+// HeldList: the held discs as a short unordered array, for stretches of the sweep where few
+// discs are held at once, which is most inputs: the line crosses a few discs among a hundred
+// thousand. A point's candidates are then one pass over the held centres, the nearest
+// positions on either side of the point, without branches and without the point's rank
+// among all discs or a bitmap walk. An insert appends and an erase moves the last entry into
+// the hole. Positions' order is the centres' order, so the candidates are the least position
+// whose centre is not below the point and the greatest whose centre is. The arrays run on to
+// a multiple of kHeldGroup, and one group more, with spare entries that are never below a
+// point and whose position is kNoHeld, so the passes take whole groups.
+inline constexpr size_t kHeldGroup = 4;
+inline constexpr int32_t kNoHeld = INT32_MAX;
+struct HeldList {
+    std::vector<int32_t> cy;
+    std::vector<int32_t> cx;
+    std::vector<int32_t> pos;
+    size_t size = 0;
+    size_t capacity = 0;
+};
+
+// A list for at most `capacity` discs.
+inline HeldList makeHeldList(size_t capacity) {
+    HeldList list;
+    const size_t slots = (capacity + kHeldGroup - 1) / kHeldGroup * kHeldGroup + kHeldGroup;
+    list.cy.assign(slots, INT32_MAX);
+    list.cx.assign(slots, INT32_MAX);
+    list.pos.assign(slots, kNoHeld);
+    list.capacity = capacity;
+    return list;
+}
+
+inline size_t heldGroups(const HeldList& list) {
+    return (list.size + kHeldGroup - 1) / kHeldGroup;
+}
+
+inline void listInsert(HeldList& list, int32_t pos, const ActiveDisc& d) {
+    assert(list.size < list.capacity && "listInsert: list full");
+    list.cy[list.size] = d.cy;
+    list.cx[list.size] = d.cx;
+    list.pos[list.size] = pos;
+    ++list.size;
+}
+
+// Removes the disc at `pos`, which the list must hold.
+inline void listErase(HeldList& list, int32_t pos) {
+    size_t at = 0;
+#if defined(__SSE2__)
+    const __m128i want = _mm_set1_epi32(pos);
+    for (size_t g = 0; g < heldGroups(list); ++g) {
+        const __m128i p =
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(list.pos.data() + g * kHeldGroup));
+        const auto hit =
+            static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(p, want))));
+        at += hit ? g * kHeldGroup + static_cast<size_t>(std::countr_zero(hit)) : 0;
+    }
+#else
+    for (size_t k = 0; k < heldGroups(list) * kHeldGroup; ++k)
+        at += k & (size_t{0} - static_cast<size_t>(list.pos[k] == pos));
+#endif
+    assert(at < list.size && list.pos[at] == pos && "listErase: not held");
+    const size_t tail = --list.size;
+    list.cy[at] = list.cy[tail];
+    list.cx[at] = list.cx[tail];
+    list.pos[at] = list.pos[tail];
+    list.cy[tail] = INT32_MAX;
+    list.cx[tail] = INT32_MAX;
+    list.pos[tail] = kNoHeld;
+}
+
+// The held neighbours of the point (px, py): `next`, the least position whose centre does
+// not come before the point (kNoHeld if none), and `before`, the greatest whose centre does
+// (-1 if none).
+struct HeldNeighbours {
+    int32_t next;
+    int32_t before;
+};
+inline HeldNeighbours listNeighbours(const HeldList& list, int32_t px, int32_t py) {
+    const size_t groups = heldGroups(list);
+    const int32_t* const cy = list.cy.data();
+    const int32_t* const cx = list.cx.data();
+    const int32_t* const pos = list.pos.data();
+#if defined(__SSE2__)
+    // Four entries at a time: an entry's position, or kNoHeld if it is below the point, for
+    // the least; its position, or -1 if it is not below, for the greatest. SSE2 has no 32-bit
+    // min or max, hence the compares and blends.
+    const auto load = [](const int32_t* at) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    };
+    const auto least = [](__m128i a, __m128i b) {
+        const __m128i m = _mm_cmpgt_epi32(a, b);
+        return _mm_or_si128(_mm_and_si128(m, b), _mm_andnot_si128(m, a));
+    };
+    const auto greatest = [](__m128i a, __m128i b) {
+        const __m128i m = _mm_cmpgt_epi32(a, b);
+        return _mm_or_si128(_mm_and_si128(m, a), _mm_andnot_si128(m, b));
+    };
+    const __m128i vy = _mm_set1_epi32(py);
+    const __m128i vx = _mm_set1_epi32(px);
+    const __m128i none = _mm_set1_epi32(kNoHeld);
+    const __m128i ones = _mm_set1_epi32(-1);
+    __m128i next = none;
+    __m128i before = ones;
+    for (size_t g = 0; g < groups; ++g) {
+        const size_t k = g * kHeldGroup;
+        const __m128i y = load(cy + k);
+        const __m128i p = load(pos + k);
+        const __m128i below =
+            _mm_or_si128(_mm_cmpgt_epi32(vy, y),
+                         _mm_and_si128(_mm_cmpeq_epi32(y, vy), _mm_cmpgt_epi32(vx, load(cx + k))));
+        next = least(next, _mm_or_si128(p, _mm_and_si128(below, none)));
+        before = greatest(before, _mm_or_si128(p, _mm_andnot_si128(below, ones)));
+    }
+    next = least(next, _mm_shuffle_epi32(next, _MM_SHUFFLE(1, 0, 3, 2)));
+    before = greatest(before, _mm_shuffle_epi32(before, _MM_SHUFFLE(1, 0, 3, 2)));
+    next = least(next, _mm_shuffle_epi32(next, _MM_SHUFFLE(2, 3, 0, 1)));
+    before = greatest(before, _mm_shuffle_epi32(before, _MM_SHUFFLE(2, 3, 0, 1)));
+    return {_mm_cvtsi128_si32(next), _mm_cvtsi128_si32(before)};
+#else
+    HeldNeighbours nb{kNoHeld, -1};
+    for (size_t k = 0; k < groups * kHeldGroup; ++k) {
+        const bool below = (cy[k] < py) | ((cy[k] == py) & (cx[k] < px));
+        const int32_t mask = -static_cast<int32_t>(below);
+        nb.next = std::min(nb.next, pos[k] | (mask & kNoHeld));
+        nb.before = std::max(nb.before, pos[k] | ~mask);
+    }
+    return nb;
+#endif
 }
 
 // The position of disc `id` (its index in the input), found by a linear scan; for tests.

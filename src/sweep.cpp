@@ -84,11 +84,20 @@ struct Pending {
 // their discs and counters, and tests them kDefer points later, when the cache lines have
 // arrived. The tests and the credit are branch-free.
 constexpr size_t kDefer = 16;
+constexpr size_t kOpenLead = 16;
 
 // The counts of both sweeps are by position; byId puts them in id order.
+//
+// The distinct-centre sweep holds its discs in a HeldList while they fit in `listCapacity`
+// entries, and in the bitmap from the point where an open finds the list full to the end of
+// that chunk of points, with ranks found for the rest of the chunk; a chunk that ends with
+// at most half the list's capacity held hands its discs back to the list. The list wins
+// while it is short (one pass over a few entries, no rank, no walk); the bitmap when the
+// line crosses hundreds of discs.
 template <typename Bits>
 std::vector<int32_t> sweepDistinct(std::span<const Point> points, ActiveDiscSet& set,
-                                   const EventQueue& events, const Bits& held) {
+                                   const EventQueue& events, const Bits& held,
+                                   size_t listCapacity) {
     const size_t discCount = set.discs.size();
     std::vector<int32_t> counts(discCount, 0);  // by position
     int32_t* const countAt = counts.data();
@@ -102,47 +111,110 @@ std::vector<int32_t> sweepDistinct(std::span<const Point> points, ActiveDiscSet&
     size_t nextOpen = 0;
     size_t nextClose = 0;
     constexpr uint64_t kDiscMask = (uint64_t{1} << kEventDiscBits) - 1;
+    const auto dueBefore = [](Point p) {
+        // Packed events below this are due: position <= p.x.
+        return static_cast<uint64_t>(int64_t{p.x} + kSweepOffset + 1) << kEventDiscBits;
+    };
 
-    Pending ring[kDefer];
+    // Pending tests, settled when their slot comes round again; an empty slot (has1 and has0
+    // false) credits nobody.
+    Pending ring[kDefer] = {};
     const auto settle = [&](const Pending& q) {
         const bool h1 = q.has1 & holdsHeld(first[q.c1], q.p);
         const bool h0 = q.has0 & holdsHeld(first[q.c0], q.p);
         countAt[h1 ? q.c1 : q.c0] += static_cast<int32_t>(h1 | h0);
     };
+    const auto ask = [&](size_t i, Point p, bool has1, uint32_t c1, bool has0, uint32_t c0) {
+        Pending& q = ring[i % kDefer];
+        settle(q);
+        q = {p, c1, c0, has1, has0};
+        __builtin_prefetch(first + c1);
+        __builtin_prefetch(first + c0);
+        __builtin_prefetch(countAt + c1, 1);
+        __builtin_prefetch(countAt + c0, 1);
+    };
+    const auto settleAll = [&] {
+        for (Pending& q : ring) {
+            settle(q);
+            q = {};
+        }
+    };
 
+    HeldList list = makeHeldList(listCapacity);
+    bool inList = true;
     RankFinder finder{set, points, {}};
     SetPos ranks[kChunk];
     for (size_t begin = 0; begin < n; begin += kChunk) {
         const size_t stop = std::min(n, begin + kChunk);
-        finder.ranks(begin, stop, ranks);
-        for (size_t i = begin; i < stop; ++i) {
+        size_t from = begin;
+        if (inList) {
+            for (; from < stop; ++from) {
+                const Point p = points[from];
+                const uint64_t due = dueBefore(p);
+                bool full = false;
+                while (nextOpen < openCount && opens[nextOpen] < due) {
+                    if (list.size == listCapacity) {
+                        full = true;
+                        break;
+                    }
+                    // The centres of opens some way ahead are asked for now: a point's
+                    // neighbours wait on the centres of the opens before it.
+                    __builtin_prefetch(
+                        first + (opens[std::min(nextOpen + kOpenLead, openCount - 1)] & kDiscMask));
+                    const auto pos = static_cast<int32_t>(opens[nextOpen++] & kDiscMask);
+                    listInsert(list, pos, first[pos]);
+                    __builtin_prefetch(countAt + pos, 1);
+                }
+                if (full) break;
+                while (nextClose < closeCount && closes[nextClose] < due)
+                    listErase(list, static_cast<int32_t>(closes[nextClose++] & kDiscMask));
+                // The candidates were read when they opened and their counters asked for,
+                // so they are tested at once.
+                const HeldNeighbours nb = listNeighbours(list, p.x, p.y);
+                const bool has1 = nb.next != kNoHeld;
+                const bool has0 = nb.before >= 0;
+                const auto c1 = static_cast<uint32_t>(has1 ? nb.next : 0);
+                const auto c0 = static_cast<uint32_t>(has0 ? nb.before : 0);
+                const bool h1 = has1 & holdsHeld(first[c1], p);
+                const bool h0 = has0 & holdsHeld(first[c0], p);
+                countAt[h1 ? c1 : c0] += static_cast<int32_t>(h1 | h0);
+            }
+            if (from == stop) continue;
+            // An open found the list full: the rest of the chunk goes to the bitmap.
+            for (size_t k = 0; k < list.size; ++k)
+                setBit(held, static_cast<size_t>(list.pos[k]));
+            while (list.size > 0)
+                listErase(list, list.pos[list.size - 1]);
+            inList = false;
+        }
+        finder.ranks(from, stop, ranks);
+        for (size_t i = from; i < stop; ++i) {
             const Point p = points[i];
-            // Packed events below this are due: position <= p.x.
-            const uint64_t due = static_cast<uint64_t>(int64_t{p.x} + kSweepOffset + 1)
-                                 << kEventDiscBits;
+            const uint64_t due = dueBefore(p);
             while (nextOpen < openCount && opens[nextOpen] < due)
                 setBit(held, static_cast<size_t>(opens[nextOpen++] & kDiscMask));
             while (nextClose < closeCount && closes[nextClose] < due)
                 clearBit(held, static_cast<size_t>(closes[nextClose++] & kDiscMask));
-            Pending& q = ring[i % kDefer];
-            if (i >= kDefer) settle(q);
             // No disc is held in [rank, c1), so the one before c1 is the last one before rank.
-            const auto rank = static_cast<size_t>(ranks[i - begin]);
+            const auto rank = static_cast<size_t>(ranks[i - from]);
             const int64_t next = nextSet(held, rank);
             const int64_t before = prevSet(held, rank);
-            q.p = p;
-            q.has1 = next >= 0;
-            q.has0 = before >= 0;
-            q.c1 = next < 0 ? last : static_cast<uint32_t>(next);
-            q.c0 = before < 0 ? 0 : static_cast<uint32_t>(before);
-            __builtin_prefetch(first + q.c1);
-            __builtin_prefetch(first + q.c0);
-            __builtin_prefetch(countAt + q.c1, 1);
-            __builtin_prefetch(countAt + q.c0, 1);
+            ask(i, p, next >= 0, next < 0 ? last : static_cast<uint32_t>(next), before >= 0,
+                before < 0 ? 0 : static_cast<uint32_t>(before));
+        }
+        if (nextOpen - nextClose <= listCapacity / 2) {  // few enough: back to the list
+            for (int64_t pos = nextSet(held, 0); pos >= 0;
+                 pos = nextSet(held, static_cast<size_t>(pos) + 1)) {
+                clearBit(held, static_cast<size_t>(pos));
+                listInsert(list, static_cast<int32_t>(pos), first[pos]);
+            }
+            inList = true;
         }
     }
-    for (size_t i = n > kDefer ? n - kDefer : 0; i < n; ++i)
-        settle(ring[i % kDefer]);
+    settleAll();
+    // The set is left holding what the sweep holds, in its bitmap.
+    for (size_t k = 0; k < list.size; ++k)
+        setBit(held, static_cast<size_t>(list.pos[k]));
     set.size += static_cast<int64_t>(nextOpen) - static_cast<int64_t>(nextClose);
     return counts;
 }
@@ -191,11 +263,12 @@ std::vector<int32_t> sweepOrdered(std::span<const Point> points, ActiveDiscSet& 
 }
 
 std::vector<int32_t> countByPosition(std::span<const Point> points, ActiveDiscSet& set,
-                                     const EventQueue& events) {
+                                     const EventQueue& events, size_t listCapacity) {
     if (set.discs.empty()) return {};
     if (!set.slotOf.empty()) return sweepOrdered(points, set, events);
-    return withView(set.held,
-                    [&](const auto& held) { return sweepDistinct(points, set, events, held); });
+    return withView(set.held, [&](const auto& held) {
+        return sweepDistinct(points, set, events, held, listCapacity);
+    });
 }
 
 HitCounts byId(const ActiveDiscSet& set, std::span<const int32_t> counts) {
@@ -207,8 +280,9 @@ HitCounts byId(const ActiveDiscSet& set, std::span<const int32_t> counts) {
 
 }  // namespace
 
-HitCounts countHits(std::span<const Point> points, ActiveDiscSet& set, const EventQueue& events) {
-    return byId(set, countByPosition(points, set, events));
+HitCounts countHits(std::span<const Point> points, ActiveDiscSet& set, const EventQueue& events,
+                    size_t listCapacity) {
+    return byId(set, countByPosition(points, set, events, listCapacity));
 }
 
 HitCounts countAll(Input& input) {
@@ -233,7 +307,7 @@ HitCounts countAll(Input& input) {
             SortScratch scratch;
             events = makeEventQueue(set.discs, &scratch);
         }
-        counts = countByPosition(input.points, set, events);
+        counts = countByPosition(input.points, set, events, kHeldListCapacity);
     }
     std::vector<uint64_t>().swap(set.keys);
     std::vector<int32_t>().swap(set.bucketStart);

@@ -29,7 +29,11 @@ void sortPoints(std::span<Point> points, SortScratch* scratch = nullptr);
 // Counts, for each disc id, the points credited to it. `points` must be in sweep order, `set`
 // empty and `events` made from set.discs. Events past the last point stay unapplied; the set
 // is left as the sweep leaves it. Returns one counter per disc, indexed by id.
-HitCounts countHits(std::span<const Point> points, ActiveDiscSet& set, const EventQueue& events);
+// `listCapacity` is how many discs the sweep may hold in a HeldList before it turns to the
+// bitmap (0: the bitmap throughout); the result does not depend on it.
+inline constexpr size_t kHeldListCapacity = 32;
+HitCounts countHits(std::span<const Point> points, ActiveDiscSet& set, const EventQueue& events,
+                    size_t listCapacity = kHeldListCapacity);
 
 // The whole computation on an input, which it consumes (its disc list is released once
 // copied; its points are left in sweep order): the counts indexed by disc id. Each list is

@@ -276,6 +276,58 @@ TEST(ActiveDiscSet, BuildMatchesAPlainConstruction) {
     }
 }
 
+// The held list against a std::set of positions: random inserts and erases up to its
+// capacity (capacities on and off its group size), and after every step the neighbours of
+// points on, between and beside the held centres, including the int32 extremes that its
+// spare entries use.
+TEST(HeldList, NeighboursMatchAStdSet) {
+    for (const size_t capacity : {1u, 3u, 4u, 5u, 8u, 13u, 32u}) {
+        std::mt19937_64 rng(capacity);
+        constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+        constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
+        // Discs in centre order, as the set keeps them: a few rows, some cx repeated across rows.
+        std::vector<ActiveDisc> discs;
+        for (const int32_t cy : {kMin, -5, 0, 7, kMax})
+            for (const int32_t cx : {kMin, -3, 0, 1, 9, kMax})
+                discs.push_back({cx, cy, 1, static_cast<int32_t>(discs.size())});
+        dc::HeldList list = dc::makeHeldList(capacity);
+        std::set<int32_t> model;
+        for (int step = 0; step < 4000; ++step) {
+            const auto pos = static_cast<int32_t>(rng() % discs.size());
+            if (!model.count(pos) && model.size() < capacity && rng() % 2) {
+                dc::listInsert(list, pos, discs[static_cast<size_t>(pos)]);
+                model.insert(pos);
+            } else if (model.count(pos)) {
+                dc::listErase(list, pos);
+                model.erase(pos);
+            }
+            ASSERT_EQ(list.size, model.size());
+            for (int probe = 0; probe < 4; ++probe) {
+                const ActiveDisc& near = discs[rng() % discs.size()];
+                const auto shift = [&](int32_t v) {
+                    const int64_t d = static_cast<int64_t>(rng() % 3) - 1;
+                    return static_cast<int32_t>(std::clamp<int64_t>(v + d, kMin, kMax));
+                };
+                const int32_t px = shift(near.cx);
+                const int32_t py = shift(near.cy);
+                // The model: positions whose centre comes before (py, px) are below.
+                int32_t next = dc::kNoHeld;
+                int32_t before = -1;
+                for (const int32_t q : model) {
+                    const ActiveDisc& d = discs[static_cast<size_t>(q)];
+                    if (std::tie(d.cy, d.cx) < std::tie(py, px))
+                        before = q;
+                    else if (next == dc::kNoHeld)
+                        next = q;
+                }
+                const dc::HeldNeighbours got = dc::listNeighbours(list, px, py);
+                ASSERT_EQ(got.next, next) << "capacity " << capacity << " step " << step;
+                ASSERT_EQ(got.before, before) << "capacity " << capacity << " step " << step;
+            }
+        }
+    }
+}
+
 TEST(ActiveDiscSet, EmptyUniverse) {
     dc::ActiveDiscSet set = dc::makeActiveDiscSet({});
     EXPECT_EQ(dc::lowerBound(set, {0, 0}), dc::endPos(set));

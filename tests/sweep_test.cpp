@@ -164,9 +164,8 @@ TEST(Sweep, MatchesTwinAcrossManyPointsAndEvents) {
     }
 }
 
-// countAll retires discs without close events when the centres are distinct; countHits on a
-// full event queue applies every close. Both must count alike, also where discs overlap and
-// many expire unseen between two points.
+// countHits, with the held discs kept in lists of several sizes or in the bitmap alone, must
+// count as countAll does, also where discs overlap and many expire unseen between two points.
 TEST(Sweep, CountHitsWithClosesMatchesCountAll) {
     for (uint64_t seed = 1; seed <= 40; ++seed) {
         std::mt19937_64 rng(seed);
@@ -180,13 +179,19 @@ TEST(Sweep, CountHitsWithClosesMatchesCountAll) {
         std::vector<Point> points(rng() % 1500);
         for (Point& p : points)
             p = {coord(), coord()};
-        dc::ActiveDiscSet set = dc::makeActiveDiscSet(discs);
-        const dc::EventQueue events = dc::makeEventQueue(set.discs);
+        const dc::ActiveDiscSet empty = dc::makeActiveDiscSet(discs);
+        const dc::EventQueue events = dc::makeEventQueue(empty.discs);
         std::vector<Point> sorted = points;
         dc::sortPoints(sorted);
-        ASSERT_EQ(dc::countHits(sorted, set, events), sweep(points, discs))
-            << "seed " << seed << "\n"
-            << describe(points, discs);
+        const HitCounts expected = sweep(points, discs);
+        // Held lists of every few sizes make the sweep move its discs between the list and
+        // the bitmap within and between chunks; 0 keeps them in the bitmap.
+        for (const size_t capacity : {0u, 1u, 2u, 5u, 16u, 64u}) {
+            dc::ActiveDiscSet set = empty;
+            ASSERT_EQ(dc::countHits(sorted, set, events, capacity), expected)
+                << "seed " << seed << " capacity " << capacity << "\n"
+                << describe(points, discs);
+        }
     }
 }
 
