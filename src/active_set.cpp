@@ -142,27 +142,20 @@ void buildCrowds(ActiveDiscSet& set, std::span<const uint32_t> crowdBuckets) {
 
 // The pass that takes the keys of the ordered discs, writes the top bucket index (`starts`,
 // one entry per bucket, then the end; zero on entry) and lists the crowded buckets in
-// `crowds`, which has room for one per kCrowded + 1 discs. It calls nothing, so that its
-// values stay in registers: around a call most would have to live on the stack.
-struct KeyPass {
-    size_t crowds;  // crowded buckets listed
-    bool repeats;   // whether some centre repeats
-};
-KeyPass takeKeys(std::span<const ActiveDisc> all, BucketShape shape, uint64_t* keys,
-                 int32_t* starts, uint32_t* crowds) {
+// `crowds`, which has room for one per kCrowded + 1 discs; returns how many it listed. It
+// calls nothing, so that its values stay in registers: around a call most would have to
+// live on the stack.
+size_t takeKeys(std::span<const ActiveDisc> all, BucketShape shape, uint64_t* keys, int32_t* starts,
+                uint32_t* crowds) {
     const size_t n = all.size();
     const uint64_t low = centreKeyOf(all[0]);
-    uint64_t repeats = 0;
-    uint64_t prev = low ^ 1;  // not the first key
     // Buckets are counted, then summed: about half the keys start a bucket, at random, and a
     // branch on it (as a walk that fills each bucket when its first key comes takes)
     // mispredicts every other key.
     for (size_t k = 0; k < n; ++k) {
         const uint64_t key = centreKeyOf(all[k]);
         keys[k] = key;
-        repeats |= key == prev;
         ++starts[((key - low) >> shape.shift) + 1];
-        prev = key;
     }
     uint32_t* const crowdsBegin = crowds;
     size_t sum = 0;
@@ -174,16 +167,20 @@ KeyPass takeKeys(std::span<const ActiveDisc> all, BucketShape shape, uint64_t* k
         sum += count;
         starts[b + 1] = static_cast<int32_t>(sum);
     }
-    return {static_cast<size_t>(crowds - crowdsBegin), repeats != 0};
+    return static_cast<size_t>(crowds - crowdsBegin);
+}
+
+bool sameCentre(const ActiveDisc& a, const ActiveDisc& b) {
+    return a.cx == b.cx && a.cy == b.cy;
 }
 
 // The set of `input`; `release`, if given, holds the input and is freed once it is sorted.
 ActiveDiscSet makeFrom(std::span<const Disc> input, SortScratch& scratch,
-                       std::vector<Disc>* release) {
+                       std::vector<Disc>* release, RankIndex when) {
     ActiveDiscSet set;
     const size_t n = input.size();
     if (n == 0) {
-        set.keys.assign(kKeyPad, ~uint64_t{0});
+        buildRankIndex(set);
         set.held = makeLevelBitmap(0);
         return set;
     }
@@ -202,6 +199,7 @@ ActiveDiscSet makeFrom(std::span<const Disc> input, SortScratch& scratch,
 
     // Only runs of equal cy need ordering by cx: most discs have a cy of their own and cost a
     // compare here.
+    bool repeats = false;
     for (size_t k = 0; k + 1 < n;) {
         if (all[k + 1].cy != all[k].cy) {
             ++k;
@@ -209,9 +207,34 @@ ActiveDiscSet makeFrom(std::span<const Disc> input, SortScratch& scratch,
         }
         const size_t end = runEnd(all, k);
         orderRun(all.subspan(k, end - k), buffer);
+        for (size_t j = k + 1; j < end; ++j)
+            repeats |= all[j].cx == all[j - 1].cx;
         k = end;
     }
 
+    if (repeats) {  // map every position to the first position of its centre
+        set.slotOf.resize(n);
+        set.holder.assign(n, -1);
+        for (size_t k = 0; k < n; ++k)
+            set.slotOf[k] = k > 0 && sameCentre(all[k], all[k - 1]) ? set.slotOf[k - 1]
+                                                                    : static_cast<int32_t>(k);
+    }
+    if (when == RankIndex::Now) buildRankIndex(set);
+    set.held = makeLevelBitmap(n);
+    return set;
+}
+
+}  // namespace
+
+void buildRankIndex(ActiveDiscSet& set) {
+    if (set.indexed) return;
+    set.indexed = true;
+    const size_t n = set.discs.size();
+    if (n == 0) {
+        set.keys.assign(kKeyPad, ~uint64_t{0});
+        return;
+    }
+    const std::span<const ActiveDisc> all(set.discs);
     const BucketShape shape = bucketShape(centreKeyOf(all[0]), centreKeyOf(all[n - 1]), n);
     set.keyLow = centreKeyOf(all[0]);
     set.keyShift = shape.shift;
@@ -220,32 +243,18 @@ ActiveDiscSet makeFrom(std::span<const Disc> input, SortScratch& scratch,
     // A crowded bucket holds more than kCrowded discs. Left uninitialised: only the entries
     // written are touched.
     const std::unique_ptr<uint32_t[]> crowdBuckets(new uint32_t[n / (kCrowded + 1) + 1]);
-    const KeyPass pass =
+    const size_t crowds =
         takeKeys(all, shape, set.keys.data(), set.bucketStart.data(), crowdBuckets.get());
-    const bool repeats = pass.repeats;
-    const uint64_t* const keys = set.keys.data();
-    buildCrowds(set, {crowdBuckets.get(), pass.crowds});
-
-    if (repeats) {  // map every position to the first position of its centre
-        set.slotOf.resize(n);
-        set.holder.assign(n, -1);
-        for (size_t k = 0; k < n; ++k)
-            set.slotOf[k] =
-                k > 0 && keys[k] == keys[k - 1] ? set.slotOf[k - 1] : static_cast<int32_t>(k);
-    }
-    set.held = makeLevelBitmap(n);
-    return set;
+    buildCrowds(set, {crowdBuckets.get(), crowds});
 }
-
-}  // namespace
 
 ActiveDiscSet makeActiveDiscSet(std::span<const Disc> discs, SortScratch* scratch) {
     SortScratch own;
-    return makeFrom(discs, scratch ? *scratch : own, nullptr);
+    return makeFrom(discs, scratch ? *scratch : own, nullptr, RankIndex::Now);
 }
 
-ActiveDiscSet makeActiveDiscSet(std::vector<Disc>&& discs, SortScratch& scratch) {
-    return makeFrom(discs, scratch, &discs);
+ActiveDiscSet makeActiveDiscSet(std::vector<Disc>&& discs, SortScratch& scratch, RankIndex when) {
+    return makeFrom(discs, scratch, &discs, when);
 }
 
 SetPos positionOfId(const ActiveDiscSet& set, int32_t id) {

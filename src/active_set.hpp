@@ -211,6 +211,7 @@ struct ActiveDiscSet {
     std::vector<int32_t> holder;      // slot -> position held there; used only with slotOf
     LevelBitmap held;                 // bit s: slot s is held
     int64_t size = 0;                 // discs held
+    bool indexed = false;             // keys, bucketStart and the crowds are built
 };
 
 // An empty set that can hold any of `discs` (input order: a disc's id is its index).
@@ -221,8 +222,14 @@ inline uint64_t centreKeyOf(const ActiveDisc& d) {
 }
 struct SortScratch;
 ActiveDiscSet makeActiveDiscSet(std::span<const Disc> discs, SortScratch* scratch = nullptr);
-// The same, releasing `discs` once the sort has read them, before the set's index needs memory.
-ActiveDiscSet makeActiveDiscSet(std::vector<Disc>&& discs, SortScratch& scratch);
+// The same, releasing `discs` once the sort has read them, before the set's index needs
+// memory; with RankIndex::Later the rank index (keys, bucketStart, crowds), which only
+// firstCentreNotBefore and the functions built on it use, is left for buildRankIndex: a
+// sweep that never holds many discs at once never needs it.
+enum class RankIndex { Now, Later };
+ActiveDiscSet makeActiveDiscSet(std::vector<Disc>&& discs, SortScratch& scratch, RankIndex when);
+// Builds the set's rank index, unless it is built. O(M).
+void buildRankIndex(ActiveDiscSet& set);
 
 inline SetPos endPos(const ActiveDiscSet& set) {
     return static_cast<SetPos>(set.discs.size());
@@ -274,6 +281,7 @@ struct CentreProbe {
     SetPos known = 0;
 };
 inline CentreProbe centreBucket(const ActiveDiscSet& set, Point p) {
+    assert(set.indexed && "centreBucket: no rank index");
     const uint64_t key = centreKey(p.x, p.y);
     const auto n = static_cast<SetPos>(set.discs.size());
     if (n == 0 || key < set.keyLow) return {key, kNoBucket, 0};

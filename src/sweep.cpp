@@ -187,6 +187,7 @@ std::vector<int32_t> sweepDistinct(std::span<const Point> points, ActiveDiscSet&
                 listErase(list, list.pos[list.size - 1]);
             inList = false;
         }
+        buildRankIndex(set);
         finder.ranks(from, stop, ranks);
         for (size_t i = from; i < stop; ++i) {
             const Point p = points[i];
@@ -223,6 +224,7 @@ std::vector<int32_t> sweepDistinct(std::span<const Point> points, ActiveDiscSet&
 // open onto a held centre is refused, and candidates tested as they are found.
 std::vector<int32_t> sweepOrdered(std::span<const Point> points, ActiveDiscSet& set,
                                   const EventQueue& events) {
+    buildRankIndex(set);
     std::vector<int32_t> counts(set.discs.size(), 0);  // by position
     int32_t* const countAt = counts.data();
     const ActiveDisc* const first = set.discs.data();
@@ -297,7 +299,7 @@ HitCounts countAll(Input& input) {
     ActiveDiscSet set;
     {
         SortScratch scratch;
-        set = makeActiveDiscSet(std::move(input.discs), scratch);
+        set = makeActiveDiscSet(std::move(input.discs), scratch, RankIndex::Later);
     }
     if (input.points.empty()) return HitCounts(set.discs.size(), 0);
     std::vector<int32_t> counts;

@@ -4,12 +4,16 @@
 // held disc just before that one. Because the discs are disjoint, those two are the only ones
 // that can hold the point.
 //
-// Why it is fast: the set is a bitmap over discs sorted once, so a point's place in it is a
-// bucket probe into a compact index and its neighbours are bit scans; the ranks of a chunk of
-// points are found together, apart from the bit updates, so their cache misses overlap; with
-// distinct centres a point's two candidates are found first and tested sixteen points later,
-// without branches, once their discs and counters have been prefetched. One thread does it
-// all. O(N + M) radix sorting, then O((N + M) log64 M) bit work for the sweep.
+// Why it is fast: while the line crosses few discs, which is most inputs, they are held in a
+// short list, and a point's two neighbours are one SSE2 pass over the held centres away;
+// the rank index is then never built. Where the line crosses many, the set is a bitmap over
+// discs sorted once, so a point's place in it is a bucket probe into a compact index and its
+// neighbours are bit scans; the ranks of a chunk of points are found together, apart from
+// the bit updates, so their cache misses overlap, and with distinct centres a point's two
+// candidates are found first and tested sixteen points later, without branches, once their
+// discs and counters have been prefetched. One thread does it all. O(N + M) radix sorting,
+// then O(N * h + M) for the sweep with h discs held in the list, or O((N + M) log64 M) in the
+// bitmap.
 #pragma once
 
 #include <span>
@@ -31,7 +35,7 @@ void sortPoints(std::span<Point> points, SortScratch* scratch = nullptr);
 // is left as the sweep leaves it. Returns one counter per disc, indexed by id.
 // `listCapacity` is how many discs the sweep may hold in a HeldList before it turns to the
 // bitmap (0: the bitmap throughout); the result does not depend on it.
-inline constexpr size_t kHeldListCapacity = 32;
+inline constexpr size_t kHeldListCapacity = 48;
 HitCounts countHits(std::span<const Point> points, ActiveDiscSet& set, const EventQueue& events,
                     size_t listCapacity = kHeldListCapacity);
 

@@ -13,6 +13,8 @@
 #include <tuple>
 #include <vector>
 
+#include "radix_sort.hpp"
+
 namespace {
 
 using dc::ActiveDisc;
@@ -239,7 +241,18 @@ TEST(ActiveDiscSet, BuildMatchesAPlainConstruction) {
         const std::vector<uint64_t> sortedKeys = keys;
         keys.resize(n + dc::kKeyPad, ~uint64_t{0});
 
-        const dc::ActiveDiscSet set = dc::makeActiveDiscSet(discs);
+        // Odd seeds build the rank index with the set, even ones afterwards, as the sweep does.
+        dc::ActiveDiscSet set;
+        if (seed % 2) {
+            set = dc::makeActiveDiscSet(discs);
+        } else {
+            dc::SortScratch scratch;
+            set = dc::makeActiveDiscSet(std::vector<Disc>(discs), scratch, dc::RankIndex::Later);
+            ASSERT_FALSE(set.indexed);
+            ASSERT_TRUE(set.keys.empty() && set.bucketStart.empty() && set.crowds.empty());
+            dc::buildRankIndex(set);
+        }
+        ASSERT_TRUE(set.indexed);
         const std::string where = "seed " + std::to_string(seed);
         ASSERT_EQ(set.discs, order) << where;
         ASSERT_EQ(set.keys, keys) << where;
