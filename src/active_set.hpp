@@ -23,7 +23,9 @@
 
 #include "records.hpp"
 
-#if defined(__SSE2__)
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
@@ -373,6 +375,7 @@ inline const ActiveDisc& discAt(const ActiveDiscSet& set, SetPos slot) {
 // a multiple of kHeldGroup, and one group more, with spare entries that are never below a
 // point and whose position is kNoHeld, so the passes take whole groups.
 inline constexpr size_t kHeldGroup = 4;
+inline constexpr size_t kHeldWideGroup = 8;  // the AVX2 passes' group
 inline constexpr int32_t kNoHeld = INT32_MAX;
 struct HeldList {
     std::vector<int32_t> cy;
@@ -385,7 +388,8 @@ struct HeldList {
 // A list for at most `capacity` discs.
 inline HeldList makeHeldList(size_t capacity) {
     HeldList list;
-    const size_t slots = (capacity + kHeldGroup - 1) / kHeldGroup * kHeldGroup + kHeldGroup;
+    const size_t slots =
+        (capacity + kHeldWideGroup - 1) / kHeldWideGroup * kHeldWideGroup + kHeldWideGroup;
     list.cy.assign(slots, INT32_MAX);
     list.cx.assign(slots, INT32_MAX);
     list.pos.assign(slots, kNoHeld);
@@ -393,8 +397,9 @@ inline HeldList makeHeldList(size_t capacity) {
     return list;
 }
 
+template <size_t Group = kHeldGroup>
 inline size_t heldGroups(const HeldList& list) {
-    return (list.size + kHeldGroup - 1) / kHeldGroup;
+    return (list.size + Group - 1) / Group;
 }
 
 inline void listInsert(HeldList& list, int32_t pos, const ActiveDisc& d) {
@@ -405,8 +410,8 @@ inline void listInsert(HeldList& list, int32_t pos, const ActiveDisc& d) {
     ++list.size;
 }
 
-// Removes the disc at `pos`, which the list must hold.
-inline void listErase(HeldList& list, int32_t pos) {
+// The index of the entry at `pos`, which the list must hold.
+inline size_t heldIndexOf(const HeldList& list, int32_t pos) {
     size_t at = 0;
 #if defined(__SSE2__)
     const __m128i want = _mm_set1_epi32(pos);
@@ -421,7 +426,12 @@ inline void listErase(HeldList& list, int32_t pos) {
     for (size_t k = 0; k < heldGroups(list) * kHeldGroup; ++k)
         at += k & (size_t{0} - static_cast<size_t>(list.pos[k] == pos));
 #endif
-    assert(at < list.size && list.pos[at] == pos && "listErase: not held");
+    return at;
+}
+
+// Removes entry `at`, moving the last entry into its place.
+inline void listEraseAt(HeldList& list, size_t at) {
+    assert(at < list.size && "listEraseAt: not held");
     const size_t tail = --list.size;
     list.cy[at] = list.cy[tail];
     list.cx[at] = list.cx[tail];
@@ -429,6 +439,13 @@ inline void listErase(HeldList& list, int32_t pos) {
     list.cy[tail] = INT32_MAX;
     list.cx[tail] = INT32_MAX;
     list.pos[tail] = kNoHeld;
+}
+
+// Removes the disc at `pos`, which the list must hold.
+inline void listErase(HeldList& list, int32_t pos) {
+    const size_t at = heldIndexOf(list, pos);
+    assert(list.pos[at] == pos && "listErase: not held");
+    listEraseAt(list, at);
 }
 
 // The held neighbours of the point (px, py): `next`, the least position whose centre does
@@ -490,6 +507,67 @@ inline HeldNeighbours listNeighbours(const HeldList& list, int32_t px, int32_t p
     return nb;
 #endif
 }
+
+// The same passes eight entries at a time with AVX2, for CPUs that have it
+// (wideListsAvailable): half the groups, and a min or max is one instruction.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define DC_WIDE_LISTS 1
+#define DC_WIDE_TARGET __attribute__((target("avx2")))
+
+inline bool wideListsAvailable() {
+    return __builtin_cpu_supports("avx2");
+}
+
+DC_WIDE_TARGET inline size_t heldIndexOfWide(const HeldList& list, int32_t pos) {
+    size_t at = 0;
+    const __m256i want = _mm256_set1_epi32(pos);
+    for (size_t g = 0; g < heldGroups<kHeldWideGroup>(list); ++g) {
+        const __m256i p = _mm256_loadu_si256(
+            reinterpret_cast<const __m256i*>(list.pos.data() + g * kHeldWideGroup));
+        const auto hit = static_cast<unsigned>(
+            _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(p, want))));
+        at += hit ? g * kHeldWideGroup + static_cast<size_t>(std::countr_zero(hit)) : 0;
+    }
+    return at;
+}
+
+DC_WIDE_TARGET inline __m256i loadHeldWide(const int32_t* at) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+}
+
+DC_WIDE_TARGET inline HeldNeighbours listNeighboursWide(const HeldList& list, int32_t px,
+                                                        int32_t py) {
+    const __m256i vy = _mm256_set1_epi32(py);
+    const __m256i vx = _mm256_set1_epi32(px);
+    const __m256i none = _mm256_set1_epi32(kNoHeld);
+    const __m256i ones = _mm256_set1_epi32(-1);
+    __m256i next = none;
+    __m256i before = ones;
+    for (size_t g = 0; g < heldGroups<kHeldWideGroup>(list); ++g) {
+        const size_t k = g * kHeldWideGroup;
+        const __m256i y = loadHeldWide(list.cy.data() + k);
+        const __m256i p = loadHeldWide(list.pos.data() + k);
+        const __m256i below = _mm256_or_si256(
+            _mm256_cmpgt_epi32(vy, y),
+            _mm256_and_si256(_mm256_cmpeq_epi32(y, vy),
+                             _mm256_cmpgt_epi32(vx, loadHeldWide(list.cx.data() + k))));
+        next = _mm256_min_epi32(next, _mm256_or_si256(p, _mm256_and_si256(below, none)));
+        before = _mm256_max_epi32(before, _mm256_or_si256(p, _mm256_andnot_si256(below, ones)));
+    }
+    __m128i n = _mm_min_epi32(_mm256_castsi256_si128(next), _mm256_extracti128_si256(next, 1));
+    __m128i b = _mm_max_epi32(_mm256_castsi256_si128(before), _mm256_extracti128_si256(before, 1));
+    n = _mm_min_epi32(n, _mm_shuffle_epi32(n, _MM_SHUFFLE(1, 0, 3, 2)));
+    b = _mm_max_epi32(b, _mm_shuffle_epi32(b, _MM_SHUFFLE(1, 0, 3, 2)));
+    n = _mm_min_epi32(n, _mm_shuffle_epi32(n, _MM_SHUFFLE(2, 3, 0, 1)));
+    b = _mm_max_epi32(b, _mm_shuffle_epi32(b, _MM_SHUFFLE(2, 3, 0, 1)));
+    return {_mm_cvtsi128_si32(n), _mm_cvtsi128_si32(b)};
+}
+#else
+#define DC_WIDE_LISTS 0
+inline bool wideListsAvailable() {
+    return false;
+}
+#endif
 
 // The position of disc `id` (its index in the input), found by a linear scan; for tests.
 SetPos positionOfId(const ActiveDiscSet& set, int32_t id);

@@ -4,6 +4,14 @@
 
 #include "containment.hpp"
 
+#if defined(__GNUC__) || defined(__clang__)
+#define DC_ALWAYS_INLINE __attribute__((always_inline))
+#define DC_NOINLINE __attribute__((noinline))
+#else
+#define DC_ALWAYS_INLINE
+#define DC_NOINLINE
+#endif
+
 namespace dc {
 
 void sortPoints(std::span<Point> points, SortScratch* scratch) {
@@ -86,6 +94,105 @@ struct Pending {
 constexpr size_t kDefer = 16;
 constexpr size_t kOpenLead = 16;
 
+// What the distinct-centre sweep's list stretches read and advance.
+struct ListRun {
+    const Point* points;
+    const uint64_t* opens;
+    size_t openCount;
+    const uint64_t* closes;
+    size_t closeCount;
+    size_t nextOpen;
+    size_t nextClose;
+    const ActiveDisc* first;
+    int32_t* countAt;
+    HeldList* list;
+};
+
+constexpr uint64_t kDiscMask = (uint64_t{1} << kEventDiscBits) - 1;
+
+// Packed events below this are due at p: position <= p.x.
+inline uint64_t dueBefore(Point p) {
+    return static_cast<uint64_t>(int64_t{p.x} + kSweepOffset + 1) << kEventDiscBits;
+}
+
+// Sweeps points [from, stop) with the discs in the list; returns where it stopped: stop, or
+// the point at which an open found the list full (its due events partly applied). Wide picks
+// the AVX2 passes; the body is inlined into a function compiled for them.
+template <bool Wide>
+DC_ALWAYS_INLINE inline size_t listPointsWith(ListRun& run, size_t from, size_t stop) {
+    HeldList& list = *run.list;
+    const ActiveDisc* const first = run.first;
+    int32_t* const countAt = run.countAt;
+    const uint64_t* const opens = run.opens;
+    const uint64_t* const closes = run.closes;
+    const size_t openCount = run.openCount;
+    const size_t closeCount = run.closeCount;
+    size_t nextOpen = run.nextOpen;
+    size_t nextClose = run.nextClose;
+    for (; from < stop; ++from) {
+        const Point p = run.points[from];
+        const uint64_t due = dueBefore(p);
+        bool full = false;
+        while (nextOpen < openCount && opens[nextOpen] < due) {
+            if (list.size == list.capacity) {
+                full = true;
+                break;
+            }
+            // The centres of opens some way ahead are asked for now: a point's neighbours
+            // wait on the centres of the opens before it.
+            __builtin_prefetch(first +
+                               (opens[std::min(nextOpen + kOpenLead, openCount - 1)] & kDiscMask));
+            const auto pos = static_cast<int32_t>(opens[nextOpen++] & kDiscMask);
+            listInsert(list, pos, first[pos]);
+            __builtin_prefetch(countAt + pos, 1);
+        }
+        if (full) break;
+        while (nextClose < closeCount && closes[nextClose] < due) {
+            const auto pos = static_cast<int32_t>(closes[nextClose++] & kDiscMask);
+#if DC_WIDE_LISTS
+            if constexpr (Wide) {
+                listEraseAt(list, heldIndexOfWide(list, pos));
+                continue;
+            }
+#endif
+            listErase(list, pos);
+        }
+        // The candidates were read when they opened and their counters asked for, so they
+        // are tested at once.
+        HeldNeighbours nb;
+#if DC_WIDE_LISTS
+        if constexpr (Wide)
+            nb = listNeighboursWide(list, p.x, p.y);
+        else
+#endif
+            nb = listNeighbours(list, p.x, p.y);
+        const bool has1 = nb.next != kNoHeld;
+        const bool has0 = nb.before >= 0;
+        const auto c1 = static_cast<uint32_t>(has1 ? nb.next : 0);
+        const auto c0 = static_cast<uint32_t>(has0 ? nb.before : 0);
+        const bool h1 = has1 & holdsHeld(first[c1], p);
+        const bool h0 = has0 & holdsHeld(first[c0], p);
+        countAt[h1 ? c1 : c0] += static_cast<int32_t>(h1 | h0);
+    }
+    run.nextOpen = nextOpen;
+    run.nextClose = nextClose;
+    return from;
+}
+
+DC_NOINLINE size_t listPoints(ListRun& run, size_t from, size_t stop) {
+    return listPointsWith<false>(run, from, stop);
+}
+
+#if DC_WIDE_LISTS
+DC_NOINLINE DC_WIDE_TARGET size_t listPointsWide(ListRun& run, size_t from, size_t stop) {
+    return listPointsWith<true>(run, from, stop);
+}
+#else
+size_t listPointsWide(ListRun& run, size_t from, size_t stop) {
+    return listPoints(run, from, stop);
+}
+#endif
+
 // The counts of both sweeps are by position; byId puts them in id order.
 //
 // The distinct-centre sweep holds its discs in a HeldList while they fit in `listCapacity`
@@ -96,8 +203,8 @@ constexpr size_t kOpenLead = 16;
 // line crosses hundreds of discs.
 template <typename Bits>
 std::vector<int32_t> sweepDistinct(std::span<const Point> points, ActiveDiscSet& set,
-                                   const EventQueue& events, const Bits& held,
-                                   size_t listCapacity) {
+                                   const EventQueue& events, const Bits& held, SweepTuning tuning) {
+    const size_t listCapacity = tuning.listCapacity;
     const size_t discCount = set.discs.size();
     std::vector<int32_t> counts(discCount, 0);  // by position
     int32_t* const countAt = counts.data();
@@ -110,11 +217,6 @@ std::vector<int32_t> sweepDistinct(std::span<const Point> points, ActiveDiscSet&
     const size_t closeCount = events.closes.size();
     size_t nextOpen = 0;
     size_t nextClose = 0;
-    constexpr uint64_t kDiscMask = (uint64_t{1} << kEventDiscBits) - 1;
-    const auto dueBefore = [](Point p) {
-        // Packed events below this are due: position <= p.x.
-        return static_cast<uint64_t>(int64_t{p.x} + kSweepOffset + 1) << kEventDiscBits;
-    };
 
     // Pending tests, settled when their slot comes round again; an empty slot (has1 and has0
     // false) credits nobody.
@@ -141,6 +243,8 @@ std::vector<int32_t> sweepDistinct(std::span<const Point> points, ActiveDiscSet&
     };
 
     HeldList list = makeHeldList(listCapacity);
+    ListRun run{points.data(), opens, openCount, closes, closeCount, 0, 0, first, countAt, &list};
+    const bool wide = DC_WIDE_LISTS && tuning.wideLists && wideListsAvailable();
     bool inList = true;
     RankFinder finder{set, points, {}};
     SetPos ranks[kChunk];
@@ -148,37 +252,11 @@ std::vector<int32_t> sweepDistinct(std::span<const Point> points, ActiveDiscSet&
         const size_t stop = std::min(n, begin + kChunk);
         size_t from = begin;
         if (inList) {
-            for (; from < stop; ++from) {
-                const Point p = points[from];
-                const uint64_t due = dueBefore(p);
-                bool full = false;
-                while (nextOpen < openCount && opens[nextOpen] < due) {
-                    if (list.size == listCapacity) {
-                        full = true;
-                        break;
-                    }
-                    // The centres of opens some way ahead are asked for now: a point's
-                    // neighbours wait on the centres of the opens before it.
-                    __builtin_prefetch(
-                        first + (opens[std::min(nextOpen + kOpenLead, openCount - 1)] & kDiscMask));
-                    const auto pos = static_cast<int32_t>(opens[nextOpen++] & kDiscMask);
-                    listInsert(list, pos, first[pos]);
-                    __builtin_prefetch(countAt + pos, 1);
-                }
-                if (full) break;
-                while (nextClose < closeCount && closes[nextClose] < due)
-                    listErase(list, static_cast<int32_t>(closes[nextClose++] & kDiscMask));
-                // The candidates were read when they opened and their counters asked for,
-                // so they are tested at once.
-                const HeldNeighbours nb = listNeighbours(list, p.x, p.y);
-                const bool has1 = nb.next != kNoHeld;
-                const bool has0 = nb.before >= 0;
-                const auto c1 = static_cast<uint32_t>(has1 ? nb.next : 0);
-                const auto c0 = static_cast<uint32_t>(has0 ? nb.before : 0);
-                const bool h1 = has1 & holdsHeld(first[c1], p);
-                const bool h0 = has0 & holdsHeld(first[c0], p);
-                countAt[h1 ? c1 : c0] += static_cast<int32_t>(h1 | h0);
-            }
+            run.nextOpen = nextOpen;
+            run.nextClose = nextClose;
+            from = wide ? listPointsWide(run, from, stop) : listPoints(run, from, stop);
+            nextOpen = run.nextOpen;
+            nextClose = run.nextClose;
             if (from == stop) continue;
             // An open found the list full: the rest of the chunk goes to the bitmap.
             for (size_t k = 0; k < list.size; ++k)
@@ -265,11 +343,11 @@ std::vector<int32_t> sweepOrdered(std::span<const Point> points, ActiveDiscSet& 
 }
 
 std::vector<int32_t> countByPosition(std::span<const Point> points, ActiveDiscSet& set,
-                                     const EventQueue& events, size_t listCapacity) {
+                                     const EventQueue& events, SweepTuning tuning) {
     if (set.discs.empty()) return {};
     if (!set.slotOf.empty()) return sweepOrdered(points, set, events);
     return withView(set.held, [&](const auto& held) {
-        return sweepDistinct(points, set, events, held, listCapacity);
+        return sweepDistinct(points, set, events, held, tuning);
     });
 }
 
@@ -283,8 +361,8 @@ HitCounts byId(const ActiveDiscSet& set, std::span<const int32_t> counts) {
 }  // namespace
 
 HitCounts countHits(std::span<const Point> points, ActiveDiscSet& set, const EventQueue& events,
-                    size_t listCapacity) {
-    return byId(set, countByPosition(points, set, events, listCapacity));
+                    SweepTuning tuning) {
+    return byId(set, countByPosition(points, set, events, tuning));
 }
 
 HitCounts countAll(Input& input) {
@@ -309,7 +387,7 @@ HitCounts countAll(Input& input) {
             SortScratch scratch;
             events = makeEventQueue(set.discs, &scratch);
         }
-        counts = countByPosition(input.points, set, events, kHeldListCapacity);
+        counts = countByPosition(input.points, set, events, SweepTuning{});
     }
     std::vector<uint64_t>().swap(set.keys);
     std::vector<int32_t>().swap(set.bucketStart);

@@ -33,11 +33,18 @@ void sortPoints(std::span<Point> points, SortScratch* scratch = nullptr);
 // Counts, for each disc id, the points credited to it. `points` must be in sweep order, `set`
 // empty and `events` made from set.discs. Events past the last point stay unapplied; the set
 // is left as the sweep leaves it. Returns one counter per disc, indexed by id.
-// `listCapacity` is how many discs the sweep may hold in a HeldList before it turns to the
-// bitmap (0: the bitmap throughout); the result does not depend on it.
+// How the sweep holds its discs; the result does not depend on it. listCapacity is how many
+// discs it may hold in a HeldList before it turns to the bitmap (0: the bitmap throughout);
+// wideLists lets it use the AVX2 passes over the list where the CPU has them. The defaults
+// are what countAll uses: the AVX2 passes take twice as many discs in the same time.
 inline constexpr size_t kHeldListCapacity = 48;
+inline constexpr size_t kWideHeldListCapacity = 96;
+struct SweepTuning {
+    size_t listCapacity = wideListsAvailable() ? kWideHeldListCapacity : kHeldListCapacity;
+    bool wideLists = true;
+};
 HitCounts countHits(std::span<const Point> points, ActiveDiscSet& set, const EventQueue& events,
-                    size_t listCapacity = kHeldListCapacity);
+                    SweepTuning tuning = {});
 
 // The whole computation on an input, which it consumes (its disc list is released once
 // copied; its points are left in sweep order): the counts indexed by disc id. Each list is

@@ -294,7 +294,7 @@ TEST(ActiveDiscSet, BuildMatchesAPlainConstruction) {
 // points on, between and beside the held centres, including the int32 extremes that its
 // spare entries use.
 TEST(HeldList, NeighboursMatchAStdSet) {
-    for (const size_t capacity : {1u, 3u, 4u, 5u, 8u, 13u, 32u}) {
+    for (const size_t capacity : {1u, 3u, 4u, 5u, 8u, 9u, 13u, 32u, 96u}) {
         std::mt19937_64 rng(capacity);
         constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
         constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
@@ -311,6 +311,13 @@ TEST(HeldList, NeighboursMatchAStdSet) {
                 dc::listInsert(list, pos, discs[static_cast<size_t>(pos)]);
                 model.insert(pos);
             } else if (model.count(pos)) {
+                const size_t at = dc::heldIndexOf(list, pos);
+#if DC_WIDE_LISTS
+                if (dc::wideListsAvailable()) {
+                    ASSERT_EQ(dc::heldIndexOfWide(list, pos), at);
+                }
+#endif
+                ASSERT_EQ(list.pos[at], pos);
                 dc::listErase(list, pos);
                 model.erase(pos);
             }
@@ -336,6 +343,13 @@ TEST(HeldList, NeighboursMatchAStdSet) {
                 const dc::HeldNeighbours got = dc::listNeighbours(list, px, py);
                 ASSERT_EQ(got.next, next) << "capacity " << capacity << " step " << step;
                 ASSERT_EQ(got.before, before) << "capacity " << capacity << " step " << step;
+#if DC_WIDE_LISTS
+                if (dc::wideListsAvailable()) {
+                    const dc::HeldNeighbours wide = dc::listNeighboursWide(list, px, py);
+                    ASSERT_EQ(wide.next, next) << "capacity " << capacity << " step " << step;
+                    ASSERT_EQ(wide.before, before) << "capacity " << capacity << " step " << step;
+                }
+#endif
             }
         }
     }

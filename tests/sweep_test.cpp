@@ -185,12 +185,15 @@ TEST(Sweep, CountHitsWithClosesMatchesCountAll) {
         dc::sortPoints(sorted);
         const HitCounts expected = sweep(points, discs);
         // Held lists of every few sizes make the sweep move its discs between the list and
-        // the bitmap within and between chunks; 0 keeps them in the bitmap.
-        for (const size_t capacity : {0u, 1u, 2u, 5u, 16u, 64u}) {
-            dc::ActiveDiscSet set = empty;
-            ASSERT_EQ(dc::countHits(sorted, set, events, capacity), expected)
-                << "seed " << seed << " capacity " << capacity << "\n"
-                << describe(points, discs);
+        // the bitmap within and between chunks; 0 keeps them in the bitmap. Each through the
+        // SSE2 passes and, where the CPU has them, the AVX2 ones.
+        for (const size_t capacity : {0u, 1u, 2u, 5u, 9u, 16u, 64u}) {
+            for (const bool wide : {false, true}) {
+                dc::ActiveDiscSet set = empty;
+                ASSERT_EQ(dc::countHits(sorted, set, events, {capacity, wide}), expected)
+                    << "seed " << seed << " capacity " << capacity << " wide " << wide << "\n"
+                    << describe(points, discs);
+            }
         }
     }
 }
