@@ -36,9 +36,10 @@ void sortPoints(std::span<Point> points, SortScratch* scratch = nullptr);
 // How the sweep holds its discs; the result does not depend on it. listCapacity is how many
 // discs it may hold in a HeldList before it turns to the bitmap (0: the bitmap throughout);
 // wideLists lets it use the AVX2 passes over the list where the CPU has them. The defaults
-// are what countAll uses: the AVX2 passes take twice as many discs in the same time.
+// are what countAll uses: on the grid shape, which holds up to 132 discs at a point and more
+// between points, a list of 256 was fastest with the AVX2 passes and one of 48 with SSE2.
 inline constexpr size_t kHeldListCapacity = 48;
-inline constexpr size_t kWideHeldListCapacity = 96;
+inline constexpr size_t kWideHeldListCapacity = 256;
 struct SweepTuning {
     size_t listCapacity = wideListsAvailable() ? kWideHeldListCapacity : kHeldListCapacity;
     bool wideLists = true;
