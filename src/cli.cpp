@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -34,6 +35,31 @@ struct FdCloser {
 };
 
 }  // namespace
+
+int64_t expectedHeapBytes(const char* path) {
+    // Opened only once it is known to be a regular file: opening a FIFO, even without
+    // blocking, would let its writer start while nobody reads.
+    struct stat named {};
+    if (::stat(path, &named) != 0 || !S_ISREG(named.st_mode)) return 0;
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return 0;
+    const FdCloser closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return 0;
+    const int64_t size = st.st_size;
+    char head[64];
+    const ssize_t got = ::pread(fd, head, sizeof head, 0);
+    int64_t n = 0;
+    int64_t m = 0;
+    if (got <= 0 || !peekCounts(head, static_cast<size_t>(got), n, m)) return size;
+    // The points and their sort buffer, then the set's discs and theirs and its rank index
+    // (events and counters reuse what those free): about 16 bytes a point and 40 a disc at
+    // the peak. No record's text is shorter than 4 bytes a point or 6 a disc, which bounds
+    // what a header can claim.
+    const int64_t points = std::clamp<int64_t>(n, 0, size / 4);
+    const int64_t discs = std::clamp<int64_t>(m, 0, size / 6);
+    return std::max(size, 16 * points + 40 * discs);
+}
 
 int runProgram(const char* inputPath, int outFd, int errFd) {
     try {

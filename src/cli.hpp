@@ -4,6 +4,8 @@
 // the whole input was read and counted.
 #pragma once
 
+#include <cstdint>
+
 namespace dc {
 
 // Exit statuses of the program.
@@ -11,6 +13,11 @@ inline constexpr int kExitOk = 0;
 inline constexpr int kExitBadInput = 1;  // file.in is not a valid input
 inline constexpr int kExitIoError = 2;   // file.in cannot be opened or read, or the report
                                          // cannot be written, or memory ran out
+
+// How many bytes of heap a run on the regular file at `path` can be expected to fill, for
+// prepareHeap: what its counts N and M ask for, or its size if that is more (0 if it is not
+// a regular file). Reads only the head of the file, without blocking.
+int64_t expectedHeapBytes(const char* path);
 
 // Runs the program with standard output on `outFd` and messages on `errFd`; returns the exit
 // status.

@@ -16,15 +16,6 @@ namespace {
 
 constexpr uintptr_t kHugePage = uintptr_t{2} << 20;
 
-// How much of the heap the run fills for an input of `bytes`: for inputs of full-width
-// numbers the points and their sort buffer alone take about as many bytes as their text, and
-// the discs more. Only 2 MiB pages wholly below this are made large, so that resident memory
-// grows by at most one large page the run only starts to use (inputs padded with white
-// space or leading zeros fill less than their size).
-constexpr int64_t surelyFilled(int64_t bytes) {
-    return bytes;
-}
-
 // glibc serves requests below this from the heap; a larger request would be mapped on its
 // own and could not be reused.
 constexpr int kMmapThreshold = 32 << 20;  // the largest glibc accepts
@@ -41,11 +32,13 @@ constexpr uintptr_t kChunkHeader = 2 * sizeof(size_t);
 
 }  // namespace
 
-void prepareHeap(int64_t inputBytes) {
+void prepareHeap(int64_t expectedBytes) {
     // Freed lists stay in the heap, so that their pages serve the next ones.
     mallopt(M_MMAP_THRESHOLD, kMmapThreshold);
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
-    const int64_t fill = std::min(surelyFilled(inputBytes), kLargestFill);
+    // Only 2 MiB pages wholly below the expected fill are made large, so that resident memory
+    // grows by at most one large page that the run only starts to use.
+    const int64_t fill = std::min(expectedBytes, kLargestFill);
     if (fill < static_cast<int64_t>(2 * kHugePage)) return;
     // Grow the heap by `fill` now, in blocks small enough for the heap to serve, and free it
     // again: the run's lists are then carved from this range, front first, and it can be

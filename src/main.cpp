@@ -1,6 +1,5 @@
 // disc-count: for each disc of file.in, in input order, how many of its points it holds.
 // Takes no arguments; see cli.hpp for what it reads, writes and returns.
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "cli.hpp"
@@ -8,7 +7,6 @@
 
 int main() {
     constexpr const char* kInput = "file.in";
-    struct stat st {};
-    dc::prepareHeap(::stat(kInput, &st) == 0 && S_ISREG(st.st_mode) ? st.st_size : 0);
+    dc::prepareHeap(dc::expectedHeapBytes(kInput));
     return dc::runProgram(kInput, STDOUT_FILENO, STDERR_FILENO);
 }

@@ -769,6 +769,25 @@ bool detail::readInputWith(NumberPath path, ByteSource& source, Input& input, In
            readRecords(rd, input.discs, m, sizeHint, vector);
 }
 
+bool peekCounts(const char* first, size_t size, int64_t& points, int64_t& discs) {
+    const char* s = first;
+    const char* const end = first + size;
+    int64_t* const out[] = {&points, &discs};
+    for (int64_t* value : out) {
+        while (s < end && isSpace(static_cast<unsigned char>(*s)))
+            ++s;
+        const bool negative = s < end && *s == '-';
+        if (s < end && (*s == '-' || *s == '+')) ++s;
+        int64_t v = 0;
+        int digits = 0;
+        for (; s < end && static_cast<unsigned char>(*s - '0') < 10 && digits < 12; ++s, ++digits)
+            v = v * 10 + (*s - '0');
+        if (digits == 0 || s == end || !isSpace(static_cast<unsigned char>(*s))) return false;
+        *value = negative ? -v : v;
+    }
+    return true;
+}
+
 bool readInput(ByteSource& source, Input& input, InputError& error, int64_t sizeHint) {
     return detail::readInputWith(detail::NumberPath::Best, source, input, error, sizeHint);
 }

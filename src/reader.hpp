@@ -49,6 +49,11 @@ struct InputError {
 // separators.
 bool readInput(ByteSource& source, Input& input, InputError& error, int64_t sizeHint = 0);
 
+// The counts N and M that open the bytes [first, first + size), for sizing memory before the
+// input is read: false unless they are two integers, each ended by white space, within those
+// bytes. Checks nothing else; readInput reports what is wrong with an input.
+bool peekCounts(const char* first, size_t size, int64_t& points, int64_t& discs);
+
 // For tests and benchmarks: readInput with a chosen number parser in the record loop, so that
 // both are checked on any machine that has the faster one.
 namespace detail {

@@ -3,6 +3,8 @@
 // whole. Covers the report's order and format, every error class with its status and message,
 // values at the ends of the 32-bit range, more discs than any fixed table would hold, inputs
 // arriving through a FIFO, and a seeded comparison with a brute-force count.
+#include "cli.hpp"
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -275,6 +277,34 @@ TEST(Cli, InputFromAFifo) {
         };
         expectRun(runProgramIn(dir.path(), options), c.input, c.status, c.out, c.err);
     }
+}
+
+// The heap the run expects to fill: what a regular file's counts ask for (about 16 bytes a
+// point and 40 a disc), its size where that is more or its head is no valid pair of counts,
+// counts bounded by what the file could hold, and nothing for a FIFO or a missing file.
+TEST(Cli, ExpectedHeapBytes) {
+    std::string body = "1000 500\n";
+    for (int i = 0; i < 1000; ++i)
+        body += std::to_string(i) + " 1\n";
+    for (int i = 0; i < 500; ++i)
+        body += std::to_string(i) + " 2 3\n";
+    const TempDir dir;
+    const auto file = dir.write("counts.in", body);
+    EXPECT_EQ(dc::expectedHeapBytes(file.c_str()), 16 * 1000 + 40 * 500);
+    const std::string padded = body + std::string(100'000, ' ');
+    EXPECT_EQ(dc::expectedHeapBytes(dir.write("padded.in", padded).c_str()),
+              static_cast<int64_t>(padded.size()));
+    const std::string bold = "2000000000 2000000000\n1 2\n";
+    EXPECT_EQ(
+        dc::expectedHeapBytes(dir.write("bold.in", bold).c_str()),
+        16 * static_cast<int64_t>(bold.size() / 4) + 40 * static_cast<int64_t>(bold.size() / 6));
+    const std::string junk = "many points\n";
+    EXPECT_EQ(dc::expectedHeapBytes(dir.write("junk.in", junk).c_str()),
+              static_cast<int64_t>(junk.size()));
+    EXPECT_EQ(dc::expectedHeapBytes((dir.path() / "missing.in").c_str()), 0);
+    const auto fifo = dir.path() / "fifo.in";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EQ(dc::expectedHeapBytes(fifo.c_str()), 0);
 }
 
 // Seeded random valid inputs, small coordinates and coordinates spread over the whole 32-bit

@@ -161,6 +161,37 @@ std::string outOfRange(const std::string& field, const std::string& quoted) {
     return field + " " + quoted + " is out of range (-2147483648 to 2147483647)";
 }
 
+// The counts read ahead of the input for sizing memory: two integers, each ended by white
+// space within the bytes given; anything else is no answer (the reader proper reports it).
+TEST(Reader, PeekCountsTable) {
+    struct Case {
+        std::string_view head;
+        bool ok;
+        int64_t points;
+        int64_t discs;
+    };
+    const Case cases[] = {
+        {"200000 100000\n1 2\n", true, 200000, 100000},
+        {" \t-3\r\n+7 5 ", true, -3, 7},
+        {"12 34", false, 0, 0},  // the second count may go on past the bytes given
+        {"12\n", false, 0, 0},   // only one
+        {"x 1 ", false, 0, 0},
+        {"1 2x ", false, 0, 0},
+        {"- 1 2 ", false, 0, 0},
+        {"123456789012345 1 ", false, 0, 0},  // too long to be a count
+        {"", false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        int64_t points = -1;
+        int64_t discs = -1;
+        EXPECT_EQ(dc::peekCounts(c.head.data(), c.head.size(), points, discs), c.ok) << c.head;
+        if (c.ok) {
+            EXPECT_EQ(points, c.points) << c.head;
+            EXPECT_EQ(discs, c.discs) << c.head;
+        }
+    }
+}
+
 // One token placed where the x coordinate of the only point goes ("1 0\n" TOKEN " 7\n"): its
 // value, or the exact message on line 2. Guards against sign, overflow and delimiter slips
 // in the number scanner and against quoting that garbles the bad token.
