@@ -1,6 +1,21 @@
 #include "heap.hpp"
 
-#if defined(__GLIBC__) && defined(__linux__)
+// The tuning is for glibc's allocator, which the address sanitizer replaces with its own (and
+// would report the filler block below, never freed by design, as a leak).
+#if defined(__SANITIZE_ADDRESS__)
+#define DC_OWN_ALLOCATOR 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define DC_OWN_ALLOCATOR 1
+#endif
+#endif
+#if defined(__GLIBC__) && defined(__linux__) && !defined(DC_OWN_ALLOCATOR)
+#define DC_TUNE_HEAP 1
+#else
+#define DC_TUNE_HEAP 0
+#endif
+
+#if DC_TUNE_HEAP
 #include <malloc.h>
 #include <sys/mman.h>
 
@@ -10,7 +25,7 @@
 
 namespace dc {
 
-#if defined(__GLIBC__) && defined(__linux__)
+#if DC_TUNE_HEAP
 
 namespace {
 

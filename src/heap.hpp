@@ -6,7 +6,7 @@
 // prepareHeap keeps freed memory in the heap for reuse, and backs the part of the heap that
 // the run can be expected to fill (see expectedHeapBytes in cli.hpp) with 2 MiB pages where the
 // system offers them, one fault where there would be 512. It works with glibc on Linux and
-// does nothing elsewhere.
+// does nothing elsewhere, nor under the address sanitizer, whose allocator replaces glibc's.
 #pragma once
 
 #include <cstdint>
