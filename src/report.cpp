@@ -5,6 +5,8 @@
 #include <array>
 #include <cerrno>
 #include <charconv>
+#include <cstdint>
+#include <cstring>
 
 namespace dc {
 
@@ -13,6 +15,25 @@ namespace {
 // Appends the lines for `counts` through `sink(data, size)`, which receives full chunks of
 // at most kChunk bytes and returns 0 or an errno.
 constexpr size_t kChunk = 1 << 16;
+
+// The lines of counts below 100, which most discs have, ready to copy: four bytes each (the
+// buffer always has room for them), of which the line takes `length`. A table lookup in place
+// of the general conversion, whose branches on the number of digits mispredict from one
+// count to the next.
+struct ShortLines {
+    char text[100][4] = {};
+    uint8_t length[100] = {};
+    constexpr ShortLines() {
+        for (int c = 0; c < 100; ++c) {
+            int n = 0;
+            if (c >= 10) text[c][n++] = static_cast<char>('0' + c / 10);
+            text[c][n++] = static_cast<char>('0' + c % 10);
+            text[c][n++] = '\n';
+            length[c] = static_cast<uint8_t>(n);
+        }
+    }
+};
+inline constexpr ShortLines kShortLines;
 
 template <typename Sink>
 int emit(std::span<const int32_t> counts, Sink&& sink) {
@@ -24,6 +45,11 @@ int emit(std::span<const int32_t> counts, Sink&& sink) {
             used = 0;
         }
         char* const start = buf.data() + used;
+        if (static_cast<uint32_t>(c) < 100) {
+            std::memcpy(start, kShortLines.text[c], 4);
+            used += kShortLines.length[c];
+            continue;
+        }
         char* end = std::to_chars(start, buf.data() + buf.size(), c).ptr;
         *end++ = '\n';
         used += static_cast<size_t>(end - start);
