@@ -50,7 +50,7 @@ void BM_CopyPoints(benchmark::State& state) {
 }
 BENCHMARK(BM_CopyPoints)->Apply(dc::bench::sizes)->Unit(benchmark::kMicrosecond);
 
-void BM_CountHits(benchmark::State& state) {
+void countHitsWith(benchmark::State& state, dc::SweepTuning tuning) {
     const dc::bench::BenchInput& b = benchInput(state.range(0), state.range(1));
     state.SetLabel(dc::bench::shapeLabel(state.range(1)));
     std::vector<dc::Point> points = b.input.points;
@@ -58,7 +58,7 @@ void BM_CountHits(benchmark::State& state) {
     const dc::ActiveDiscSet empty = dc::makeActiveDiscSet(b.input.discs);
     const dc::EventQueue events = dc::makeEventQueue(empty.discs);
     dc::ActiveDiscSet set = empty;
-    const dc::HitCounts hits = dc::countHits(points, set, events);
+    const dc::HitCounts hits = dc::countHits(points, set, events, tuning);
     const dc::HitCounts expected = dc::bench::bruteForceCounts(points, b.input.discs);
     if (!dc::bench::check(state, hits == expected, "countHits differs from brute force")) return;
     int64_t credited = 0;
@@ -68,12 +68,28 @@ void BM_CountHits(benchmark::State& state) {
         state.PauseTiming();
         set = empty;  // the sweep leaves the set as it ends
         state.ResumeTiming();
-        benchmark::DoNotOptimize(dc::countHits(points, set, events).data());
+        benchmark::DoNotOptimize(dc::countHits(points, set, events, tuning).data());
     }
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(points.size()));
     state.counters["credited"] = static_cast<double>(credited);
 }
+
+// As countAll sweeps: the held list while it has room (AVX2 passes where the CPU has them).
+void BM_CountHits(benchmark::State& state) {
+    countHitsWith(state, {});
+}
 BENCHMARK(BM_CountHits)->Apply(dc::bench::sizesAndShapes)->Unit(benchmark::kMicrosecond);
+
+// The held list with its SSE2 passes, and the bitmap alone, to weigh each form against the
+// others on every shape.
+void BM_CountHitsSse2List(benchmark::State& state) {
+    countHitsWith(state, {dc::kHeldListCapacity, false});
+}
+BENCHMARK(BM_CountHitsSse2List)->Apply(dc::bench::sizesAndShapes)->Unit(benchmark::kMicrosecond);
+void BM_CountHitsBitmap(benchmark::State& state) {
+    countHitsWith(state, {0, false});
+}
+BENCHMARK(BM_CountHitsBitmap)->Apply(dc::bench::sizesAndShapes)->Unit(benchmark::kMicrosecond);
 
 // The whole computation after reading, as the program runs it: building the set and the
 // events, sorting the points and the sweep. Each iteration consumes a copy of the input, made
