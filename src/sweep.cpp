@@ -92,6 +92,7 @@ struct Pending {
 // their discs and counters, and tests them kDefer points later, when the cache lines have
 // arrived. The tests and the credit are branch-free.
 constexpr size_t kDefer = 16;
+// How many opens ahead of the one it applies the list sweep asks for a disc's centre.
 constexpr size_t kOpenLead = 16;
 
 // What the distinct-centre sweep's list stretches read and advance.
@@ -199,8 +200,8 @@ size_t listPointsWide(ListRun& run, size_t from, size_t stop) {
 // entries, and in the bitmap from the point where an open finds the list full to the end of
 // that chunk of points, with ranks found for the rest of the chunk; a chunk that ends with
 // at most half the list's capacity held hands its discs back to the list. The list wins
-// while it is short (one pass over a few entries, no rank, no walk); the bitmap when the
-// line crosses hundreds of discs.
+// while it is short (one pass over a few entries, no rank, no walk); the bitmap once the
+// line crosses more discs than the list takes (see SweepTuning).
 template <typename Bits>
 std::vector<int32_t> sweepDistinct(std::span<const Point> points, ActiveDiscSet& set,
                                    const EventQueue& events, const Bits& held, SweepTuning tuning) {
