@@ -447,6 +447,23 @@ inline std::string checkSweepBytes(std::string_view bytes) {
     if (std::string diff = diffCounts(truth, counts); !diff.empty())
         return fail("countAll differs from brute force:\n" + diff);
 
+    // countAll holds few discs in a list and turns to the bitmap only past its capacity, which
+    // these inputs seldom reach: the sweep again with the bitmap alone or a list of a few
+    // discs (SSE2 or AVX2 passes), so that every form and the moves between them are checked.
+    if (!input.discs.empty() && !input.points.empty()) {
+        const uint32_t pick = decoded.style.seed >> 8;
+        const dc::SweepTuning tuning{pick % 3 == 0 ? 0 : 1 + (pick >> 2) % 8, pick % 3 == 2};
+        dc::ActiveDiscSet set = dc::makeActiveDiscSet(input.discs);
+        const dc::EventQueue events = dc::makeEventQueue(set.discs);
+        std::vector<dc::Point> sorted = input.points;
+        dc::sortPoints(sorted);
+        const dc::HitCounts again = dc::countHits(sorted, set, events, tuning);
+        if (std::string diff = diffCounts(truth, again); !diff.empty())
+            return fail("countHits with a list of " + std::to_string(tuning.listCapacity) +
+                        (tuning.wideLists ? " (AVX2)" : "") + " differs from brute force:\n" +
+                        diff);
+    }
+
     const std::string text = styledText(input, decoded.style);
     const auto source = std::make_unique<dc::ByteSource>(dc::sourceFromMemory(text));
     dc::Input back;
