@@ -159,7 +159,14 @@ DC_ALWAYS_INLINE inline size_t listPointsWith(ListRun& run, size_t from, size_t 
             listErase(list, pos);
         }
         // The candidates were read when they opened and their counters asked for, so they
-        // are tested at once.
+        // are tested at once. A lone held disc is the point's only candidate, whichever side
+        // of it the point lies (the row shape holds one disc at a time): one test, no pass.
+        if (list.size <= 1) {
+            const int32_t only = list.pos[0];  // kNoHeld, a spare, when none is held
+            const auto c = static_cast<uint32_t>(only == kNoHeld ? 0 : only);
+            countAt[c] += static_cast<int32_t>((only != kNoHeld) & holdsHeld(first[c], p));
+            continue;
+        }
         HeldNeighbours nb;
 #if DC_WIDE_LISTS
         if constexpr (Wide)
