@@ -17,6 +17,7 @@
 #include <cassert>
 #include <climits>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <type_traits>
 #include <vector>
@@ -381,13 +382,17 @@ struct HeldList {
     std::vector<int32_t> cy;
     std::vector<int32_t> cx;
     std::vector<int32_t> pos;
+    // For each held position, its entry: an erase goes straight there. Read only for held
+    // positions, so left uninitialised (a megabyte's clearing at ten times the largest input).
+    std::unique_ptr<int32_t[]> entryOf;
     size_t size = 0;
     size_t capacity = 0;
 };
 
-// A list for at most `capacity` discs.
-inline HeldList makeHeldList(size_t capacity) {
+// A list for at most `capacity` discs of positions below `positions`.
+inline HeldList makeHeldList(size_t capacity, size_t positions) {
     HeldList list;
+    list.entryOf.reset(new int32_t[positions]);
     const size_t slots =
         (capacity + kHeldWideGroup - 1) / kHeldWideGroup * kHeldWideGroup + kHeldWideGroup;
     list.cy.assign(slots, INT32_MAX);
@@ -404,48 +409,25 @@ inline size_t heldGroups(const HeldList& list) {
 
 inline void listInsert(HeldList& list, int32_t pos, const ActiveDisc& d) {
     assert(list.size < list.capacity && "listInsert: list full");
+    list.entryOf[static_cast<size_t>(pos)] = static_cast<int32_t>(list.size);
     list.cy[list.size] = d.cy;
     list.cx[list.size] = d.cx;
     list.pos[list.size] = pos;
     ++list.size;
 }
 
-// The index of the entry at `pos`, which the list must hold.
-inline size_t heldIndexOf(const HeldList& list, int32_t pos) {
-    size_t at = 0;
-#if defined(__SSE2__)
-    const __m128i want = _mm_set1_epi32(pos);
-    for (size_t g = 0; g < heldGroups(list); ++g) {
-        const __m128i p =
-            _mm_loadu_si128(reinterpret_cast<const __m128i*>(list.pos.data() + g * kHeldGroup));
-        const auto hit =
-            static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(p, want))));
-        at += hit ? g * kHeldGroup + static_cast<size_t>(std::countr_zero(hit)) : 0;
-    }
-#else
-    for (size_t k = 0; k < heldGroups(list) * kHeldGroup; ++k)
-        at += k & (size_t{0} - static_cast<size_t>(list.pos[k] == pos));
-#endif
-    return at;
-}
-
-// Removes entry `at`, moving the last entry into its place.
-inline void listEraseAt(HeldList& list, size_t at) {
-    assert(at < list.size && "listEraseAt: not held");
+// Removes the disc at `pos`, which the list must hold, moving the last entry into its place.
+inline void listErase(HeldList& list, int32_t pos) {
+    const auto at = static_cast<size_t>(list.entryOf[static_cast<size_t>(pos)]);
+    assert(at < list.size && list.pos[at] == pos && "listErase: not held");
     const size_t tail = --list.size;
     list.cy[at] = list.cy[tail];
     list.cx[at] = list.cx[tail];
     list.pos[at] = list.pos[tail];
+    list.entryOf[static_cast<size_t>(list.pos[at])] = static_cast<int32_t>(at);
     list.cy[tail] = INT32_MAX;
     list.cx[tail] = INT32_MAX;
     list.pos[tail] = kNoHeld;
-}
-
-// Removes the disc at `pos`, which the list must hold.
-inline void listErase(HeldList& list, int32_t pos) {
-    const size_t at = heldIndexOf(list, pos);
-    assert(list.pos[at] == pos && "listErase: not held");
-    listEraseAt(list, at);
 }
 
 // The held neighbours of the point (px, py): `next`, the least position whose centre does
@@ -516,19 +498,6 @@ inline HeldNeighbours listNeighbours(const HeldList& list, int32_t px, int32_t p
 
 inline bool wideListsAvailable() {
     return __builtin_cpu_supports("avx2");
-}
-
-DC_WIDE_TARGET inline size_t heldIndexOfWide(const HeldList& list, int32_t pos) {
-    size_t at = 0;
-    const __m256i want = _mm256_set1_epi32(pos);
-    for (size_t g = 0; g < heldGroups<kHeldWideGroup>(list); ++g) {
-        const __m256i p = _mm256_loadu_si256(
-            reinterpret_cast<const __m256i*>(list.pos.data() + g * kHeldWideGroup));
-        const auto hit = static_cast<unsigned>(
-            _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(p, want))));
-        at += hit ? g * kHeldWideGroup + static_cast<size_t>(std::countr_zero(hit)) : 0;
-    }
-    return at;
 }
 
 DC_WIDE_TARGET inline __m256i loadHeldWide(const int32_t* at) {

@@ -92,7 +92,8 @@ struct Pending {
 // their discs and counters, and tests them kDefer points later, when the cache lines have
 // arrived. The tests and the credit are branch-free.
 constexpr size_t kDefer = 16;
-// How many opens ahead of the one it applies the list sweep asks for a disc's centre.
+// How many events ahead of the one it applies the list sweep asks for what the event needs:
+// an open its disc's centre, a close its entry in the list.
 constexpr size_t kOpenLead = 16;
 
 // What the distinct-centre sweep's list stretches read and advance.
@@ -149,14 +150,10 @@ DC_ALWAYS_INLINE inline size_t listPointsWith(ListRun& run, size_t from, size_t 
         }
         if (full) break;
         while (nextClose < closeCount && closes[nextClose] < due) {
-            const auto pos = static_cast<int32_t>(closes[nextClose++] & kDiscMask);
-#if DC_WIDE_LISTS
-            if constexpr (Wide) {
-                listEraseAt(list, heldIndexOfWide(list, pos));
-                continue;
-            }
-#endif
-            listErase(list, pos);
+            __builtin_prefetch(
+                list.entryOf.get() +
+                (closes[std::min(nextClose + kOpenLead, closeCount - 1)] & kDiscMask));
+            listErase(list, static_cast<int32_t>(closes[nextClose++] & kDiscMask));
         }
         // The candidates were read when they opened and their counters asked for, so they
         // are tested at once. A lone held disc is the point's only candidate, whichever side
@@ -250,7 +247,7 @@ std::vector<int32_t> sweepDistinct(std::span<const Point> points, ActiveDiscSet&
         }
     };
 
-    HeldList list = makeHeldList(listCapacity);
+    HeldList list = makeHeldList(listCapacity, discCount);
     ListRun run{points.data(), opens, openCount, closes, closeCount, 0, 0, first, countAt, &list};
     const bool wide = DC_WIDE_LISTS && tuning.wideLists && wideListsAvailable();
     bool inList = true;
