@@ -10,6 +10,8 @@
 #include <type_traits>
 #include <vector>
 
+#include "inlining.hpp"
+
 // The record loop has a vector number parser where the compiler can target SSSE3 in one
 // function and ask the CPU whether it has it; elsewhere only the portable one.
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
@@ -35,17 +37,6 @@ ByteSource sourceFromFd(int fd) {
 }
 
 namespace {
-
-// The record loop's number parser is written once and must be inlined at each field for the
-// loop to keep its state in registers; compilers that do not take the hint still get correct
-// code.
-#if defined(__GNUC__) || defined(__clang__)
-#define DC_ALWAYS_INLINE __attribute__((always_inline))
-#define DC_NOINLINE __attribute__((noinline))
-#else
-#define DC_ALWAYS_INLINE
-#define DC_NOINLINE
-#endif
 
 constexpr int kEof = -1;
 constexpr int kReadFailed = -2;

@@ -3,14 +3,7 @@
 #include <algorithm>
 
 #include "containment.hpp"
-
-#if defined(__GNUC__) || defined(__clang__)
-#define DC_ALWAYS_INLINE __attribute__((always_inline))
-#define DC_NOINLINE __attribute__((noinline))
-#else
-#define DC_ALWAYS_INLINE
-#define DC_NOINLINE
-#endif
+#include "inlining.hpp"
 
 namespace dc {
 
