@@ -8,14 +8,16 @@
 // O(log64 M) bit updates. A lower bound is a next-set-bit query from the first position whose
 // centre does not come before the point, found through a bucket index over the centres' keys
 // (firstCentreNotBefore): O(1) for centres spread over the plane or along rows, a short
-// bisection within a dense cluster. Nothing allocates after the set is made. The set does
-// not check that the discs are disjoint.
+// bisection within a dense cluster; that index may be built when first needed
+// (buildRankIndex). Insert, erase and the queries allocate nothing. The set does not check
+// that the discs are disjoint.
+//
+// HeldList, below, holds the same discs another way for a sweep that holds only a few.
 #pragma once
 
 #include <algorithm>
 #include <bit>
 #include <cassert>
-#include <climits>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -373,8 +375,8 @@ inline const ActiveDisc& discAt(const ActiveDiscSet& set, SetPos slot) {
 // among all discs or a bitmap walk. An insert appends and an erase moves the last entry into
 // the hole. Positions' order is the centres' order, so the candidates are the least position
 // whose centre is not below the point and the greatest whose centre is. The arrays run on to
-// a multiple of kHeldGroup, and one group more, with spare entries that are never below a
-// point and whose position is kNoHeld, so the passes take whole groups.
+// a multiple of kHeldWideGroup, and one group more, with spare entries that are never below a
+// point and whose position is kNoHeld, so the passes take whole groups of either width.
 inline constexpr size_t kHeldGroup = 4;
 inline constexpr size_t kHeldWideGroup = 8;  // the AVX2 passes' group
 inline constexpr int32_t kNoHeld = INT32_MAX;
@@ -383,7 +385,8 @@ struct HeldList {
     std::vector<int32_t> cx;
     std::vector<int32_t> pos;
     // For each held position, its entry: an erase goes straight there. Read only for held
-    // positions, so left uninitialised (a megabyte's clearing at ten times the largest input).
+    // positions, so left uninitialised (four megabytes to clear at ten times the largest
+    // input).
     std::unique_ptr<int32_t[]> entryOf;
     size_t size = 0;
     size_t capacity = 0;

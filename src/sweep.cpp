@@ -87,7 +87,7 @@ struct Pending {
 constexpr size_t kDefer = 16;
 // How many events ahead of the one it applies the list sweep asks for what the event needs:
 // an open its disc's centre, a close its entry in the list.
-constexpr size_t kOpenLead = 16;
+constexpr size_t kEventLead = 16;
 
 // What the distinct-centre sweep's list stretches read and advance.
 struct ListRun {
@@ -136,7 +136,7 @@ DC_ALWAYS_INLINE inline size_t listPointsWith(ListRun& run, size_t from, size_t 
             // The centres of opens some way ahead are asked for now: a point's neighbours
             // wait on the centres of the opens before it.
             __builtin_prefetch(first +
-                               (opens[std::min(nextOpen + kOpenLead, openCount - 1)] & kDiscMask));
+                               (opens[std::min(nextOpen + kEventLead, openCount - 1)] & kDiscMask));
             const auto pos = static_cast<int32_t>(opens[nextOpen++] & kDiscMask);
             listInsert(list, pos, first[pos]);
             __builtin_prefetch(countAt + pos, 1);
@@ -145,7 +145,7 @@ DC_ALWAYS_INLINE inline size_t listPointsWith(ListRun& run, size_t from, size_t 
         while (nextClose < closeCount && closes[nextClose] < due) {
             __builtin_prefetch(
                 list.entryOf.get() +
-                (closes[std::min(nextClose + kOpenLead, closeCount - 1)] & kDiscMask));
+                (closes[std::min(nextClose + kEventLead, closeCount - 1)] & kDiscMask));
             listErase(list, static_cast<int32_t>(closes[nextClose++] & kDiscMask));
         }
         // The candidates were read when they opened and their counters asked for, so they
@@ -233,12 +233,6 @@ std::vector<int32_t> sweepDistinct(std::span<const Point> points, ActiveDiscSet&
         __builtin_prefetch(countAt + c1, 1);
         __builtin_prefetch(countAt + c0, 1);
     };
-    const auto settleAll = [&] {
-        for (Pending& q : ring) {
-            settle(q);
-            q = {};
-        }
-    };
 
     HeldList list = makeHeldList(listCapacity, discCount);
     ListRun run{points.data(), opens, openCount, closes, closeCount, 0, 0, first, countAt, &list};
@@ -288,7 +282,8 @@ std::vector<int32_t> sweepDistinct(std::span<const Point> points, ActiveDiscSet&
             inList = true;
         }
     }
-    settleAll();
+    for (const Pending& q : ring)
+        settle(q);
     // The set is left holding what the sweep holds, in its bitmap.
     for (size_t k = 0; k < list.size; ++k)
         setBit(held, static_cast<size_t>(list.pos[k]));
