@@ -433,6 +433,14 @@ inline void listErase(HeldList& list, int32_t pos) {
     list.pos[tail] = kNoHeld;
 }
 
+// Empties the list, its entries back to spares.
+inline void listClear(HeldList& list) {
+    std::fill_n(list.cy.begin(), list.size, INT32_MAX);
+    std::fill_n(list.cx.begin(), list.size, INT32_MAX);
+    std::fill_n(list.pos.begin(), list.size, kNoHeld);
+    list.size = 0;
+}
+
 // The held neighbours of the point (px, py): `next`, the least position whose centre does
 // not come before the point (kNoHeld if none), and `before`, the greatest whose centre does
 // (-1 if none).

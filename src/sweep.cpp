@@ -253,8 +253,7 @@ std::vector<int32_t> sweepDistinct(std::span<const Point> points, ActiveDiscSet&
             // An open found the list full: the rest of the chunk goes to the bitmap.
             for (size_t k = 0; k < list.size; ++k)
                 setBit(held, static_cast<size_t>(list.pos[k]));
-            while (list.size > 0)
-                listErase(list, list.pos[list.size - 1]);
+            listClear(list);
             inList = false;
         }
         buildRankIndex(set);
