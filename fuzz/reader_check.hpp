@@ -271,7 +271,7 @@ inline std::string checkReaderBytes(std::string_view bytes) {
     if (input.points != ref.input.points) return "points differ from the reference reading";
     if (input.discs != ref.input.discs) return "discs differ from the reference reading";
 
-    // countAll may consume what it is given (it sorts the points and may release the discs).
+    // countAll consumes what it is given.
     dc::Input consumed = input;
     const dc::HitCounts counts = dc::countAll(consumed);
     return checkCounts(input, counts, dc::formatReport(counts));

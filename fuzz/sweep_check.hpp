@@ -446,6 +446,13 @@ inline std::string checkSweepBytes(std::string_view bytes) {
     const dc::HitCounts counts = dc::countAll(sweepInput);
     if (std::string diff = diffCounts(truth, counts); !diff.empty())
         return fail("countAll differs from brute force:\n" + diff);
+    // These inputs are too small for countAll's bands: again with bands of a few discs.
+    dc::Input bandedInput = input;
+    const size_t perBand = 1 + (decoded.style.seed >> 4) % 8;
+    const dc::HitCounts banded = dc::countAll(bandedInput, {perBand, {}});
+    if (std::string diff = diffCounts(truth, banded); !diff.empty())
+        return fail("countAll with bands of " + std::to_string(perBand) +
+                    " discs differs from brute force:\n" + diff);
 
     // countAll holds few discs in a list and turns to the bitmap only past its capacity, which
     // these inputs seldom reach: the sweep again with the bitmap alone or a list of a few

@@ -174,22 +174,16 @@ bool sameCentre(const ActiveDisc& a, const ActiveDisc& b) {
     return a.cx == b.cx && a.cy == b.cy;
 }
 
-// The set of `input`; `release`, if given, holds the input and is freed once it is sorted.
-ActiveDiscSet makeFrom(std::span<const Disc> input, SortScratch& scratch,
-                       std::vector<Disc>* release, RankIndex when) {
-    ActiveDiscSet set;
+// `input` in centre order; `release`, if given, holds the input and is freed once it is
+// sorted.
+std::vector<ActiveDisc> sortFrom(std::span<const Disc> input, SortScratch& scratch,
+                                 std::vector<Disc>* release) {
     const size_t n = input.size();
-    if (n == 0) {
-        buildRankIndex(set);
-        set.held = makeLevelBitmap(0);
-        return set;
-    }
-
+    std::vector<ActiveDisc> all(n);
+    if (n == 0) return all;
     // Sorting by cy alone takes half the passes of the full key; only runs of equal cy then
     // need ordering by cx, and those are short unless many centres share one row. Made in
     // id order and sorted stably, so equal centres stay in id order.
-    set.discs.resize(n);
-    const std::span<ActiveDisc> all(set.discs);
     const std::span<ActiveDisc> buffer = scratch.as<ActiveDisc>(n);
     if (radixDigitBits(n * sizeof(ActiveDisc)) == 11)
         sortByCy<11, 3>(input, all.data(), buffer.data());
@@ -199,29 +193,16 @@ ActiveDiscSet makeFrom(std::span<const Disc> input, SortScratch& scratch,
 
     // Only runs of equal cy need ordering by cx: most discs have a cy of their own and cost a
     // compare here.
-    bool repeats = false;
     for (size_t k = 0; k + 1 < n;) {
         if (all[k + 1].cy != all[k].cy) {
             ++k;
             continue;
         }
         const size_t end = runEnd(all, k);
-        orderRun(all.subspan(k, end - k), buffer);
-        for (size_t j = k + 1; j < end; ++j)
-            repeats |= all[j].cx == all[j - 1].cx;
+        orderRun(std::span(all).subspan(k, end - k), buffer);
         k = end;
     }
-
-    if (repeats) {  // map every position to the first position of its centre
-        set.slotOf.resize(n);
-        set.holder.assign(n, -1);
-        for (size_t k = 0; k < n; ++k)
-            set.slotOf[k] = k > 0 && sameCentre(all[k], all[k - 1]) ? set.slotOf[k - 1]
-                                                                    : static_cast<int32_t>(k);
-    }
-    if (when == RankIndex::Now) buildRankIndex(set);
-    set.held = makeLevelBitmap(n);
-    return set;
+    return all;
 }
 
 }  // namespace
@@ -248,13 +229,38 @@ void buildRankIndex(ActiveDiscSet& set) {
     buildCrowds(set, {crowdBuckets.get(), crowds});
 }
 
-ActiveDiscSet makeActiveDiscSet(std::span<const Disc> discs, SortScratch* scratch) {
-    SortScratch own;
-    return makeFrom(discs, scratch ? *scratch : own, nullptr, RankIndex::Now);
+std::vector<ActiveDisc> sortByCentre(std::vector<Disc>&& discs, SortScratch& scratch) {
+    return sortFrom(discs, scratch, &discs);
 }
 
-ActiveDiscSet makeActiveDiscSet(std::vector<Disc>&& discs, SortScratch& scratch, RankIndex when) {
-    return makeFrom(discs, scratch, &discs, when);
+ActiveDiscSet makeActiveDiscSet(std::vector<ActiveDisc>&& sorted, RankIndex when) {
+    ActiveDiscSet set;
+    set.discs = std::move(sorted);
+    const std::span<const ActiveDisc> all(set.discs);
+    const size_t n = all.size();
+    assert(std::is_sorted(all.begin(), all.end(),
+                          [](const ActiveDisc& a, const ActiveDisc& b) {
+                              return centreKeyOf(a) < centreKeyOf(b);
+                          }) &&
+           "makeActiveDiscSet: discs not in centre order");
+    bool repeats = false;
+    for (size_t k = 1; k < n; ++k)
+        repeats |= sameCentre(all[k], all[k - 1]);
+    if (repeats) {  // map every position to the first position of its centre
+        set.slotOf.resize(n);
+        set.holder.assign(n, -1);
+        for (size_t k = 0; k < n; ++k)
+            set.slotOf[k] = k > 0 && sameCentre(all[k], all[k - 1]) ? set.slotOf[k - 1]
+                                                                    : static_cast<int32_t>(k);
+    }
+    if (when == RankIndex::Now || n == 0) buildRankIndex(set);
+    set.held = makeLevelBitmap(n);
+    return set;
+}
+
+ActiveDiscSet makeActiveDiscSet(std::span<const Disc> discs, SortScratch* scratch) {
+    SortScratch own;
+    return makeActiveDiscSet(sortFrom(discs, scratch ? *scratch : own, nullptr), RankIndex::Now);
 }
 
 SetPos positionOfId(const ActiveDiscSet& set, int32_t id) {

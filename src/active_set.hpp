@@ -227,12 +227,15 @@ inline uint64_t centreKeyOf(const ActiveDisc& d) {
 }
 struct SortScratch;
 ActiveDiscSet makeActiveDiscSet(std::span<const Disc> discs, SortScratch* scratch = nullptr);
-// The same, releasing `discs` once the sort has read them, before the set's index needs
-// memory; with RankIndex::Later the rank index (keys, bucketStart, crowds), which only
-// firstCentreNotBefore and the functions built on it use, is left for buildRankIndex: a
-// sweep that never holds many discs at once never needs it.
+// The set's order in two steps. sortByCentre: the discs in centre order, ties by id, each
+// with its input index as id; `discs` is released once the sort has read them, before later
+// lists need memory. O(M) by radix. Then a set over such a list, or over any stretch of it
+// (makeActiveDiscSet, which keeps the list); with RankIndex::Later the rank index (keys,
+// bucketStart, crowds), which only firstCentreNotBefore and the functions built on it use,
+// is left for buildRankIndex: a sweep that never holds many discs at once never needs it.
+std::vector<ActiveDisc> sortByCentre(std::vector<Disc>&& discs, SortScratch& scratch);
 enum class RankIndex { Now, Later };
-ActiveDiscSet makeActiveDiscSet(std::vector<Disc>&& discs, SortScratch& scratch, RankIndex when);
+ActiveDiscSet makeActiveDiscSet(std::vector<ActiveDisc>&& sorted, RankIndex when);
 // Builds the set's rank index, unless it is built. O(M).
 void buildRankIndex(ActiveDiscSet& set);
 

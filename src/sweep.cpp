@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "bands.hpp"
 #include "containment.hpp"
 #include "inlining.hpp"
 
@@ -357,34 +358,41 @@ HitCounts countHits(std::span<const Point> points, ActiveDiscSet& set, const Eve
     return byId(set, countByPosition(points, set, events, tuning));
 }
 
-HitCounts countAll(Input& input) {
+HitCounts countAll(Input& input, CountTuning tuning) {
     // Each stage takes a sort buffer of its own and frees it when done, and every list is
     // freed as soon as nothing needs it, so that the heap hands the freed pages on to the
     // next list: a page touched for the first time costs a fault and a clear, about 2 us
     // here, and the run's peak memory is about what the sweep itself holds.
-    if (!input.points.empty()) {
-        SortScratch scratch;
-        sortPoints(input.points, &scratch);
-    }
-    ActiveDiscSet set;
+    const size_t discCount = input.discs.size();
+    HitCounts hits(discCount, 0);
+    if (input.points.empty() || discCount == 0) return hits;
+    std::vector<ActiveDisc> sorted;
     {
         SortScratch scratch;
-        set = makeActiveDiscSet(std::move(input.discs), scratch, RankIndex::Later);
+        sorted = sortByCentre(std::move(input.discs), scratch);
     }
-    if (input.points.empty()) return HitCounts(set.discs.size(), 0);
-    std::vector<int32_t> counts;
-    {
-        EventQueue events;
-        {
-            SortScratch scratch;
-            events = makeEventQueue(set.discs, &scratch);
-        }
-        counts = countByPosition(input.points, set, events, SweepTuning{});
+    const Bands bands = makeBands(sorted, std::max<size_t>(tuning.discsPerBand, 1));
+    BandedPoints banded = partitionPoints(input.points, bands);
+    std::vector<Point>().swap(input.points);
+    const size_t count = bandCount(bands);
+    SortScratch scratch;  // for the bands' sorts, grown to the largest
+    for (size_t b = 0; b < count; ++b) {
+        const std::span<Point> points(banded.points.data() + banded.start[b],
+                                      banded.start[b + 1] - banded.start[b]);
+        if (points.empty()) continue;
+        sortPoints(points, &scratch);
+        // A lone band takes the whole list; others a copy of their stretch.
+        ActiveDiscSet set = makeActiveDiscSet(
+            count == 1 ? std::move(sorted)
+                       : std::vector<ActiveDisc>(sorted.begin() + bands.firstDisc[b],
+                                                 sorted.begin() + bands.firstDisc[b + 1]),
+            RankIndex::Later);
+        const EventQueue events = makeEventQueue(set.discs, &scratch);
+        const std::vector<int32_t> counts = countByPosition(points, set, events, tuning.sweep);
+        for (size_t i = 0; i < counts.size(); ++i)
+            hits[static_cast<size_t>(set.discs[i].id)] = counts[i];
     }
-    std::vector<uint64_t>().swap(set.keys);
-    std::vector<int32_t>().swap(set.bucketStart);
-    std::vector<int32_t>().swap(set.crowdStart);
-    return byId(set, counts);
+    return hits;
 }
 
 }  // namespace dc

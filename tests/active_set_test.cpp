@@ -247,7 +247,8 @@ TEST(ActiveDiscSet, BuildMatchesAPlainConstruction) {
             set = dc::makeActiveDiscSet(discs);
         } else {
             dc::SortScratch scratch;
-            set = dc::makeActiveDiscSet(std::vector<Disc>(discs), scratch, dc::RankIndex::Later);
+            set = dc::makeActiveDiscSet(dc::sortByCentre(std::vector<Disc>(discs), scratch),
+                                        dc::RankIndex::Later);
             ASSERT_FALSE(set.indexed);
             ASSERT_TRUE(set.keys.empty() && set.bucketStart.empty() && set.crowds.empty());
             dc::buildRankIndex(set);

@@ -20,10 +20,15 @@ using dc::Disc;
 using dc::HitCounts;
 using dc::Point;
 
-HitCounts sweep(std::vector<Point> points, const std::vector<Disc>& discs) {
+HitCounts sweep(std::vector<Point> points, const std::vector<Disc>& discs,
+                size_t discsPerBand = dc::kDiscsPerBand) {
     dc::Input input{std::move(points), discs};
-    return dc::countAll(input);
+    return dc::countAll(input, {discsPerBand, {}});
 }
+
+// Bands of at least one, three and the usual number of discs: the small ones cut the inputs
+// here wherever their discs allow.
+constexpr size_t kBandSizes[] = {1, 3, dc::kDiscsPerBand};
 
 std::string describe(const std::vector<Point>& points, const std::vector<Disc>& discs) {
     std::ostringstream os;
@@ -128,9 +133,11 @@ TEST(Sweep, MatchesTwinOnArbitraryInputs) {
         std::vector<Point> points(rng() % 40);
         for (Point& p : points)
             p = {coord(), coord()};
-        ASSERT_EQ(sweep(points, discs), dc::reference::sweepCounts(points, discs))
-            << "seed " << seed << "\n"
-            << describe(points, discs);
+        const HitCounts expected = dc::reference::sweepCounts(points, discs);
+        for (const size_t perBand : kBandSizes)
+            ASSERT_EQ(sweep(points, discs, perBand), expected)
+                << "seed " << seed << " bands of " << perBand << "\n"
+                << describe(points, discs);
     }
 }
 
@@ -158,9 +165,11 @@ TEST(Sweep, MatchesTwinAcrossManyPointsAndEvents) {
         std::vector<Point> points(200 + rng() % 1200);
         for (Point& p : points)
             p = {coord(), coord()};
-        ASSERT_EQ(sweep(points, discs), dc::reference::sweepCounts(points, discs))
-            << "seed " << seed << "\n"
-            << describe(points, discs);
+        const HitCounts expected = dc::reference::sweepCounts(points, discs);
+        for (const size_t perBand : kBandSizes)
+            ASSERT_EQ(sweep(points, discs, perBand), expected)
+                << "seed " << seed << " bands of " << perBand << "\n"
+                << describe(points, discs);
     }
 }
 
@@ -199,19 +208,21 @@ TEST(Sweep, CountHitsWithClosesMatchesCountAll) {
 }
 
 // Valid inputs of every generated shape and many sizes, small radii to 10^9: the sweep must
-// equal the brute force over all discs, and the twin.
+// equal the brute force over all discs, which the twin must equal too.
 TEST(Sweep, MatchesBruteForceOnGeneratedInputs) {
     for (const dc::gen::Shape shape : dc::gen::allShapes()) {
         for (uint64_t seed = 1; seed <= 60; ++seed) {
             const int64_t discs = static_cast<int64_t>(seed * 7 % 97);
             const int64_t points = static_cast<int64_t>(seed * 13 % 301);
             const dc::Input input = dc::gen::generate(shape, seed, points, discs);
-            const HitCounts got = sweep(input.points, input.discs);
-            ASSERT_EQ(got, dc::reference::bruteCounts(input.points, input.discs))
-                << dc::gen::shapeName(shape) << " seed " << seed << "\n"
-                << describe(input.points, input.discs);
-            ASSERT_EQ(got, dc::reference::sweepCounts(input.points, input.discs))
+            const HitCounts brute = dc::reference::bruteCounts(input.points, input.discs);
+            ASSERT_EQ(brute, dc::reference::sweepCounts(input.points, input.discs))
                 << dc::gen::shapeName(shape) << " seed " << seed;
+            for (const size_t perBand : kBandSizes)
+                ASSERT_EQ(sweep(input.points, input.discs, perBand), brute)
+                    << dc::gen::shapeName(shape) << " seed " << seed << " bands of " << perBand
+                    << "\n"
+                    << describe(input.points, input.discs);
         }
     }
 }
@@ -220,9 +231,10 @@ TEST(Sweep, MatchesBruteForceOnGeneratedInputs) {
 TEST(Sweep, MatchesTwinOnLargerGeneratedInputs) {
     for (const dc::gen::Shape shape : dc::gen::allShapes()) {
         const dc::Input input = dc::gen::generate(shape, 99, 20'000, 5'000);
-        ASSERT_EQ(sweep(input.points, input.discs),
-                  dc::reference::sweepCounts(input.points, input.discs))
-            << dc::gen::shapeName(shape);
+        const HitCounts expected = dc::reference::sweepCounts(input.points, input.discs);
+        for (const size_t perBand : kBandSizes)
+            ASSERT_EQ(sweep(input.points, input.discs, perBand), expected)
+                << dc::gen::shapeName(shape) << " bands of " << perBand;
     }
 }
 

@@ -1,0 +1,70 @@
+// Bands: the plane cut into horizontal strips along lines that no disc crosses, so that the
+// count splits into one sweep per strip, each with its own points and discs.
+//
+// Why: a sweep over all the discs at once touches its discs, counters and events in centre
+// order while it visits points in x order, which is a cache miss per event once the lists
+// outgrow the cache (ten times the largest input: tens of megabytes), and at one x it holds
+// every disc that the line crosses across the whole plane. A strip of a few thousand discs
+// keeps its lists in the cache and holds only its own discs at one x.
+//
+// Why the result does not change, even where discs overlap: a cut lies between two positions
+// k and k + 1 of the discs in centre order such that every disc up to k ends below every
+// disc from k + 1 on (in y). A point of a strip then lies in no disc of another strip, and
+// the discs of the strips below (above) have their centres before (after) every centre of
+// the strip and the point's. Where the strip holds a disc on one side of the point, its
+// nearest there is the point's candidate on that side among all discs; where it holds none,
+// the candidate among all discs, if any, is from another strip and holds no point of this
+// one. Either way the same disc, or none, is credited. Points above or below every disc lie
+// in no disc and belong to no strip.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "records.hpp"
+
+namespace dc {
+
+struct Bands {
+    // Band b holds the discs at positions [firstDisc[b], firstDisc[b + 1]) of the list in
+    // centre order, and the points with top[b - 1] < y <= top[b] (band 0: low <= y).
+    std::vector<int64_t> top;
+    std::vector<size_t> firstDisc;  // one entry more than top
+    int64_t low = 0;
+    // A point's band is found from a table over y: entry j is the band of the first y of
+    // the j-th stretch of 2^shift values from low; the few stretches that a cut splits are
+    // settled by comparing with the tops.
+    std::vector<uint32_t> bandAt;
+    int shift = 0;
+};
+
+inline size_t bandCount(const Bands& bands) {
+    return bands.top.size();
+}
+
+// The bands of `discs`, which must be in centre order and not empty: each has at least
+// `discsPerBand` discs (>= 1), apart from the last, and is cut at the first place after
+// that where no disc crosses. One band when there is no such place. O(M).
+Bands makeBands(std::span<const ActiveDisc> discs, size_t discsPerBand);
+
+// The band of the points with this y, or bandCount(bands) for those in no band.
+inline size_t bandOf(const Bands& bands, int32_t y) {
+    const int64_t offset = int64_t{y} - bands.low;
+    if (offset < 0 || y > bands.top.back()) return bandCount(bands);
+    size_t b = bands.bandAt[static_cast<uint64_t>(offset) >> bands.shift];
+    while (y > bands.top[b])
+        ++b;
+    return b;
+}
+
+// The points grouped by band, in their given order within a band; band b's points are
+// [start[b], start[b + 1]). Points in no band are left out. O(N).
+struct BandedPoints {
+    std::vector<Point> points;
+    std::vector<size_t> start;  // bandCount + 1 entries
+};
+BandedPoints partitionPoints(std::span<const Point> points, const Bands& bands);
+
+}  // namespace dc

@@ -1,0 +1,141 @@
+// The bands: where makeBands cuts, against hand-made stacks of discs and against a brute
+// force over prefix tops and suffix bottoms on random (overlapping) disc sets; bandOf and
+// partitionPoints against a scan of the tops.
+#include "bands.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using dc::ActiveDisc;
+
+// Discs from (cy, r) pairs, given in centre order (cx 0, ids in order).
+std::vector<ActiveDisc> stack(const std::vector<std::pair<int32_t, int32_t>>& cyr) {
+    std::vector<ActiveDisc> discs;
+    for (const auto& [cy, r] : cyr)
+        discs.push_back({0, cy, r, static_cast<int32_t>(discs.size())});
+    return discs;
+}
+
+TEST(Bands, CutOnlyWhereNoDiscCrosses) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<int32_t, int32_t>> discs;
+        size_t perBand;
+        std::vector<int64_t> top;
+        std::vector<size_t> firstDisc;
+    };
+    const std::vector<Case> cases = {
+        {"one disc", {{5, 2}}, 1, {7}, {0, 1}},
+        {"apart: a band each", {{0, 1}, {10, 2}, {30, 1}}, 1, {1, 12, 31}, {0, 1, 2, 3}},
+        {"apart, two to a band", {{0, 1}, {10, 2}, {30, 1}}, 2, {12, 31}, {0, 2, 3}},
+        {"more than there are", {{0, 1}, {10, 2}}, 5, {12}, {0, 2}},
+        {"ends on adjacent rows", {{0, 1}, {3, 1}}, 1, {1, 4}, {0, 1, 2}},
+        {"sharing a row", {{0, 1}, {2, 1}}, 1, {3}, {0, 2}},
+        {"a later centre reaching down", {{0, 1}, {5, 10}, {40, 1}}, 1, {15, 41}, {0, 2, 3}},
+        {"an earlier one reaching up", {{0, 50}, {10, 1}, {60, 1}}, 1, {50, 61}, {0, 2, 3}},
+        {"overlapping", {{0, 5}, {3, 5}, {20, 1}}, 1, {8, 21}, {0, 2, 3}},
+        {"one centre twice", {{0, 1}, {0, 1}, {9, 1}}, 1, {1, 10}, {0, 2, 3}},
+        {"the ends of int32",
+         {{std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()},
+          {std::numeric_limits<int32_t>::max(), std::numeric_limits<int32_t>::max()}},
+         1,
+         {int64_t{std::numeric_limits<int32_t>::min()} + std::numeric_limits<int32_t>::max(),
+          int64_t{std::numeric_limits<int32_t>::max()} * 2},
+         {0, 1, 2}},
+    };
+    for (const Case& c : cases) {
+        const dc::Bands bands = dc::makeBands(stack(c.discs), c.perBand);
+        EXPECT_EQ(bands.top, c.top) << c.what;
+        EXPECT_EQ(bands.firstDisc, c.firstDisc) << c.what;
+        int64_t low = std::numeric_limits<int64_t>::max();
+        for (const auto& [cy, r] : c.discs)
+            low = std::min(low, int64_t{cy} - r);
+        EXPECT_EQ(bands.low, low) << c.what;
+    }
+}
+
+// The band of y by the definition: the first whose top is not below y, or none.
+size_t bandByScan(const dc::Bands& bands, int64_t y) {
+    if (y < bands.low) return dc::bandCount(bands);
+    size_t b = 0;
+    while (b < dc::bandCount(bands) && y > bands.top[b])
+        ++b;
+    return b;
+}
+
+// Random disc sets in centre order, overlapping or not: each band ends at the first place
+// after perBand discs where every disc so far ends below every disc to come, and bandOf
+// agrees with the tops at and around every top, beyond the ends and at random rows.
+TEST(Bands, MatchBruteForceOnRandomDiscs) {
+    for (uint64_t seed = 1; seed <= 400; ++seed) {
+        std::mt19937_64 rng(seed);
+        const int64_t span = int64_t{1} << (rng() % 31);
+        const auto m = static_cast<size_t>(1 + rng() % 300);
+        std::vector<ActiveDisc> discs(m);
+        for (size_t i = 0; i < m; ++i)
+            discs[i] = {0,
+                        static_cast<int32_t>(static_cast<int64_t>(rng() % (2 * span + 1)) - span),
+                        static_cast<int32_t>(rng() % (span / 16 + 2)), static_cast<int32_t>(i)};
+        std::sort(discs.begin(), discs.end(),
+                  [](const ActiveDisc& a, const ActiveDisc& b) { return a.cy < b.cy; });
+        const size_t perBand = 1 + rng() % 20;
+        const dc::Bands bands = dc::makeBands(discs, perBand);
+        const std::string where = "seed " + std::to_string(seed);
+
+        std::vector<size_t> firstDisc{0};
+        std::vector<int64_t> top;
+        for (size_t k = 0; k < m; ++k) {
+            int64_t highest = std::numeric_limits<int64_t>::min();
+            for (size_t i = firstDisc.back(); i <= k; ++i)
+                highest = std::max(highest, int64_t{discs[i].cy} + discs[i].r);
+            bool cut = k + 1 == m;
+            if (!cut && k + 1 - firstDisc.back() >= perBand) {
+                cut = true;
+                for (size_t i = k + 1; i < m; ++i)
+                    cut &= highest < int64_t{discs[i].cy} - discs[i].r;
+            }
+            if (cut) {
+                top.push_back(highest);
+                firstDisc.push_back(k + 1);
+            }
+        }
+        ASSERT_EQ(bands.firstDisc, firstDisc) << where;
+        ASSERT_EQ(bands.top, top) << where;
+
+        std::vector<int64_t> rows{bands.low - 1, bands.low};
+        for (const int64_t t : bands.top)
+            for (int64_t d = -1; d <= 1; ++d)
+                rows.push_back(t + d);
+        for (int i = 0; i < 200; ++i)
+            rows.push_back(static_cast<int64_t>(rng() % (4 * span + 1)) - 2 * span);
+        for (const int64_t y : rows) {
+            if (y < std::numeric_limits<int32_t>::min() || y > std::numeric_limits<int32_t>::max())
+                continue;
+            ASSERT_EQ(dc::bandOf(bands, static_cast<int32_t>(y)), bandByScan(bands, y))
+                << where << " y " << y;
+        }
+    }
+}
+
+TEST(Bands, PartitionKeepsOrderWithinABandAndDropsPointsInNone) {
+    const dc::Bands bands = dc::makeBands(stack({{0, 2}, {10, 2}, {20, 2}}), 1);
+    ASSERT_EQ(dc::bandCount(bands), 3u);
+    const std::vector<dc::Point> points = {{5, 21}, {1, 0},  {2, -3}, {3, 9},  {4, 22},
+                                           {6, 2},  {7, 23}, {8, 14}, {9, -2}, {10, 11}};
+    const dc::BandedPoints banded = dc::partitionPoints(points, bands);
+    // y = 14 lies between the discs of bands 1 and 2 and goes with band 2, whose top is above
+    // it; -3 and 23 lie beyond every disc.
+    EXPECT_EQ(banded.start, (std::vector<size_t>{0, 3, 5, 8}));
+    EXPECT_EQ(banded.points,
+              (std::vector<dc::Point>{
+                  {1, 0}, {6, 2}, {9, -2}, {3, 9}, {10, 11}, {5, 21}, {4, 22}, {8, 14}}));
+}
+
+}  // namespace
