@@ -372,25 +372,29 @@ HitCounts countAll(Input& input, CountTuning tuning) {
         sorted = sortByCentre(std::move(input.discs), scratch);
     }
     const Bands bands = makeBands(sorted, std::max<size_t>(tuning.discsPerBand, 1));
-    BandedPoints banded = partitionPoints(input.points, bands);
-    std::vector<Point>().swap(input.points);
     const size_t count = bandCount(bands);
+    // Sorts and sweeps a band's points with a set over its discs.
     SortScratch scratch;  // for the bands' sorts, grown to the largest
-    for (size_t b = 0; b < count; ++b) {
-        const std::span<Point> points(banded.points.data() + banded.start[b],
-                                      banded.start[b + 1] - banded.start[b]);
-        if (points.empty()) continue;
+    const auto sweepBand = [&](std::span<Point> points, std::vector<ActiveDisc>&& discs) {
         sortPoints(points, &scratch);
-        // A lone band takes the whole list; others a copy of their stretch.
-        ActiveDiscSet set = makeActiveDiscSet(
-            count == 1 ? std::move(sorted)
-                       : std::vector<ActiveDisc>(sorted.begin() + bands.firstDisc[b],
-                                                 sorted.begin() + bands.firstDisc[b + 1]),
-            RankIndex::Later);
+        ActiveDiscSet set = makeActiveDiscSet(std::move(discs), RankIndex::Later);
         const EventQueue events = makeEventQueue(set.discs, &scratch);
         const std::vector<int32_t> counts = countByPosition(points, set, events, tuning.sweep);
         for (size_t i = 0; i < counts.size(); ++i)
             hits[static_cast<size_t>(set.discs[i].id)] = counts[i];
+    };
+    if (count == 1) {  // no copies: the points that lie beyond every disc are dropped in place
+        std::erase_if(input.points, [&](Point p) { return bandOf(bands, p.y) != 0; });
+        if (!input.points.empty()) sweepBand(input.points, std::move(sorted));
+        return hits;
+    }
+    BandedPoints banded = partitionPoints(input.points, bands);
+    std::vector<Point>().swap(input.points);
+    for (size_t b = 0; b < count; ++b) {
+        if (banded.start[b] == banded.start[b + 1]) continue;
+        sweepBand({banded.points.data() + banded.start[b], banded.start[b + 1] - banded.start[b]},
+                  {sorted.begin() + static_cast<ptrdiff_t>(bands.firstDisc[b]),
+                   sorted.begin() + static_cast<ptrdiff_t>(bands.firstDisc[b + 1])});
     }
     return hits;
 }

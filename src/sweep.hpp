@@ -47,8 +47,8 @@ struct SweepTuning {
 HitCounts countHits(std::span<const Point> points, ActiveDiscSet& set, const EventQueue& events,
                     SweepTuning tuning = {});
 
-// The whole computation on an input, which it consumes (both its lists are released): the
-// counts indexed by disc id. The plane is cut into bands (see bands.hpp) of at least
+// The whole computation on an input, which it consumes (its lists are released, or left in no
+// particular order): the counts indexed by disc id. The plane is cut into bands (see bands.hpp) of at least
 // discsPerBand discs each where the discs allow, and each band is sorted and swept on its
 // own; the result does not depend on the tuning. Each list is released as soon as nothing
 // needs it, so that the heap reuses its pages.
