@@ -358,44 +358,72 @@ HitCounts countHits(std::span<const Point> points, ActiveDiscSet& set, const Eve
     return byId(set, countByPosition(points, set, events, tuning));
 }
 
-HitCounts countAll(Input& input, CountTuning tuning) {
-    // Each stage takes a sort buffer of its own and frees it when done, and every list is
-    // freed as soon as nothing needs it, so that the heap hands the freed pages on to the
-    // next list: a page touched for the first time costs a fault and a clear, about 2 us
-    // here, and the run's peak memory is about what the sweep itself holds.
-    const size_t discCount = input.discs.size();
-    HitCounts hits(discCount, 0);
-    if (input.points.empty() || discCount == 0) return hits;
-    std::vector<ActiveDisc> sorted;
+namespace {
+
+// Sorts and sweeps one band's points with a set over its discs, and puts the band's counts
+// into `hits` by id, which is sized for all discs when first written. `shared` is the sorts'
+// buffer where bands share one; without it each sort takes its own and frees it at once, so
+// that its pages serve the next list (a lone band's buffer is as large as its lists).
+void sweepBand(std::span<Point> points, std::vector<ActiveDisc>&& discs, SortScratch* shared,
+               SweepTuning tuning, size_t discCount, HitCounts& hits) {
     {
-        SortScratch scratch;
-        sorted = sortByCentre(std::move(input.discs), scratch);
+        SortScratch own;
+        sortPoints(points, shared ? shared : &own);
     }
-    const Bands bands = makeBands(sorted, std::max<size_t>(tuning.discsPerBand, 1));
-    const size_t count = bandCount(bands);
-    // Sorts and sweeps a band's points with a set over its discs.
-    SortScratch scratch;  // for the bands' sorts, grown to the largest
-    const auto sweepBand = [&](std::span<Point> points, std::vector<ActiveDisc>&& discs) {
-        sortPoints(points, &scratch);
-        ActiveDiscSet set = makeActiveDiscSet(std::move(discs), RankIndex::Later);
-        const EventQueue events = makeEventQueue(set.discs, &scratch);
-        const std::vector<int32_t> counts = countByPosition(points, set, events, tuning.sweep);
-        for (size_t i = 0; i < counts.size(); ++i)
-            hits[static_cast<size_t>(set.discs[i].id)] = counts[i];
-    };
-    if (count == 1) {  // no copies: the points that lie beyond every disc are dropped in place
-        std::erase_if(input.points, [&](Point p) { return bandOf(bands, p.y) != 0; });
-        if (!input.points.empty()) sweepBand(input.points, std::move(sorted));
-        return hits;
+    ActiveDiscSet set = makeActiveDiscSet(std::move(discs), RankIndex::Later);
+    std::vector<int32_t> counts;
+    {
+        EventQueue events;
+        {
+            SortScratch own;
+            events = makeEventQueue(set.discs, shared ? shared : &own);
+        }
+        counts = countByPosition(points, set, events, tuning);
     }
-    BandedPoints banded = partitionPoints(input.points, bands);
-    std::vector<Point>().swap(input.points);
-    for (size_t b = 0; b < count; ++b) {
-        if (banded.start[b] == banded.start[b + 1]) continue;
-        sweepBand({banded.points.data() + banded.start[b], banded.start[b + 1] - banded.start[b]},
-                  {sorted.begin() + static_cast<ptrdiff_t>(bands.firstDisc[b]),
-                   sorted.begin() + static_cast<ptrdiff_t>(bands.firstDisc[b + 1])});
+    std::vector<uint64_t>().swap(set.keys);
+    std::vector<int32_t>().swap(set.bucketStart);
+    std::vector<int32_t>().swap(set.crowdStart);
+    if (hits.empty()) hits.assign(discCount, 0);
+    for (size_t i = 0; i < counts.size(); ++i)
+        hits[static_cast<size_t>(set.discs[i].id)] = counts[i];
+}
+
+}  // namespace
+
+HitCounts countAll(Input& input, CountTuning tuning) {
+    // Each stage frees its lists as soon as nothing needs them, so that the heap hands their
+    // pages on to the next: a page touched for the first time costs a fault and a clear,
+    // about 2 us here, and the run's peak memory is about what the sweep itself holds.
+    const size_t discCount = input.discs.size();
+    HitCounts hits;
+    if (!input.points.empty() && discCount > 0) {
+        std::vector<ActiveDisc> sorted;
+        {
+            SortScratch scratch;
+            sorted = sortByCentre(std::move(input.discs), scratch);
+        }
+        const Bands bands = makeBands(sorted, std::max<size_t>(tuning.discsPerBand, 1));
+        const size_t count = bandCount(bands);
+        if (count == 1) {  // no copies: the points beyond every disc are dropped in place
+            std::erase_if(input.points, [&](Point p) { return bandOf(bands, p.y) != 0; });
+            if (!input.points.empty())
+                sweepBand(input.points, std::move(sorted), nullptr, tuning.sweep, discCount, hits);
+        } else {
+            BandedPoints banded = partitionPoints(input.points, bands);
+            std::vector<Point>().swap(input.points);
+            SortScratch scratch;  // grown to the largest band's
+            for (size_t b = 0; b < count; ++b) {
+                const size_t first = banded.start[b];
+                const size_t end = banded.start[b + 1];
+                if (first == end) continue;
+                sweepBand({banded.points.data() + first, end - first},
+                          {sorted.begin() + static_cast<ptrdiff_t>(bands.firstDisc[b]),
+                           sorted.begin() + static_cast<ptrdiff_t>(bands.firstDisc[b + 1])},
+                          &scratch, tuning.sweep, discCount, hits);
+            }
+        }
     }
+    if (hits.empty()) hits.assign(discCount, 0);
     return hits;
 }
 
