@@ -15,22 +15,42 @@ int64_t topOf(const ActiveDisc& d) {
     return int64_t{d.cy} + d.r;
 }
 
-// Enough table entries that a stretch rarely holds a cut, so that bandOf's loop rarely runs.
+// The table starts at this many entries a band and doubles while a stretch holds more than
+// kFewSteps cuts, up to kMostEntries entries.
 constexpr size_t kEntriesPerBand = 8;
+constexpr int kFewSteps = 2;
+constexpr size_t kMostEntries = size_t{1} << 16;
 
-void buildTable(Bands& bands) {
+// The table for 2^shift values an entry, and its steps.
+void fillTable(Bands& bands) {
     const auto span = static_cast<uint64_t>(bands.top.back() - bands.low);  // y values - 1
-    const size_t wanted = std::max<size_t>(kEntriesPerBand * bandCount(bands), 1);
-    while ((span >> bands.shift) >= wanted)
-        ++bands.shift;
     const size_t entries = static_cast<size_t>(span >> bands.shift) + 1;
     bands.bandAt.resize(entries);
-    size_t b = 0;
+    bands.steps = 0;
+    size_t first = 0;  // the band of an entry's first y
+    size_t last = 0;   // and of its last
     for (size_t j = 0; j < entries; ++j) {
-        const int64_t first = bands.low + static_cast<int64_t>(j << bands.shift);
-        while (first > bands.top[b])
-            ++b;
-        bands.bandAt[j] = static_cast<uint32_t>(b);
+        const int64_t from = bands.low + static_cast<int64_t>(j << bands.shift);
+        const int64_t to = std::min(from + ((int64_t{1} << bands.shift) - 1), bands.top.back());
+        while (from > bands.top[first])
+            ++first;
+        last = std::max(last, first);
+        while (to > bands.top[last])
+            ++last;
+        bands.bandAt[j] = static_cast<uint32_t>(first);
+        bands.steps = std::max(bands.steps, static_cast<int>(last - first));
+    }
+}
+
+void buildTable(Bands& bands) {
+    const auto span = static_cast<uint64_t>(bands.top.back() - bands.low);
+    const size_t wanted = std::min(kEntriesPerBand * bandCount(bands), kMostEntries);
+    while ((span >> bands.shift) >= wanted)
+        ++bands.shift;
+    fillTable(bands);
+    while (bands.steps > kFewSteps && bands.shift > 0 && 2 * bands.bandAt.size() <= kMostEntries) {
+        --bands.shift;
+        fillTable(bands);
     }
 }
 
@@ -70,15 +90,16 @@ BandedPoints partitionPoints(std::span<const Point> points, const Bands& bands) 
     BandedPoints out;
     // One counter more for the points in no band, which are counted and dropped.
     std::vector<size_t> at(count + 2, 0);
+    const BandLookup find = lookupOf(bands);
     for (const Point& p : points)
-        ++at[bandOf(bands, p.y) + 1];
+        ++at[bandOf(find, p.y) + 1];
     for (size_t b = 0; b < count; ++b)
         at[b + 1] += at[b];
     out.start.assign(at.begin(), at.begin() + static_cast<ptrdiff_t>(count) + 1);
-    out.points.resize(out.start.back());
+    out.points = out.storage.as<Point>(out.start.back());
     Point* const placed = out.points.data();
     for (const Point& p : points) {
-        const size_t b = bandOf(bands, p.y);
+        const size_t b = bandOf(find, p.y);
         if (b < count) placed[at[b]++] = p;
     }
     return out;

@@ -23,6 +23,7 @@
 #include <span>
 #include <vector>
 
+#include "radix_sort.hpp"
 #include "records.hpp"
 
 namespace dc {
@@ -34,10 +35,12 @@ struct Bands {
     std::vector<size_t> firstDisc;  // one entry more than top
     int64_t low = 0;
     // A point's band is found from a table over y: entry j is the band of the first y of
-    // the j-th stretch of 2^shift values from low; the few stretches that a cut splits are
-    // settled by comparing with the tops.
+    // the j-th stretch of 2^shift values from low, and no stretch holds more than `steps`
+    // cuts, which as many compares with the tops settle. The compares always run, so that
+    // where the points fall costs no mispredicted branch.
     std::vector<uint32_t> bandAt;
     int shift = 0;
+    int steps = 0;
 };
 
 inline size_t bandCount(const Bands& bands) {
@@ -49,20 +52,42 @@ inline size_t bandCount(const Bands& bands) {
 // that where no disc crosses. One band when there is no such place. O(M).
 Bands makeBands(std::span<const ActiveDisc> discs, size_t discsPerBand);
 
-// The band of the points with this y, or bandCount(bands) for those in no band.
-inline size_t bandOf(const Bands& bands, int32_t y) {
-    const int64_t offset = int64_t{y} - bands.low;
-    if (offset < 0 || y > bands.top.back()) return bandCount(bands);
-    size_t b = bands.bandAt[static_cast<uint64_t>(offset) >> bands.shift];
-    while (y > bands.top[b])
-        ++b;
+// The band of the points with this y, or bandCount(bands) for those in no band. The lookup
+// copies what it reads from the bands, so that a loop over many points, holding it in a
+// local, keeps it in registers whatever the loop stores.
+struct BandLookup {
+    const int64_t* top;
+    const uint32_t* bandAt;
+    int64_t low;
+    int64_t high;
+    int shift;
+    int steps;
+    size_t count;
+};
+
+inline BandLookup lookupOf(const Bands& bands) {
+    return {bands.top.data(), bands.bandAt.data(), bands.low,       bands.top.back(),
+            bands.shift,      bands.steps,         bandCount(bands)};
+}
+
+inline size_t bandOf(const BandLookup& find, int32_t y) {
+    const int64_t offset = int64_t{y} - find.low;
+    if (offset < 0 || y > find.high) return find.count;
+    size_t b = find.bandAt[static_cast<uint64_t>(offset) >> find.shift];
+    for (int k = 0; k < find.steps; ++k)  // never past the last band: y is below its top
+        b += static_cast<size_t>(y > find.top[b]);
     return b;
 }
 
+inline size_t bandOf(const Bands& bands, int32_t y) {
+    return bandOf(lookupOf(bands), y);
+}
+
 // The points grouped by band, in their given order within a band; band b's points are
-// [start[b], start[b + 1]). Points in no band are left out. O(N).
+// points[start[b], start[b + 1]). Points in no band are left out. O(N).
 struct BandedPoints {
-    std::vector<Point> points;
+    SortScratch storage;  // where `points` lie: never cleared, as every point is placed
+    std::span<Point> points;
     std::vector<size_t> start;  // bandCount + 1 entries
 };
 BandedPoints partitionPoints(std::span<const Point> points, const Bands& bands);

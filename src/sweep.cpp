@@ -409,7 +409,7 @@ HitCounts countAll(Input& input, CountTuning tuning) {
             if (!input.points.empty())
                 sweepBand(input.points, std::move(sorted), nullptr, tuning.sweep, discCount, hits);
         } else {
-            BandedPoints banded = partitionPoints(input.points, bands);
+            const BandedPoints banded = partitionPoints(input.points, bands);
             std::vector<Point>().swap(input.points);
             SortScratch scratch;  // grown to the largest band's
             for (size_t b = 0; b < count; ++b) {

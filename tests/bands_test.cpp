@@ -124,6 +124,20 @@ TEST(Bands, MatchBruteForceOnRandomDiscs) {
     }
 }
 
+// Hundreds of thin bands between two discs at the ends of int32: the table cannot give each
+// cut a stretch of its own, and the compares must settle every row.
+TEST(Bands, ManyCutsInOneStretchOfTheTable) {
+    std::vector<std::pair<int32_t, int32_t>> cyr{{std::numeric_limits<int32_t>::min() + 1, 1}};
+    for (int32_t k = 0; k < 300; ++k)
+        cyr.push_back({3 * k, 1});
+    cyr.push_back({std::numeric_limits<int32_t>::max() - 1, 1});
+    const dc::Bands bands = dc::makeBands(stack(cyr), 1);
+    ASSERT_EQ(dc::bandCount(bands), cyr.size());
+    EXPECT_GT(bands.steps, 100);
+    for (int32_t y = -5; y <= 905; ++y)
+        ASSERT_EQ(dc::bandOf(bands, y), bandByScan(bands, y)) << "y " << y;
+}
+
 TEST(Bands, PartitionKeepsOrderWithinABandAndDropsPointsInNone) {
     const dc::Bands bands = dc::makeBands(stack({{0, 2}, {10, 2}, {20, 2}}), 1);
     ASSERT_EQ(dc::bandCount(bands), 3u);
@@ -133,7 +147,7 @@ TEST(Bands, PartitionKeepsOrderWithinABandAndDropsPointsInNone) {
     // y = 14 lies between the discs of bands 1 and 2 and goes with band 2, whose top is above
     // it; -3 and 23 lie beyond every disc.
     EXPECT_EQ(banded.start, (std::vector<size_t>{0, 3, 5, 8}));
-    EXPECT_EQ(banded.points,
+    EXPECT_EQ(std::vector<dc::Point>(banded.points.begin(), banded.points.end()),
               (std::vector<dc::Point>{
                   {1, 0}, {6, 2}, {9, -2}, {3, 9}, {10, 11}, {5, 21}, {4, 22}, {8, 14}}));
 }
