@@ -192,7 +192,7 @@ size_t listPointsWide(ListRun& run, size_t from, size_t stop) {
 }
 #endif
 
-// The counts of both sweeps are by position; byId puts them in id order.
+// The counts of both sweeps are by position; putById puts them in id order.
 //
 // The distinct-centre sweep holds its discs in a HeldList while they fit in `listCapacity`
 // entries, and in the bitmap from the point where an open finds the list full to the end of
@@ -344,18 +344,19 @@ std::vector<int32_t> countByPosition(std::span<const Point> points, ActiveDiscSe
     });
 }
 
-HitCounts byId(const ActiveDiscSet& set, std::span<const int32_t> counts) {
-    HitCounts hits(set.discs.size(), 0);
+// Writes the counts by position into `hits`, by the ids of the set's discs.
+void putById(const ActiveDiscSet& set, std::span<const int32_t> counts, HitCounts& hits) {
     for (size_t i = 0; i < counts.size(); ++i)
         hits[static_cast<size_t>(set.discs[i].id)] = counts[i];
-    return hits;
 }
 
 }  // namespace
 
 HitCounts countHits(std::span<const Point> points, ActiveDiscSet& set, const EventQueue& events,
                     SweepTuning tuning) {
-    return byId(set, countByPosition(points, set, events, tuning));
+    HitCounts hits(set.discs.size(), 0);
+    putById(set, countByPosition(points, set, events, tuning), hits);
+    return hits;
 }
 
 namespace {
@@ -384,8 +385,7 @@ void sweepBand(std::span<Point> points, std::vector<ActiveDisc>&& discs, SortScr
     std::vector<int32_t>().swap(set.bucketStart);
     std::vector<int32_t>().swap(set.crowdStart);
     if (hits.empty()) hits.assign(discCount, 0);
-    for (size_t i = 0; i < counts.size(); ++i)
-        hits[static_cast<size_t>(set.discs[i].id)] = counts[i];
+    putById(set, counts, hits);
 }
 
 }  // namespace

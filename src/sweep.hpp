@@ -11,7 +11,9 @@
 // neighbours are bit scans; the ranks of a chunk of points are found together, apart from
 // the bit updates, so their cache misses overlap, and with distinct centres a point's two
 // candidates are found first and tested sixteen points later, without branches, once their
-// discs and counters have been prefetched. One thread does it all. O(N + M) radix sorting,
+// discs and counters have been prefetched. countAll runs one such sweep per band of a few
+// thousand discs where the discs leave room to cut the plane (bands.hpp), so that each
+// sweep's lists stay in the cache. One thread does it all. O(N + M) radix sorting,
 // then O(N * h + M) for the sweep with h discs held in the list, or O((N + M) log64 M) in the
 // bitmap.
 #pragma once
@@ -48,8 +50,8 @@ HitCounts countHits(std::span<const Point> points, ActiveDiscSet& set, const Eve
                     SweepTuning tuning = {});
 
 // The whole computation on an input, which it consumes (its lists are released, or left in no
-// particular order): the counts indexed by disc id. The plane is cut into bands (see bands.hpp) of at least
-// discsPerBand discs each where the discs allow, and each band is sorted and swept on its
+// particular order): the counts indexed by disc id. The plane is cut into bands (see bands.hpp) of
+// at least discsPerBand discs each where the discs allow, and each band is sorted and swept on its
 // own; the result does not depend on the tuning. Each list is released as soon as nothing
 // needs it, so that the heap reuses its pages.
 inline constexpr size_t kDiscsPerBand = 4096;
