@@ -90,6 +90,13 @@ constexpr size_t kDefer = 16;
 // an open its disc's centre, a close its entry in the list.
 constexpr size_t kEventLead = 16;
 
+// The position of a candidate, or 0 (a valid position to read) when there is none: by a mask,
+// as the compiler makes the plain choice a branch, mispredicted as often as a held list's
+// size changes between none and some.
+inline uint32_t whereHeld(int32_t pos, bool found) {
+    return static_cast<uint32_t>(pos) & (0u - static_cast<uint32_t>(found));
+}
+
 // What the distinct-centre sweep's list stretches read and advance.
 struct ListRun {
     const Point* points;
@@ -154,8 +161,9 @@ DC_ALWAYS_INLINE inline size_t listPointsWith(ListRun& run, size_t from, size_t 
         // of it the point lies (the row shape holds one disc at a time): one test, no pass.
         if (list.size <= 1) {
             const int32_t only = list.pos[0];  // kNoHeld, a spare, when none is held
-            const auto c = static_cast<uint32_t>(only == kNoHeld ? 0 : only);
-            countAt[c] += static_cast<int32_t>((only != kNoHeld) & holdsHeld(first[c], p));
+            const bool held = only != kNoHeld;
+            const uint32_t c = whereHeld(only, held);
+            countAt[c] += static_cast<int32_t>(held & holdsHeld(first[c], p));
             continue;
         }
         HeldNeighbours nb;
@@ -167,8 +175,8 @@ DC_ALWAYS_INLINE inline size_t listPointsWith(ListRun& run, size_t from, size_t 
             nb = listNeighbours(list, p.x, p.y);
         const bool has1 = nb.next != kNoHeld;
         const bool has0 = nb.before >= 0;
-        const auto c1 = static_cast<uint32_t>(has1 ? nb.next : 0);
-        const auto c0 = static_cast<uint32_t>(has0 ? nb.before : 0);
+        const uint32_t c1 = whereHeld(nb.next, has1);
+        const uint32_t c0 = whereHeld(nb.before, has0);
         const bool h1 = has1 & holdsHeld(first[c1], p);
         const bool h0 = has0 & holdsHeld(first[c0], p);
         countAt[h1 ? c1 : c0] += static_cast<int32_t>(h1 | h0);
