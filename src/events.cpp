@@ -29,6 +29,23 @@ void sortEvents(std::span<const ActiveDisc> discs, RadixHistogram<Bits, Passes>&
     radixSortInto(n, event, eventKey, h, out.data(), scratch.data());
 }
 
+// Fills `closes` with the closes in the order of `opens`, as long as that order is the closes'
+// own: true if it is throughout, false at the first close out of order. Discs that lie side
+// by side along the sweep (a row of discs) leave one after the other in the order they came,
+// and then the closes need no sort; other inputs stop after a few discs.
+bool closesFollowOpens(std::span<const ActiveDisc> discs, std::span<const uint64_t> opens,
+                       std::vector<uint64_t>& closes) {
+    closes.resize(opens.size());
+    uint64_t last = 0;
+    for (size_t k = 0; k < opens.size(); ++k) {
+        const auto disc = eventDisc(opens[k]);
+        const uint64_t e = packEvent(closeAt(discs[static_cast<size_t>(disc)]), disc);
+        if (e < last) return false;
+        closes[k] = last = e;
+    }
+    return true;
+}
+
 // Both lists' histograms come from one pass over the discs.
 template <int Bits, int Passes>
 EventQueue makeQueue(std::span<const ActiveDisc> discs, SortScratch& scratch) {
@@ -42,8 +59,9 @@ EventQueue makeQueue(std::span<const ActiveDisc> discs, SortScratch& scratch) {
         opens.add(key(openAt(d)));
         closes.add(key(closeAt(d)));
     }
-    sortEvents(discs, closes, buffer, q.closes, closeAt);
     sortEvents(discs, opens, buffer, q.opens, openAt);
+    if (!closesFollowOpens(discs, q.opens, q.closes))
+        sortEvents(discs, closes, buffer, q.closes, closeAt);
     return q;
 }
 

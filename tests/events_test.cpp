@@ -82,6 +82,19 @@ TEST(Events, NoDiscsNoEvents) {
     EXPECT_TRUE(drain(dc::makeEventQueue({})).empty());
 }
 
+// All events of `discs` sorted by (position, Close before Open, disc).
+std::vector<DiscEvent> plainOrder(const std::vector<ActiveDisc>& discs) {
+    std::vector<DiscEvent> events;
+    for (const ActiveDisc& d : discs) {
+        events.push_back({int64_t{d.cx} - d.r, EventKind::Open, d.id});
+        events.push_back({int64_t{d.cx} + d.r + 1, EventKind::Close, d.id});
+    }
+    std::sort(events.begin(), events.end(), [](const DiscEvent& a, const DiscEvent& b) {
+        return std::tie(a.sweepX, a.kind, a.id) < std::tie(b.sweepX, b.kind, b.id);
+    });
+    return events;
+}
+
 // The queue against the plain order: all events sorted by (position, Close before Open,
 // disc), over a table of disc sets: random ones whose positions collide often, one position
 // for all (no radix pass at all), positions that differ in one radix digit only, positions
@@ -119,16 +132,29 @@ TEST(Events, MatchesASortOfAllEvents) {
                 discs[i] = shape.make(rng);
                 discs[i].id = static_cast<int32_t>(i);
             }
-            std::vector<DiscEvent> expected;
-            for (const ActiveDisc& d : discs) {
-                expected.push_back({int64_t{d.cx} - d.r, EventKind::Open, d.id});
-                expected.push_back({int64_t{d.cx} + d.r + 1, EventKind::Close, d.id});
-            }
-            std::sort(expected.begin(), expected.end(), [](const DiscEvent& a, const DiscEvent& b) {
-                return std::tie(a.sweepX, a.kind, a.id) < std::tie(b.sweepX, b.kind, b.id);
-            });
-            ASSERT_EQ(drainAll(dc::makeEventQueue(discs)), expected)
+            ASSERT_EQ(drainAll(dc::makeEventQueue(discs)), plainOrder(discs))
                 << shape.name << ", seed " << seed;
+        }
+    }
+}
+
+// Discs side by side along the sweep leave in the order they came, and their closes are
+// taken in the opens' order unsorted; a disc that spoils that order, first, last or in the
+// middle, must send them through the sort.
+TEST(Events, ClosesInTheOpensOrderOrNot) {
+    for (const int spoiler : {-1, 0, 500, 999}) {
+        for (uint64_t seed = 0; seed < 10; ++seed) {
+            std::mt19937_64 rng(seed);
+            std::vector<ActiveDisc> discs(1000);
+            int32_t left = -1'000'000;
+            for (size_t i = 0; i < discs.size(); ++i) {
+                const auto r = static_cast<int32_t>(rng() % 50);
+                discs[i] = {left + r, 0, r, static_cast<int32_t>(i)};
+                left += 2 * r + static_cast<int32_t>(rng() % 3);  // touching, or a gap
+            }
+            if (spoiler >= 0) discs[static_cast<size_t>(spoiler)].r = 100'000;
+            ASSERT_EQ(drainAll(dc::makeEventQueue(discs)), plainOrder(discs))
+                << "spoiler " << spoiler << ", seed " << seed;
         }
     }
 }
