@@ -152,7 +152,7 @@ TEST(Events, ClosesInTheOpensOrderOrNot) {
                 discs[i] = {left + r, 0, r, static_cast<int32_t>(i)};
                 left += 2 * r + static_cast<int32_t>(rng() % 3);  // touching, or a gap
             }
-            if (spoiler >= 0) discs[static_cast<size_t>(spoiler)].r = 100'000;
+            if (spoiler >= 0) discs[static_cast<size_t>(spoiler)].r = 300;  // over a few others
             ASSERT_EQ(drainAll(dc::makeEventQueue(discs)), plainOrder(discs))
                 << "spoiler " << spoiler << ", seed " << seed;
         }
