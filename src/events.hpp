@@ -6,9 +6,9 @@
 // The queue keeps opens and closes as two sorted lists of packed 64-bit words (position and
 // disc), 8 bytes an event, sorted by radix in three passes: O(M), and the sweep reads both
 // lists front to back. The closes skip their sort where the opens' order is theirs already,
-// as for discs side by side along the sweep. Among events of one kind at one position the disc order is that of
-// the active set's positions (centre, then id); only opens onto one centre fail to commute,
-// and for those it is id order.
+// as for discs side by side along the sweep. Among events of one kind at one position the disc
+// order is that of the active set's positions (centre, then id); only opens onto one centre fail to
+// commute, and for those it is id order.
 #pragma once
 
 #include <cstdint>
