@@ -18,6 +18,7 @@
 // in no disc and belong to no strip.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -70,10 +71,17 @@ inline BandLookup lookupOf(const Bands& bands) {
             bands.shift,      bands.steps,         bandCount(bands)};
 }
 
+// Past this many steps (cuts crowded into a few stretches of the table, as when most discs
+// lie in a narrow strip and a few far away) a bisection of the tops takes over.
+inline constexpr int kMostSteps = 8;
+
 inline size_t bandOf(const BandLookup& find, int32_t y) {
     const int64_t offset = int64_t{y} - find.low;
     if (offset < 0 || y > find.high) return find.count;
     size_t b = find.bandAt[static_cast<uint64_t>(offset) >> find.shift];
+    if (find.steps > kMostSteps) [[unlikely]]
+        return static_cast<size_t>(
+            std::lower_bound(find.top + b, find.top + find.count, int64_t{y}) - find.top);
     for (int k = 0; k < find.steps; ++k)  // never past the last band: y is below its top
         b += static_cast<size_t>(y > find.top[b]);
     return b;

@@ -125,7 +125,7 @@ TEST(Bands, MatchBruteForceOnRandomDiscs) {
 }
 
 // Hundreds of thin bands between two discs at the ends of int32: the table cannot give each
-// cut a stretch of its own, and the compares must settle every row.
+// cut a stretch of its own, and the bisection that then takes over must settle every row.
 TEST(Bands, ManyCutsInOneStretchOfTheTable) {
     std::vector<std::pair<int32_t, int32_t>> cyr{{std::numeric_limits<int32_t>::min() + 1, 1}};
     for (int32_t k = 0; k < 300; ++k)
@@ -133,7 +133,7 @@ TEST(Bands, ManyCutsInOneStretchOfTheTable) {
     cyr.push_back({std::numeric_limits<int32_t>::max() - 1, 1});
     const dc::Bands bands = dc::makeBands(stack(cyr), 1);
     ASSERT_EQ(dc::bandCount(bands), cyr.size());
-    EXPECT_GT(bands.steps, 100);
+    EXPECT_GT(bands.steps, dc::kMostSteps);
     for (int32_t y = -5; y <= 905; ++y)
         ASSERT_EQ(dc::bandOf(bands, y), bandByScan(bands, y)) << "y " << y;
 }
