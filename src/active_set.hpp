@@ -24,6 +24,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "containment.hpp"
 #include "records.hpp"
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
@@ -451,6 +452,27 @@ struct HeldNeighbours {
     int32_t next;
     int32_t before;
 };
+
+// holds() without branches, for a disc that the sweep holds at p.x: then |dx| <= r < 2^31,
+// so dx*dx < 2^62, and clamping |dy| at 2^31 keeps dy*dy <= 2^62 while a clamped point is
+// out of reach anyway (squaredReach < 2^62): the sum stays below 2^63 and no box test is
+// needed. A point's outcome is as unpredictable as the point, so a branch would cost a
+// misprediction every other point. For a disc not held the result is meaningless but
+// defined (unsigned products wrap); callers mask it.
+inline bool holdsHeld(const ActiveDisc& d, Point p) {
+    const auto dx = static_cast<uint64_t>(int64_t{d.cx} - p.x);
+    const int64_t dy = int64_t{d.cy} - p.y;
+    const uint64_t ady = std::min(static_cast<uint64_t>(dy < 0 ? -dy : dy), uint64_t{1} << 31);
+    return dx * dx + ady * ady <= squaredReach(d.r);
+}
+
+// The position of a candidate, or 0 (a valid position to read) when there is none: by a mask,
+// as the compiler makes the plain choice a branch, mispredicted as often as a held list's
+// size changes between none and some.
+inline uint32_t whereHeld(int32_t pos, bool found) {
+    return static_cast<uint32_t>(pos) & (0u - static_cast<uint32_t>(found));
+}
+
 inline HeldNeighbours listNeighbours(const HeldList& list, int32_t px, int32_t py) {
     const size_t groups = heldGroups(list);
     const int32_t* const cy = list.cy.data();

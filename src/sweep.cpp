@@ -5,6 +5,7 @@
 #include "bands.hpp"
 #include "containment.hpp"
 #include "inlining.hpp"
+#include "slabs.hpp"
 
 namespace dc {
 
@@ -57,19 +58,6 @@ struct RankFinder {
     }
 };
 
-// holds() without branches, for a disc that the sweep holds at p.x: then |dx| <= r < 2^31,
-// so dx*dx < 2^62, and clamping |dy| at 2^31 keeps dy*dy <= 2^62 while a clamped point is
-// out of reach anyway (squaredReach < 2^62): the sum stays below 2^63 and no box test is
-// needed. A point's outcome is as unpredictable as the point, so a branch would cost a
-// misprediction every other point. For a disc not held the result is meaningless but
-// defined (unsigned products wrap); callers mask it.
-inline bool holdsHeld(const ActiveDisc& d, Point p) {
-    const auto dx = static_cast<uint64_t>(int64_t{d.cx} - p.x);
-    const int64_t dy = int64_t{d.cy} - p.y;
-    const uint64_t ady = std::min(static_cast<uint64_t>(dy < 0 ? -dy : dy), uint64_t{1} << 31);
-    return dx * dx + ady * ady <= squaredReach(d.r);
-}
-
 // A point whose candidates are known but not yet tested.
 struct Pending {
     Point p;
@@ -89,13 +77,6 @@ constexpr size_t kDefer = 16;
 // How many events ahead of the one it applies the list sweep asks for what the event needs:
 // an open its disc's centre, a close its entry in the list.
 constexpr size_t kEventLead = 16;
-
-// The position of a candidate, or 0 (a valid position to read) when there is none: by a mask,
-// as the compiler makes the plain choice a branch, mispredicted as often as a held list's
-// size changes between none and some.
-inline uint32_t whereHeld(int32_t pos, bool found) {
-    return static_cast<uint32_t>(pos) & (0u - static_cast<uint32_t>(found));
-}
 
 // What the distinct-centre sweep's list stretches read and advance.
 struct ListRun {
@@ -374,20 +355,26 @@ namespace {
 // buffer where bands share one; without it each sort takes its own and frees it at once, so
 // that its pages serve the next list (a lone band's buffer is as large as its lists).
 void sweepBand(std::span<Point> points, std::vector<ActiveDisc>&& discs, SortScratch* shared,
-               SweepTuning tuning, size_t discCount, HitCounts& hits) {
-    {
-        SortScratch own;
-        sortPoints(points, shared ? shared : &own);
-    }
+               const CountTuning& tuning, size_t discCount, HitCounts& hits) {
     ActiveDiscSet set = makeActiveDiscSet(std::move(discs), RankIndex::Later);
     std::vector<int32_t> counts;
-    {
+    bool counted = false;
+    if (tuning.slabs && set.slotOf.empty()) {
+        SortScratch own;
+        counted =
+            countBySlabs(points, set, tuning.sweep.listCapacity, shared ? *shared : own, counts);
+    }
+    if (!counted) {
+        {
+            SortScratch own;
+            sortPoints(points, shared ? shared : &own);
+        }
         EventQueue events;
         {
             SortScratch own;
             events = makeEventQueue(set.discs, shared ? shared : &own);
         }
-        counts = countByPosition(points, set, events, tuning);
+        counts = countByPosition(points, set, events, tuning.sweep);
     }
     std::vector<uint64_t>().swap(set.keys);
     std::vector<int32_t>().swap(set.bucketStart);
@@ -415,7 +402,7 @@ HitCounts countAll(Input& input, CountTuning tuning) {
         if (count == 1) {  // no copies: the points beyond every disc are dropped in place
             std::erase_if(input.points, [&](Point p) { return bandOf(bands, p.y) != 0; });
             if (!input.points.empty())
-                sweepBand(input.points, std::move(sorted), nullptr, tuning.sweep, discCount, hits);
+                sweepBand(input.points, std::move(sorted), nullptr, tuning, discCount, hits);
         } else {
             const BandedPoints banded = partitionPoints(input.points, bands);
             std::vector<Point>().swap(input.points);
@@ -427,7 +414,7 @@ HitCounts countAll(Input& input, CountTuning tuning) {
                 sweepBand({banded.points.data() + first, end - first},
                           {sorted.begin() + static_cast<ptrdiff_t>(bands.firstDisc[b]),
                            sorted.begin() + static_cast<ptrdiff_t>(bands.firstDisc[b + 1])},
-                          &scratch, tuning.sweep, discCount, hits);
+                          &scratch, tuning, discCount, hits);
             }
         }
     }

@@ -58,6 +58,7 @@ inline constexpr size_t kDiscsPerBand = 4096;
 struct CountTuning {
     size_t discsPerBand = kDiscsPerBand;
     SweepTuning sweep = {};
+    bool slabs = true;  // the slab sweep (slabs.hpp) where it can, else the event sweep
 };
 HitCounts countAll(Input& input, CountTuning tuning = {});
 

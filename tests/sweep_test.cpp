@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <random>
 #include <sstream>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -21,14 +22,35 @@ using dc::HitCounts;
 using dc::Point;
 
 HitCounts sweep(std::vector<Point> points, const std::vector<Disc>& discs,
-                size_t discsPerBand = dc::kDiscsPerBand) {
+                const dc::CountTuning& tuning = {}) {
     dc::Input input{std::move(points), discs};
-    return dc::countAll(input, {discsPerBand, {}});
+    return dc::countAll(input, tuning);
 }
 
-// Bands of at least one, three and the usual number of discs: the small ones cut the inputs
-// here wherever their discs allow.
-constexpr size_t kBandSizes[] = {1, 3, dc::kDiscsPerBand};
+// How countAll may be asked to count: in bands of at least one, three and the usual number of
+// discs (the small ones cut the inputs here wherever their discs allow), by the slab sweep
+// where it can or by the event sweep alone, and with a list of two discs, past which the slab
+// sweep gives way to the event sweep and the event sweep turns to its bitmap.
+std::vector<dc::CountTuning> tunings() {
+    std::vector<dc::CountTuning> all;
+    for (const size_t perBand : {size_t{1}, size_t{3}, dc::kDiscsPerBand}) {
+        for (const bool slabs : {true, false}) {
+            dc::CountTuning t;
+            t.discsPerBand = perBand;
+            t.slabs = slabs;
+            all.push_back(t);
+        }
+    }
+    dc::CountTuning small;
+    small.sweep.listCapacity = 2;
+    all.push_back(small);
+    return all;
+}
+
+std::string describe(const dc::CountTuning& t) {
+    return "bands of " + std::to_string(t.discsPerBand) + (t.slabs ? ", slabs" : ", events") +
+           ", list of " + std::to_string(t.sweep.listCapacity);
+}
 
 std::string describe(const std::vector<Point>& points, const std::vector<Disc>& discs) {
     std::ostringstream os;
@@ -134,9 +156,9 @@ TEST(Sweep, MatchesTwinOnArbitraryInputs) {
         for (Point& p : points)
             p = {coord(), coord()};
         const HitCounts expected = dc::reference::sweepCounts(points, discs);
-        for (const size_t perBand : kBandSizes)
-            ASSERT_EQ(sweep(points, discs, perBand), expected)
-                << "seed " << seed << " bands of " << perBand << "\n"
+        for (const dc::CountTuning& t : tunings())
+            ASSERT_EQ(sweep(points, discs, t), expected)
+                << "seed " << seed << ", " << describe(t) << "\n"
                 << describe(points, discs);
     }
 }
@@ -166,9 +188,9 @@ TEST(Sweep, MatchesTwinAcrossManyPointsAndEvents) {
         for (Point& p : points)
             p = {coord(), coord()};
         const HitCounts expected = dc::reference::sweepCounts(points, discs);
-        for (const size_t perBand : kBandSizes)
-            ASSERT_EQ(sweep(points, discs, perBand), expected)
-                << "seed " << seed << " bands of " << perBand << "\n"
+        for (const dc::CountTuning& t : tunings())
+            ASSERT_EQ(sweep(points, discs, t), expected)
+                << "seed " << seed << ", " << describe(t) << "\n"
                 << describe(points, discs);
     }
 }
@@ -218,10 +240,9 @@ TEST(Sweep, MatchesBruteForceOnGeneratedInputs) {
             const HitCounts brute = dc::reference::bruteCounts(input.points, input.discs);
             ASSERT_EQ(brute, dc::reference::sweepCounts(input.points, input.discs))
                 << dc::gen::shapeName(shape) << " seed " << seed;
-            for (const size_t perBand : kBandSizes)
-                ASSERT_EQ(sweep(input.points, input.discs, perBand), brute)
-                    << dc::gen::shapeName(shape) << " seed " << seed << " bands of " << perBand
-                    << "\n"
+            for (const dc::CountTuning& t : tunings())
+                ASSERT_EQ(sweep(input.points, input.discs, t), brute)
+                    << dc::gen::shapeName(shape) << " seed " << seed << ", " << describe(t) << "\n"
                     << describe(input.points, input.discs);
         }
     }
@@ -232,9 +253,9 @@ TEST(Sweep, MatchesTwinOnLargerGeneratedInputs) {
     for (const dc::gen::Shape shape : dc::gen::allShapes()) {
         const dc::Input input = dc::gen::generate(shape, 99, 20'000, 5'000);
         const HitCounts expected = dc::reference::sweepCounts(input.points, input.discs);
-        for (const size_t perBand : kBandSizes)
-            ASSERT_EQ(sweep(input.points, input.discs, perBand), expected)
-                << dc::gen::shapeName(shape) << " bands of " << perBand;
+        for (const dc::CountTuning& t : tunings())
+            ASSERT_EQ(sweep(input.points, input.discs, t), expected)
+                << dc::gen::shapeName(shape) << ", " << describe(t);
     }
 }
 

@@ -1,0 +1,251 @@
+#include "slabs.hpp"
+
+#include <algorithm>
+#include <bit>
+#include <cassert>
+#include <limits>
+
+#include "inlining.hpp"
+
+namespace dc {
+
+#if DC_WIDE_LISTS
+
+namespace {
+
+// Points a slab is made for, on average, with the discs' opens counted as points: few enough
+// that the discs which open in a slab lengthen the list little, many enough that a slab's
+// own work (its opens' loop, the list's compaction) is spread over several points.
+constexpr size_t kItemsPerSlab = 24;
+
+constexpr size_t kGroup = kHeldWideGroup;
+
+// The held discs as five arrays: centre, position, and the x range over which each is held
+// (lo <= x <= hi). Entries past `size`, up to a whole group, are spares that no point finds
+// held, as are those whose range a point lies outside.
+struct WindowList {
+    std::vector<int32_t> cy;
+    std::vector<int32_t> cx;
+    std::vector<int32_t> pos;
+    std::vector<int32_t> lo;
+    std::vector<int32_t> hi;
+    size_t size = 0;
+    size_t capacity = 0;
+};
+
+WindowList makeWindowList(size_t capacity) {
+    WindowList list;
+    const size_t slots = (capacity + kGroup - 1) / kGroup * kGroup + kGroup;
+    list.cy.assign(slots, std::numeric_limits<int32_t>::max());
+    list.cx.assign(slots, std::numeric_limits<int32_t>::max());
+    list.pos.assign(slots, kNoHeld);
+    list.lo.assign(slots, std::numeric_limits<int32_t>::max());
+    list.hi.assign(slots, std::numeric_limits<int32_t>::min());
+    list.capacity = capacity;
+    return list;
+}
+
+int32_t clampToInt32(int64_t v) {
+    return static_cast<int32_t>(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(),
+                                                    std::numeric_limits<int32_t>::max()));
+}
+
+// Drops the entries held only left of x, keeping the others' order; spares take their
+// places. Without branches: each entry is copied to the next free place, which moves on
+// only past an entry that stays.
+void dropLeftOf(WindowList& list, int32_t x) {
+    size_t kept = 0;
+    for (size_t k = 0; k < list.size; ++k) {
+        list.cy[kept] = list.cy[k];
+        list.cx[kept] = list.cx[k];
+        list.pos[kept] = list.pos[k];
+        list.lo[kept] = list.lo[k];
+        list.hi[kept] = list.hi[k];
+        kept += static_cast<size_t>(list.hi[k] >= x);
+    }
+    for (size_t k = kept; k < list.size; ++k) {
+        list.cy[k] = std::numeric_limits<int32_t>::max();
+        list.cx[k] = std::numeric_limits<int32_t>::max();
+        list.pos[k] = kNoHeld;
+        list.lo[k] = std::numeric_limits<int32_t>::max();
+        list.hi[k] = std::numeric_limits<int32_t>::min();
+    }
+    list.size = kept;
+}
+
+// The held neighbours of point p among the entries held at p.x, as listNeighboursWide finds
+// them among all the entries of a HeldList.
+DC_WIDE_TARGET inline HeldNeighbours windowNeighbours(const WindowList& list, Point p) {
+    const __m256i vy = _mm256_set1_epi32(p.y);
+    const __m256i vx = _mm256_set1_epi32(p.x);
+    const __m256i none = _mm256_set1_epi32(kNoHeld);
+    const __m256i ones = _mm256_set1_epi32(-1);
+    __m256i next = none;
+    __m256i before = ones;
+    const size_t groups = std::max<size_t>(1, (list.size + kGroup - 1) / kGroup);
+    for (size_t g = 0; g < groups; ++g) {
+        const size_t k = g * kGroup;
+        const __m256i y = loadHeldWide(list.cy.data() + k);
+        const __m256i at = loadHeldWide(list.pos.data() + k);
+        const __m256i below = _mm256_or_si256(
+            _mm256_cmpgt_epi32(vy, y),
+            _mm256_and_si256(_mm256_cmpeq_epi32(y, vy),
+                             _mm256_cmpgt_epi32(vx, loadHeldWide(list.cx.data() + k))));
+        const __m256i away =
+            _mm256_or_si256(_mm256_cmpgt_epi32(loadHeldWide(list.lo.data() + k), vx),
+                            _mm256_cmpgt_epi32(vx, loadHeldWide(list.hi.data() + k)));
+        next = _mm256_min_epi32(
+            next, _mm256_or_si256(at, _mm256_and_si256(_mm256_or_si256(below, away), none)));
+        before = _mm256_max_epi32(
+            before, _mm256_or_si256(at, _mm256_xor_si256(_mm256_andnot_si256(away, below), ones)));
+    }
+    __m128i n = _mm_min_epi32(_mm256_castsi256_si128(next), _mm256_extracti128_si256(next, 1));
+    __m128i b = _mm_max_epi32(_mm256_castsi256_si128(before), _mm256_extracti128_si256(before, 1));
+    n = _mm_min_epi32(n, _mm_shuffle_epi32(n, _MM_SHUFFLE(1, 0, 3, 2)));
+    b = _mm_max_epi32(b, _mm_shuffle_epi32(b, _MM_SHUFFLE(1, 0, 3, 2)));
+    n = _mm_min_epi32(n, _mm_shuffle_epi32(n, _MM_SHUFFLE(2, 3, 0, 1)));
+    b = _mm_max_epi32(b, _mm_shuffle_epi32(b, _MM_SHUFFLE(2, 3, 0, 1)));
+    return {_mm_cvtsi128_si32(n), _mm_cvtsi128_si32(b)};
+}
+
+// How far ahead of the open it applies the slab sweep asks for a disc and its counter.
+constexpr size_t kOpenLead = 16;
+
+DC_NOINLINE DC_WIDE_TARGET void sweepSlabs(std::span<const Point> points,
+                                           std::span<const size_t> pointStart,
+                                           std::span<const int32_t> opens,
+                                           std::span<const size_t> openStart, int64_t xmin,
+                                           int shift, const ActiveDiscSet& set, size_t capacity,
+                                           int32_t* countAt) {
+    const ActiveDisc* const first = set.discs.data();
+    WindowList list = makeWindowList(capacity);
+    const size_t slabs = pointStart.size() - 1;
+    for (size_t s = 0; s < slabs; ++s) {
+        const size_t pointsBegin = pointStart[s];
+        const size_t pointsEnd = pointStart[s + 1];
+        // Entries held only left of this slab are of no use to it or any later one.
+        dropLeftOf(list, clampToInt32(xmin + (static_cast<int64_t>(s) << shift)));
+        const size_t opensEnd = openStart[s + 1];
+        assert(list.size + (opensEnd - openStart[s]) <= list.capacity && "sweepSlabs: list full");
+        for (size_t k = openStart[s]; k < opensEnd; ++k) {
+            const size_t ahead =
+                static_cast<size_t>(opens[std::min(k + kOpenLead, opens.size() - 1)]);
+            __builtin_prefetch(first + ahead);
+            __builtin_prefetch(countAt + ahead, 1);
+            const int32_t at = opens[k];
+            const ActiveDisc& d = first[at];
+            const size_t e = list.size++;
+            list.cy[e] = d.cy;
+            list.cx[e] = d.cx;
+            list.pos[e] = at;
+            list.lo[e] = clampToInt32(int64_t{d.cx} - d.r);
+            list.hi[e] = clampToInt32(int64_t{d.cx} + d.r);
+        }
+        for (size_t i = pointsBegin; i < pointsEnd; ++i) {
+            const Point p = points[i];
+            const HeldNeighbours nb = windowNeighbours(list, p);
+            const bool has1 = nb.next != kNoHeld;
+            const bool has0 = nb.before >= 0;
+            const uint32_t c1 = whereHeld(nb.next, has1);
+            const uint32_t c0 = whereHeld(nb.before, has0);
+            const bool h1 = has1 & holdsHeld(first[c1], p);
+            const bool h0 = has0 & holdsHeld(first[c0], p);
+            countAt[h1 ? c1 : c0] += static_cast<int32_t>(h1 | h0);
+        }
+    }
+}
+
+}  // namespace
+
+bool slabsAvailable() {
+    return wideListsAvailable();
+}
+
+bool countBySlabs(std::span<const Point> points, const ActiveDiscSet& set, size_t capacity,
+                  SortScratch& scratch, std::vector<int32_t>& counts) {
+    assert(set.slotOf.empty() && "countBySlabs: centres repeat");
+    const size_t n = points.size();
+    const size_t m = set.discs.size();
+    counts.assign(m, 0);
+    if (n == 0 || m == 0) return true;
+    if (!slabsAvailable()) return false;
+    int32_t low = std::numeric_limits<int32_t>::max();
+    int32_t high = std::numeric_limits<int32_t>::min();
+    for (const Point& p : points) {
+        low = std::min(low, p.x);
+        high = std::max(high, p.x);
+    }
+    const int64_t xmin = low;
+    const auto span = static_cast<uint64_t>(int64_t{high} - xmin);
+    const size_t wanted = std::bit_ceil(std::max<size_t>(1, (n + m) / kItemsPerSlab));
+    int shift = 0;
+    while ((span >> shift) >= wanted)
+        ++shift;
+    const size_t slabs = static_cast<size_t>(span >> shift) + 1;
+    const auto slabOf = [xmin, shift](int64_t x) {
+        return static_cast<size_t>(static_cast<uint64_t>(x - xmin) >> shift);
+    };
+
+    // The discs by the slab where they open (the first, for those that open left of every
+    // point), and the points by slab; discs held only left or right of every point are left
+    // out. Counted, then placed. The counts of opens and of the slabs where discs end tell
+    // how long the list will be at each slab: longer than it may be (many discs crossing one
+    // vertical line) ends this before the points are counted.
+    std::vector<size_t> openStart(slabs + 1, 0);
+    std::vector<size_t> ends(slabs + 1, 0);  // then: discs dropped before each slab
+    for (const ActiveDisc& d : set.discs) {
+        const int64_t lo = int64_t{d.cx} - d.r;
+        const int64_t hi = int64_t{d.cx} + d.r;
+        if (hi < xmin || lo > high) continue;
+        ++openStart[slabOf(std::max(lo, xmin)) + 1];
+        if (hi < high) ++ends[slabOf(hi) + 1];
+    }
+    size_t opened = 0;
+    size_t dropped = 0;
+    for (size_t s = 0; s < slabs; ++s) {
+        dropped += ends[s];
+        opened += openStart[s + 1];
+        if (opened - dropped > capacity) return false;
+    }
+    std::vector<size_t> pointStart(slabs + 1, 0);
+    for (const Point& p : points)
+        ++pointStart[slabOf(p.x) + 1];
+    for (size_t s = 0; s < slabs; ++s) {
+        pointStart[s + 1] += pointStart[s];
+        openStart[s + 1] += openStart[s];
+    }
+    const std::span<Point> grouped = scratch.as<Point>(n);
+    {
+        std::vector<size_t> at(pointStart.begin(), pointStart.end() - 1);
+        for (const Point& p : points)
+            grouped[at[slabOf(p.x)]++] = p;
+    }
+    std::vector<int32_t> opens(openStart.back());
+    {
+        std::vector<size_t> at(openStart.begin(), openStart.end() - 1);
+        for (size_t i = 0; i < m; ++i) {
+            const ActiveDisc& d = set.discs[i];
+            const int64_t lo = int64_t{d.cx} - d.r;
+            if (int64_t{d.cx} + d.r < xmin || lo > high) continue;
+            opens[at[slabOf(std::max(lo, xmin))]++] = static_cast<int32_t>(i);
+        }
+    }
+    sweepSlabs(grouped, pointStart, opens, openStart, xmin, shift, set, capacity, counts.data());
+    return true;
+}
+
+#else
+
+bool slabsAvailable() {
+    return false;
+}
+
+bool countBySlabs(std::span<const Point>, const ActiveDiscSet& set, size_t, SortScratch&,
+                  std::vector<int32_t>& counts) {
+    counts.assign(set.discs.size(), 0);
+    return false;
+}
+
+#endif
+
+}  // namespace dc

@@ -1,0 +1,34 @@
+// The slab sweep: the sweep of sweep.hpp for discs with distinct centres, on points that are
+// only grouped by narrow vertical slabs instead of sorted, and without close events.
+//
+// Why: the held discs carry the x range over which they are held, and a point's pass over
+// them leaves out those not held at its own x. Discs can then join the list a little early
+// (at the start of the slab where they open) and leave it a little late (at the first slab
+// past their right edge), so the points need only be grouped by slab and the discs by the
+// slab where they open: one counting pass each, in place of three radix passes over the
+// points and two sorts of events, and no event is due at any single point, which takes the
+// branches that mispredict with every other point out of the sweep. The result is the
+// exact sweep's: at a point the discs that the pass keeps are those that the line crosses
+// there, as in the event sweep, and the two candidates follow from them in the same way.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "active_set.hpp"
+#include "radix_sort.hpp"
+#include "records.hpp"
+
+namespace dc {
+
+// Counts by position, as the event sweep would for `points` (in any order) and the set's
+// discs, which must have distinct centres. `scratch` is a buffer the grouping may use.
+// False, with `counts` meaningless, when more than `capacity` discs would be held at once
+// (the caller then takes the event sweep); only where the CPU has AVX2 (slabsAvailable).
+bool countBySlabs(std::span<const Point> points, const ActiveDiscSet& set, size_t capacity,
+                  SortScratch& scratch, std::vector<int32_t>& counts);
+
+bool slabsAvailable();
+
+}  // namespace dc
