@@ -1,10 +1,12 @@
 // The sweep's stages: sorting the points into sweep order (sortPoints) and counting over
-// sorted points with the active set and the event queue (countHits), items being points; and
-// all of it together (countAll), items being input integers as in run.py's ns per integer.
+// sorted points with the active set and the event queue (countHits), or over unsorted points
+// by slabs (countBySlabs), items being points; and all of it together (countAll), items
+// being input integers as in run.py's ns per integer.
 #include <algorithm>
 
 #include "bench_support.hpp"
 #include "events.hpp"
+#include "slabs.hpp"
 #include "sweep.hpp"
 
 namespace {
@@ -90,6 +92,35 @@ void BM_CountHitsBitmap(benchmark::State& state) {
     countHitsWith(state, {0, false});
 }
 BENCHMARK(BM_CountHitsBitmap)->Apply(dc::bench::sizesAndShapes)->Unit(benchmark::kMicrosecond);
+
+// The slab sweep over the same set and the points in input order (it needs no sort), grid
+// only (the column crosses more discs at one x than a list takes). countAll runs it band by
+// band with a list of kWideHeldListCapacity; over the whole grid at once it needs a longer
+// one.
+void BM_CountBySlabs(benchmark::State& state) {
+    const dc::bench::BenchInput& b = benchInput(state.range(0));
+    const dc::ActiveDiscSet set = dc::makeActiveDiscSet(b.input.discs);
+    constexpr size_t kCapacity = 1024;
+    dc::SortScratch scratch;
+    std::vector<int32_t> counts;
+    if (!dc::bench::check(state, dc::countBySlabs(b.input.points, set, kCapacity, scratch, counts),
+                          "countBySlabs declines the grid"))
+        return;
+    dc::HitCounts hits(counts.size(), 0);
+    for (size_t i = 0; i < counts.size(); ++i)
+        hits[static_cast<size_t>(set.discs[i].id)] = counts[i];
+    std::vector<dc::Point> sorted = b.input.points;
+    std::sort(sorted.begin(), sorted.end(), pointBefore);
+    if (!dc::bench::check(state, hits == dc::bench::bruteForceCounts(sorted, b.input.discs),
+                          "countBySlabs differs from brute force"))
+        return;
+    for (auto _ : state) {
+        dc::countBySlabs(b.input.points, set, kCapacity, scratch, counts);
+        benchmark::DoNotOptimize(counts.data());
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(b.input.points.size()));
+}
+BENCHMARK(BM_CountBySlabs)->Apply(dc::bench::sizes)->Unit(benchmark::kMicrosecond);
 
 // The whole computation after reading, as the program runs it: building the set and the
 // events, sorting the points and the sweep. Each iteration consumes a copy of the input, made

@@ -111,6 +111,9 @@ DC_WIDE_TARGET inline HeldNeighbours windowNeighbours(const WindowList& list, Po
 // How far ahead of the open it applies the slab sweep asks for a disc and its counter.
 constexpr size_t kOpenLead = 16;
 
+// Sweeps the slabs left to right: at each, the entries held only left of it go, the discs
+// that open in it come, and each of its points takes the first of its two candidates among
+// the entries held at its x that holds it. The list never overflows: the caller has counted.
 DC_NOINLINE DC_WIDE_TARGET void sweepSlabs(std::span<const Point> points,
                                            std::span<const size_t> pointStart,
                                            std::span<const int32_t> opens,
