@@ -400,7 +400,9 @@ HitCounts countAll(Input& input, CountTuning tuning) {
         const Bands bands = makeBands(sorted, std::max<size_t>(tuning.discsPerBand, 1));
         const size_t count = bandCount(bands);
         if (count == 1) {  // no copies: the points beyond every disc are dropped in place
-            std::erase_if(input.points, [&](Point p) { return bandOf(bands, p.y) != 0; });
+            const int64_t low = bands.low;
+            const int64_t high = bands.top[0];
+            std::erase_if(input.points, [=](Point p) { return p.y < low || p.y > high; });
             if (!input.points.empty())
                 sweepBand(input.points, std::move(sorted), nullptr, tuning, discCount, hits);
         } else {
