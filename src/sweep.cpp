@@ -350,10 +350,12 @@ HitCounts countHits(std::span<const Point> points, ActiveDiscSet& set, const Eve
 
 namespace {
 
-// Sorts and sweeps one band's points with a set over its discs, and puts the band's counts
-// into `hits` by id, which is sized for all discs when first written. `shared` is the sorts'
-// buffer where bands share one; without it each sort takes its own and frees it at once, so
-// that its pages serve the next list (a lone band's buffer is as large as its lists).
+// Counts one band's points with a set over its discs, by the slab sweep where it can (distinct
+// centres, no more discs crossing one vertical line than the list takes), else by sorting
+// the points and the events for the event sweep, and puts the band's counts into `hits` by
+// id, which is sized for all discs when first written. `shared` is the sorts' buffer where
+// bands share one; without it each sort takes its own and frees it at once, so that its
+// pages serve the next list (a lone band's buffer is as large as its lists).
 void sweepBand(std::span<Point> points, std::vector<ActiveDisc>&& discs, SortScratch* shared,
                const CountTuning& tuning, size_t discCount, HitCounts& hits) {
     ActiveDiscSet set = makeActiveDiscSet(std::move(discs), RankIndex::Later);
