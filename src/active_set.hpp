@@ -473,6 +473,19 @@ inline uint32_t whereHeld(int32_t pos, bool found) {
     return static_cast<uint32_t>(pos) & (0u - static_cast<uint32_t>(found));
 }
 
+// Credits p to the first of its neighbours that holds it, if either does; both must be held
+// at p.x. Tests both, without branches.
+inline void creditNeighbours(HeldNeighbours nb, const ActiveDisc* first, Point p,
+                             int32_t* countAt) {
+    const bool has1 = nb.next != kNoHeld;
+    const bool has0 = nb.before >= 0;
+    const uint32_t c1 = whereHeld(nb.next, has1);
+    const uint32_t c0 = whereHeld(nb.before, has0);
+    const bool h1 = has1 & holdsHeld(first[c1], p);
+    const bool h0 = has0 & holdsHeld(first[c0], p);
+    countAt[h1 ? c1 : c0] += static_cast<int32_t>(h1 | h0);
+}
+
 inline HeldNeighbours listNeighbours(const HeldList& list, int32_t px, int32_t py) {
     const size_t groups = heldGroups(list);
     const int32_t* const cy = list.cy.data();
@@ -540,6 +553,18 @@ DC_WIDE_TARGET inline __m256i loadHeldWide(const int32_t* at) {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
 }
 
+// The least of `next`'s lanes and the greatest of `before`'s: the neighbours an AVX2 pass
+// has gathered lane by lane.
+DC_WIDE_TARGET inline HeldNeighbours reduceNeighboursWide(__m256i next, __m256i before) {
+    __m128i n = _mm_min_epi32(_mm256_castsi256_si128(next), _mm256_extracti128_si256(next, 1));
+    __m128i b = _mm_max_epi32(_mm256_castsi256_si128(before), _mm256_extracti128_si256(before, 1));
+    n = _mm_min_epi32(n, _mm_shuffle_epi32(n, _MM_SHUFFLE(1, 0, 3, 2)));
+    b = _mm_max_epi32(b, _mm_shuffle_epi32(b, _MM_SHUFFLE(1, 0, 3, 2)));
+    n = _mm_min_epi32(n, _mm_shuffle_epi32(n, _MM_SHUFFLE(2, 3, 0, 1)));
+    b = _mm_max_epi32(b, _mm_shuffle_epi32(b, _MM_SHUFFLE(2, 3, 0, 1)));
+    return {_mm_cvtsi128_si32(n), _mm_cvtsi128_si32(b)};
+}
+
 DC_WIDE_TARGET inline HeldNeighbours listNeighboursWide(const HeldList& list, int32_t px,
                                                         int32_t py) {
     const __m256i vy = _mm256_set1_epi32(py);
@@ -559,13 +584,7 @@ DC_WIDE_TARGET inline HeldNeighbours listNeighboursWide(const HeldList& list, in
         next = _mm256_min_epi32(next, _mm256_or_si256(p, _mm256_and_si256(below, none)));
         before = _mm256_max_epi32(before, _mm256_or_si256(p, _mm256_andnot_si256(below, ones)));
     }
-    __m128i n = _mm_min_epi32(_mm256_castsi256_si128(next), _mm256_extracti128_si256(next, 1));
-    __m128i b = _mm_max_epi32(_mm256_castsi256_si128(before), _mm256_extracti128_si256(before, 1));
-    n = _mm_min_epi32(n, _mm_shuffle_epi32(n, _MM_SHUFFLE(1, 0, 3, 2)));
-    b = _mm_max_epi32(b, _mm_shuffle_epi32(b, _MM_SHUFFLE(1, 0, 3, 2)));
-    n = _mm_min_epi32(n, _mm_shuffle_epi32(n, _MM_SHUFFLE(2, 3, 0, 1)));
-    b = _mm_max_epi32(b, _mm_shuffle_epi32(b, _MM_SHUFFLE(2, 3, 0, 1)));
-    return {_mm_cvtsi128_si32(n), _mm_cvtsi128_si32(b)};
+    return reduceNeighboursWide(next, before);
 }
 #else
 #define DC_WIDE_LISTS 0

@@ -99,13 +99,7 @@ DC_WIDE_TARGET inline HeldNeighbours windowNeighbours(const WindowList& list, Po
         before = _mm256_max_epi32(
             before, _mm256_or_si256(at, _mm256_xor_si256(_mm256_andnot_si256(away, below), ones)));
     }
-    __m128i n = _mm_min_epi32(_mm256_castsi256_si128(next), _mm256_extracti128_si256(next, 1));
-    __m128i b = _mm_max_epi32(_mm256_castsi256_si128(before), _mm256_extracti128_si256(before, 1));
-    n = _mm_min_epi32(n, _mm_shuffle_epi32(n, _MM_SHUFFLE(1, 0, 3, 2)));
-    b = _mm_max_epi32(b, _mm_shuffle_epi32(b, _MM_SHUFFLE(1, 0, 3, 2)));
-    n = _mm_min_epi32(n, _mm_shuffle_epi32(n, _MM_SHUFFLE(2, 3, 0, 1)));
-    b = _mm_max_epi32(b, _mm_shuffle_epi32(b, _MM_SHUFFLE(2, 3, 0, 1)));
-    return {_mm_cvtsi128_si32(n), _mm_cvtsi128_si32(b)};
+    return reduceNeighboursWide(next, before);
 }
 
 // How far ahead of the open it applies the slab sweep asks for a disc and its counter.
@@ -146,14 +140,7 @@ DC_NOINLINE DC_WIDE_TARGET void sweepSlabs(std::span<const Point> points,
         }
         for (size_t i = pointsBegin; i < pointsEnd; ++i) {
             const Point p = points[i];
-            const HeldNeighbours nb = windowNeighbours(list, p);
-            const bool has1 = nb.next != kNoHeld;
-            const bool has0 = nb.before >= 0;
-            const uint32_t c1 = whereHeld(nb.next, has1);
-            const uint32_t c0 = whereHeld(nb.before, has0);
-            const bool h1 = has1 & holdsHeld(first[c1], p);
-            const bool h0 = has0 & holdsHeld(first[c0], p);
-            countAt[h1 ? c1 : c0] += static_cast<int32_t>(h1 | h0);
+            creditNeighbours(windowNeighbours(list, p), first, p, countAt);
         }
     }
 }

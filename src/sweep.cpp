@@ -154,13 +154,7 @@ DC_ALWAYS_INLINE inline size_t listPointsWith(ListRun& run, size_t from, size_t 
         else
 #endif
             nb = listNeighbours(list, p.x, p.y);
-        const bool has1 = nb.next != kNoHeld;
-        const bool has0 = nb.before >= 0;
-        const uint32_t c1 = whereHeld(nb.next, has1);
-        const uint32_t c0 = whereHeld(nb.before, has0);
-        const bool h1 = has1 & holdsHeld(first[c1], p);
-        const bool h0 = has0 & holdsHeld(first[c0], p);
-        countAt[h1 ? c1 : c0] += static_cast<int32_t>(h1 | h0);
+        creditNeighbours(nb, first, p, countAt);
     }
     run.nextOpen = nextOpen;
     run.nextClose = nextClose;
