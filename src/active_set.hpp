@@ -565,6 +565,16 @@ DC_WIDE_TARGET inline HeldNeighbours reduceNeighboursWide(__m256i next, __m256i 
     return {_mm_cvtsi128_si32(n), _mm_cvtsi128_si32(b)};
 }
 
+// For the eight entries from k of centre arrays cy and cx: all ones where the centre comes
+// before the point (vy, vx) in centre order, else zero.
+DC_WIDE_TARGET inline __m256i centresBeforeWide(const int32_t* cy, const int32_t* cx, size_t k,
+                                                __m256i vy, __m256i vx) {
+    const __m256i y = loadHeldWide(cy + k);
+    return _mm256_or_si256(
+        _mm256_cmpgt_epi32(vy, y),
+        _mm256_and_si256(_mm256_cmpeq_epi32(y, vy), _mm256_cmpgt_epi32(vx, loadHeldWide(cx + k))));
+}
+
 DC_WIDE_TARGET inline HeldNeighbours listNeighboursWide(const HeldList& list, int32_t px,
                                                         int32_t py) {
     const __m256i vy = _mm256_set1_epi32(py);
@@ -575,12 +585,8 @@ DC_WIDE_TARGET inline HeldNeighbours listNeighboursWide(const HeldList& list, in
     __m256i before = ones;
     for (size_t g = 0; g < heldGroups<kHeldWideGroup>(list); ++g) {
         const size_t k = g * kHeldWideGroup;
-        const __m256i y = loadHeldWide(list.cy.data() + k);
         const __m256i p = loadHeldWide(list.pos.data() + k);
-        const __m256i below = _mm256_or_si256(
-            _mm256_cmpgt_epi32(vy, y),
-            _mm256_and_si256(_mm256_cmpeq_epi32(y, vy),
-                             _mm256_cmpgt_epi32(vx, loadHeldWide(list.cx.data() + k))));
+        const __m256i below = centresBeforeWide(list.cy.data(), list.cx.data(), k, vy, vx);
         next = _mm256_min_epi32(next, _mm256_or_si256(p, _mm256_and_si256(below, none)));
         before = _mm256_max_epi32(before, _mm256_or_si256(p, _mm256_andnot_si256(below, ones)));
     }

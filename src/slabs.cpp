@@ -85,12 +85,8 @@ DC_WIDE_TARGET inline HeldNeighbours windowNeighbours(const WindowList& list, Po
     const size_t groups = std::max<size_t>(1, (list.size + kGroup - 1) / kGroup);
     for (size_t g = 0; g < groups; ++g) {
         const size_t k = g * kGroup;
-        const __m256i y = loadHeldWide(list.cy.data() + k);
         const __m256i at = loadHeldWide(list.pos.data() + k);
-        const __m256i below = _mm256_or_si256(
-            _mm256_cmpgt_epi32(vy, y),
-            _mm256_and_si256(_mm256_cmpeq_epi32(y, vy),
-                             _mm256_cmpgt_epi32(vx, loadHeldWide(list.cx.data() + k))));
+        const __m256i below = centresBeforeWide(list.cy.data(), list.cx.data(), k, vy, vx);
         const __m256i away =
             _mm256_or_si256(_mm256_cmpgt_epi32(loadHeldWide(list.lo.data() + k), vx),
                             _mm256_cmpgt_epi32(vx, loadHeldWide(list.hi.data() + k)));
