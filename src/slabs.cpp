@@ -161,8 +161,19 @@ bool countBySlabs(std::span<const Point> points, const ActiveDiscSet& set, size_
         low = std::min(low, p.x);
         high = std::max(high, p.x);
     }
-    const int64_t xmin = low;
-    const auto span = static_cast<uint64_t>(int64_t{high} - xmin);
+    // The slabs span only the x range where points and discs meet: where the discs crowd one
+    // part of a wide input, slabs over the empty rest would make those over the discs wide
+    // and their lists long. The points beyond it, which no disc can hold, are set aside.
+    int64_t reachLeft = std::numeric_limits<int64_t>::max();
+    int64_t reachRight = std::numeric_limits<int64_t>::min();
+    for (const ActiveDisc& d : set.discs) {
+        reachLeft = std::min(reachLeft, int64_t{d.cx} - d.r);
+        reachRight = std::max(reachRight, int64_t{d.cx} + d.r);
+    }
+    const int64_t xmin = std::max<int64_t>(low, reachLeft);
+    const int64_t xmax = std::min<int64_t>(high, reachRight);
+    if (xmin > xmax) return true;
+    const auto span = static_cast<uint64_t>(xmax - xmin);
     const size_t wanted = std::bit_ceil(std::max<size_t>(1, (n + m) / kItemsPerSlab));
     int shift = 0;
     while ((span >> shift) >= wanted)
@@ -172,8 +183,8 @@ bool countBySlabs(std::span<const Point> points, const ActiveDiscSet& set, size_
         return static_cast<size_t>(static_cast<uint64_t>(x - xmin) >> shift);
     };
 
-    // The discs by the slab where they open (the first, for those that open left of every
-    // point), and the points by slab; discs held only left or right of every point are left
+    // The discs by the slab where they open (the first, for those that open left of the
+    // range), and the points by slab; discs held only left or right of the range are left
     // out. Counted, then placed. The counts of opens and of the slabs where discs end tell
     // how long the list will be at each slab: longer than it may be (many discs crossing one
     // vertical line) ends this before the points are counted.
@@ -182,9 +193,9 @@ bool countBySlabs(std::span<const Point> points, const ActiveDiscSet& set, size_
     for (const ActiveDisc& d : set.discs) {
         const int64_t lo = int64_t{d.cx} - d.r;
         const int64_t hi = int64_t{d.cx} + d.r;
-        if (hi < xmin || lo > high) continue;
+        if (hi < xmin || lo > xmax) continue;
         ++openStart[slabOf(std::max(lo, xmin)) + 1];
-        if (hi < high) ++ends[slabOf(hi) + 1];
+        if (hi < xmax) ++ends[slabOf(hi) + 1];
     }
     size_t opened = 0;
     size_t dropped = 0;
@@ -193,30 +204,41 @@ bool countBySlabs(std::span<const Point> points, const ActiveDiscSet& set, size_
         opened += openStart[s + 1];
         if (opened - dropped > capacity) return false;
     }
-    std::vector<size_t> pointStart(slabs + 1, 0);
-    for (const Point& p : points)
-        ++pointStart[slabOf(p.x) + 1];
-    for (size_t s = 0; s < slabs; ++s) {
-        pointStart[s + 1] += pointStart[s];
-        openStart[s + 1] += openStart[s];
-    }
+    // Points outside the range go to one more slab, past the last, which is not swept. The
+    // test costs a few instructions a point, so it is made only where some lie outside.
+    std::vector<size_t> pointStart(slabs + 2, 0);
     const std::span<Point> grouped = scratch.as<Point>(n);
-    {
+    const auto groupPoints = [&](auto pointSlab) {
+        for (const Point& p : points)
+            ++pointStart[pointSlab(p.x) + 1];
+        for (size_t s = 0; s <= slabs; ++s)
+            pointStart[s + 1] += pointStart[s];
         std::vector<size_t> at(pointStart.begin(), pointStart.end() - 1);
         for (const Point& p : points)
-            grouped[at[slabOf(p.x)]++] = p;
+            grouped[at[pointSlab(p.x)]++] = p;
+    };
+    if (low < xmin || high > xmax) {
+        groupPoints([&](int32_t x) {
+            const bool inside = (x >= xmin) & (x <= xmax);
+            return inside ? slabOf(x) : slabs;
+        });
+    } else {
+        groupPoints(slabOf);
     }
+    for (size_t s = 0; s < slabs; ++s)
+        openStart[s + 1] += openStart[s];
     std::vector<int32_t> opens(openStart.back());
     {
         std::vector<size_t> at(openStart.begin(), openStart.end() - 1);
         for (size_t i = 0; i < m; ++i) {
             const ActiveDisc& d = set.discs[i];
             const int64_t lo = int64_t{d.cx} - d.r;
-            if (int64_t{d.cx} + d.r < xmin || lo > high) continue;
+            if (int64_t{d.cx} + d.r < xmin || lo > xmax) continue;
             opens[at[slabOf(std::max(lo, xmin))]++] = static_cast<int32_t>(i);
         }
     }
-    sweepSlabs(grouped, pointStart, opens, openStart, xmin, shift, set, capacity, counts.data());
+    sweepSlabs(grouped, std::span(pointStart).first(slabs + 1), opens, openStart, xmin, shift, set,
+               capacity, counts.data());
     return true;
 }
 
