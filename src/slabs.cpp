@@ -1,6 +1,7 @@
 #include "slabs.hpp"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cassert>
 #include <limits>
@@ -98,6 +99,12 @@ DC_WIDE_TARGET inline HeldNeighbours windowNeighbours(const WindowList& list, Po
     return reduceNeighboursWide(next, before);
 }
 
+// Points whose neighbours a slab finds before it credits any of them. Why: a point's credit
+// waits on its pass, the reduction and then two disc records read by position; found a run
+// of points at a time, the passes follow one another and the credits' reads overlap, where
+// point by point the processor's window held little more than one point's chain.
+constexpr size_t kCreditLag = 32;
+
 // How far ahead of the open it applies the slab sweep asks for a disc and its counter.
 constexpr size_t kOpenLead = 16;
 
@@ -134,9 +141,13 @@ DC_NOINLINE DC_WIDE_TARGET void sweepSlabs(std::span<const Point> points,
             list.lo[e] = clampToInt32(int64_t{d.cx} - d.r);
             list.hi[e] = clampToInt32(int64_t{d.cx} + d.r);
         }
-        for (size_t i = pointsBegin; i < pointsEnd; ++i) {
-            const Point p = points[i];
-            creditNeighbours(windowNeighbours(list, p), first, p, countAt);
+        for (size_t i = pointsBegin; i < pointsEnd; i += kCreditLag) {
+            const size_t end = std::min(pointsEnd, i + kCreditLag);
+            std::array<HeldNeighbours, kCreditLag> found;
+            for (size_t j = i; j < end; ++j)
+                found[j - i] = windowNeighbours(list, points[j]);
+            for (size_t j = i; j < end; ++j)
+                creditNeighbours(found[j - i], first, points[j], countAt);
         }
     }
 }
