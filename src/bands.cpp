@@ -97,10 +97,17 @@ BandedPoints partitionPoints(std::span<const Point> points, const Bands& bands) 
         at[b + 1] += at[b];
     out.start.assign(at.begin(), at.begin() + static_cast<ptrdiff_t>(count) + 1);
     out.points = out.storage.as<Point>(out.start.back());
+    // With the heads and the source in locals the compiler keeps its cursor in a register;
+    // through the span it kept it on the stack, a store and a load a point on the loop's
+    // critical path.
     Point* const placed = out.points.data();
-    for (const Point& p : points) {
+    size_t* const heads = at.data();
+    const Point* const source = points.data();
+    const size_t n = points.size();
+    for (size_t i = 0; i < n; ++i) {
+        const Point p = source[i];
         const size_t b = bandOf(find, p.y);
-        if (b < count) placed[at[b]++] = p;
+        if (b < count) placed[heads[b]++] = p;
     }
     return out;
 }
