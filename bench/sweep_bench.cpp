@@ -17,6 +17,13 @@ bool pointBefore(const dc::Point& a, const dc::Point& b) {
     return a.x != b.x ? a.x < b.x : a.y < b.y;
 }
 
+// The brute force's counts for an input whose points are in any order.
+dc::HitCounts bruteForceOf(const dc::Input& input) {
+    std::vector<dc::Point> sorted = input.points;
+    std::sort(sorted.begin(), sorted.end(), pointBefore);
+    return dc::bench::bruteForceCounts(sorted, input.discs);
+}
+
 // Each iteration sorts a fresh copy of the points in input order; the copy is timed too, and
 // BM_CopyPoints measures it alone.
 void BM_SortPoints(benchmark::State& state) {
@@ -109,9 +116,7 @@ void BM_CountBySlabs(benchmark::State& state) {
     dc::HitCounts hits(counts.size(), 0);
     for (size_t i = 0; i < counts.size(); ++i)
         hits[static_cast<size_t>(set.discs[i].id)] = counts[i];
-    std::vector<dc::Point> sorted = b.input.points;
-    std::sort(sorted.begin(), sorted.end(), pointBefore);
-    if (!dc::bench::check(state, hits == dc::bench::bruteForceCounts(sorted, b.input.discs),
+    if (!dc::bench::check(state, hits == bruteForceOf(b.input),
                           "countBySlabs differs from brute force"))
         return;
     for (auto _ : state) {
@@ -130,9 +135,7 @@ void BM_CountAll(benchmark::State& state) {
     state.SetLabel(dc::bench::shapeLabel(state.range(1)));
     dc::Input input = b.input;
     const dc::HitCounts hits = dc::countAll(input);
-    std::vector<dc::Point> sorted = b.input.points;
-    std::sort(sorted.begin(), sorted.end(), pointBefore);
-    if (!dc::bench::check(state, hits == dc::bench::bruteForceCounts(sorted, b.input.discs),
+    if (!dc::bench::check(state, hits == bruteForceOf(b.input),
                           "countAll differs from brute force"))
         return;
     for (auto _ : state) {
