@@ -459,11 +459,15 @@ struct HeldNeighbours {
 // needed. A point's outcome is as unpredictable as the point, so a branch would cost a
 // misprediction every other point. For a disc not held the result is meaningless but
 // defined (unsigned products wrap); callers mask it.
-inline bool holdsHeld(const ActiveDisc& d, Point p) {
-    const auto dx = static_cast<uint64_t>(int64_t{d.cx} - p.x);
-    const int64_t dy = int64_t{d.cy} - p.y;
+inline bool holdsHeld(int32_t cx, int32_t cy, uint64_t reach, Point p) {
+    const auto dx = static_cast<uint64_t>(int64_t{cx} - p.x);
+    const int64_t dy = int64_t{cy} - p.y;
     const uint64_t ady = std::min(static_cast<uint64_t>(dy < 0 ? -dy : dy), uint64_t{1} << 31);
-    return dx * dx + ady * ady <= squaredReach(d.r);
+    return dx * dx + ady * ady <= reach;
+}
+
+inline bool holdsHeld(const ActiveDisc& d, Point p) {
+    return holdsHeld(d.cx, d.cy, squaredReach(d.r), p);
 }
 
 // The position of a candidate, or 0 (a valid position to read) when there is none: by a mask,

@@ -21,27 +21,45 @@ constexpr size_t kItemsPerSlab = 24;
 
 constexpr size_t kGroup = kHeldWideGroup;
 
-// The held discs as five arrays: centre, position, and the x range over which each is held
-// (lo <= x <= hi). Entries past `size`, up to a whole group, are spares that no point finds
-// held, as are those whose range a point lies outside.
+// An entry's key in the list pass is its disc's position shifted up past its own place in
+// the list: the least and greatest keys are still the neighbours in centre order, and they
+// also tell where the candidates' centres and reaches lie in the list. Why: the credit then
+// reads a handful of short arrays that the pass has just read, instead of two disc records
+// scattered over the whole set, and takes each disc's squared reach as it was worked out
+// once, when the disc opened, instead of once for every point tested.
+constexpr int kSlotBits = 10;
+constexpr uint32_t kSlotMask = (1u << kSlotBits) - 1;
+// Positions from this on would make a key that is kNoHeld or overflows.
+constexpr size_t kKeyedPositions = (size_t{1} << (31 - kSlotBits)) - 1;
+
+// The held discs as arrays: centre, key, the x range over which each is held (lo <= x <=
+// hi) and squared reach. Entries past `size`, up to a whole group, are spares that no point
+// finds held, as are those whose range a point lies outside.
 struct WindowList {
     std::vector<int32_t> cy;
     std::vector<int32_t> cx;
-    std::vector<int32_t> pos;
+    std::vector<int32_t> key;
     std::vector<int32_t> lo;
     std::vector<int32_t> hi;
+    std::vector<uint64_t> reach;
     size_t size = 0;
     size_t capacity = 0;
 };
+
+int32_t keyOf(int32_t pos, size_t slot) {
+    return static_cast<int32_t>((static_cast<uint32_t>(pos) << kSlotBits) |
+                                static_cast<uint32_t>(slot));
+}
 
 WindowList makeWindowList(size_t capacity) {
     WindowList list;
     const size_t slots = (capacity + kGroup - 1) / kGroup * kGroup + kGroup;
     list.cy.assign(slots, std::numeric_limits<int32_t>::max());
     list.cx.assign(slots, std::numeric_limits<int32_t>::max());
-    list.pos.assign(slots, kNoHeld);
+    list.key.assign(slots, kNoHeld);
     list.lo.assign(slots, std::numeric_limits<int32_t>::max());
     list.hi.assign(slots, std::numeric_limits<int32_t>::min());
+    list.reach.assign(slots, 0);
     list.capacity = capacity;
     return list;
 }
@@ -53,29 +71,32 @@ int32_t clampToInt32(int64_t v) {
 
 // Drops the entries held only left of x, keeping the others' order; spares take their
 // places. Without branches: each entry is copied to the next free place, which moves on
-// only past an entry that stays.
+// only past an entry that stays, and its key is given that place.
 void dropLeftOf(WindowList& list, int32_t x) {
     size_t kept = 0;
     for (size_t k = 0; k < list.size; ++k) {
         list.cy[kept] = list.cy[k];
         list.cx[kept] = list.cx[k];
-        list.pos[kept] = list.pos[k];
+        list.key[kept] = static_cast<int32_t>((static_cast<uint32_t>(list.key[k]) & ~kSlotMask) |
+                                              static_cast<uint32_t>(kept));
         list.lo[kept] = list.lo[k];
         list.hi[kept] = list.hi[k];
+        list.reach[kept] = list.reach[k];
         kept += static_cast<size_t>(list.hi[k] >= x);
     }
     for (size_t k = kept; k < list.size; ++k) {
         list.cy[k] = std::numeric_limits<int32_t>::max();
         list.cx[k] = std::numeric_limits<int32_t>::max();
-        list.pos[k] = kNoHeld;
+        list.key[k] = kNoHeld;
         list.lo[k] = std::numeric_limits<int32_t>::max();
         list.hi[k] = std::numeric_limits<int32_t>::min();
+        list.reach[k] = 0;
     }
     list.size = kept;
 }
 
-// The held neighbours of point p among the entries held at p.x, as listNeighboursWide finds
-// them among all the entries of a HeldList.
+// The keys of point p's held neighbours among the entries held at p.x (kNoHeld and -1 for
+// none), as listNeighboursWide finds the positions among all the entries of a HeldList.
 DC_WIDE_TARGET inline HeldNeighbours windowNeighbours(const WindowList& list, Point p) {
     const __m256i vy = _mm256_set1_epi32(p.y);
     const __m256i vx = _mm256_set1_epi32(p.x);
@@ -86,7 +107,7 @@ DC_WIDE_TARGET inline HeldNeighbours windowNeighbours(const WindowList& list, Po
     const size_t groups = std::max<size_t>(1, (list.size + kGroup - 1) / kGroup);
     for (size_t g = 0; g < groups; ++g) {
         const size_t k = g * kGroup;
-        const __m256i at = loadHeldWide(list.pos.data() + k);
+        const __m256i at = loadHeldWide(list.key.data() + k);
         const __m256i below = centresBeforeWide(list.cy.data(), list.cx.data(), k, vy, vx);
         const __m256i away =
             _mm256_or_si256(_mm256_cmpgt_epi32(loadHeldWide(list.lo.data() + k), vx),
@@ -99,8 +120,24 @@ DC_WIDE_TARGET inline HeldNeighbours windowNeighbours(const WindowList& list, Po
     return reduceNeighboursWide(next, before);
 }
 
+// Credits p to the first of its neighbours (by key, as windowNeighbours finds them) that
+// holds it, if either does. Without branches; a missing neighbour's key is taken to the
+// last slot, a spare, whose result is masked.
+inline void creditByKey(HeldNeighbours nb, const WindowList& list, Point p, int32_t* countAt) {
+    const bool has1 = nb.next != kNoHeld;
+    const bool has0 = nb.before >= 0;
+    const auto last = static_cast<uint32_t>(list.cx.size() - 1);
+    const uint32_t s1 = std::min(static_cast<uint32_t>(nb.next) & kSlotMask, last);
+    const uint32_t s0 = std::min(static_cast<uint32_t>(nb.before) & kSlotMask, last);
+    const bool h1 = has1 & holdsHeld(list.cx[s1], list.cy[s1], list.reach[s1], p);
+    const bool h0 = has0 & holdsHeld(list.cx[s0], list.cy[s0], list.reach[s0], p);
+    const auto chosen = static_cast<uint32_t>(h1 ? nb.next : nb.before);
+    countAt[whereHeld(static_cast<int32_t>(chosen >> kSlotBits), h1 | h0)] +=
+        static_cast<int32_t>(h1 | h0);
+}
+
 // Points whose neighbours a slab finds before it credits any of them. Why: a point's credit
-// waits on its pass, the reduction and then two disc records read by position; found a run
+// waits on its pass, the reduction and then the reads of its two candidates' entries; found a run
 // of points at a time, the passes follow one another and the credits' reads overlap, where
 // point by point the processor's window held little more than one point's chain.
 constexpr size_t kCreditLag = 32;
@@ -137,9 +174,10 @@ DC_NOINLINE DC_WIDE_TARGET void sweepSlabs(std::span<const Point> points,
             const size_t e = list.size++;
             list.cy[e] = d.cy;
             list.cx[e] = d.cx;
-            list.pos[e] = at;
+            list.key[e] = keyOf(at, e);
             list.lo[e] = clampToInt32(int64_t{d.cx} - d.r);
             list.hi[e] = clampToInt32(int64_t{d.cx} + d.r);
+            list.reach[e] = squaredReach(d.r);
         }
         for (size_t i = pointsBegin; i < pointsEnd; i += kCreditLag) {
             const size_t end = std::min(pointsEnd, i + kCreditLag);
@@ -147,7 +185,7 @@ DC_NOINLINE DC_WIDE_TARGET void sweepSlabs(std::span<const Point> points,
             for (size_t j = i; j < end; ++j)
                 found[j - i] = windowNeighbours(list, points[j]);
             for (size_t j = i; j < end; ++j)
-                creditNeighbours(found[j - i], first, points[j], countAt);
+                creditByKey(found[j - i], list, points[j], countAt);
         }
     }
 }
@@ -165,7 +203,7 @@ bool countBySlabs(std::span<const Point> points, const ActiveDiscSet& set, size_
     const size_t m = set.discs.size();
     counts.assign(m, 0);
     if (n == 0 || m == 0) return true;
-    if (!slabsAvailable()) return false;
+    if (!slabsAvailable() || m > kKeyedPositions || capacity > kSlotMask + 1) return false;
     int32_t low = std::numeric_limits<int32_t>::max();
     int32_t high = std::numeric_limits<int32_t>::min();
     for (const Point& p : points) {
