@@ -33,8 +33,8 @@ constexpr uint32_t kSlotMask = (1u << kSlotBits) - 1;
 constexpr size_t kKeyedPositions = (size_t{1} << (31 - kSlotBits)) - 1;
 
 // The held discs as arrays: centre, key, the x range over which each is held (lo <= x <=
-// hi) and squared reach. Entries past `size`, up to a whole group, are spares that no point
-// finds held, as are those whose range a point lies outside.
+// hi) and squared reach. Entries past `size`, up to a whole group, are spares that no point finds
+// held, as are those whose range a point lies outside.
 struct WindowList {
     std::vector<int32_t> cy;
     std::vector<int32_t> cx;
@@ -46,6 +46,11 @@ struct WindowList {
     size_t capacity = 0;
 };
 
+// A spare entry: no point finds it held (lo > hi), nor below or above it in centre order.
+constexpr int32_t kSpareCentre = std::numeric_limits<int32_t>::max();
+constexpr int32_t kSpareLo = std::numeric_limits<int32_t>::max();
+constexpr int32_t kSpareHi = std::numeric_limits<int32_t>::min();
+
 int32_t keyOf(int32_t pos, size_t slot) {
     return static_cast<int32_t>((static_cast<uint32_t>(pos) << kSlotBits) |
                                 static_cast<uint32_t>(slot));
@@ -54,11 +59,11 @@ int32_t keyOf(int32_t pos, size_t slot) {
 WindowList makeWindowList(size_t capacity) {
     WindowList list;
     const size_t slots = (capacity + kGroup - 1) / kGroup * kGroup + kGroup;
-    list.cy.assign(slots, std::numeric_limits<int32_t>::max());
-    list.cx.assign(slots, std::numeric_limits<int32_t>::max());
+    list.cy.assign(slots, kSpareCentre);
+    list.cx.assign(slots, kSpareCentre);
     list.key.assign(slots, kNoHeld);
-    list.lo.assign(slots, std::numeric_limits<int32_t>::max());
-    list.hi.assign(slots, std::numeric_limits<int32_t>::min());
+    list.lo.assign(slots, kSpareLo);
+    list.hi.assign(slots, kSpareHi);
     list.reach.assign(slots, 0);
     list.capacity = capacity;
     return list;
@@ -69,28 +74,85 @@ int32_t clampToInt32(int64_t v) {
                                                     std::numeric_limits<int32_t>::max()));
 }
 
-// Drops the entries held only left of x, keeping the others' order; spares take their
-// places. Without branches: each entry is copied to the next free place, which moves on
-// only past an entry that stays, and its key is given that place.
-void dropLeftOf(WindowList& list, int32_t x) {
-    size_t kept = 0;
-    for (size_t k = 0; k < list.size; ++k) {
-        list.cy[kept] = list.cy[k];
-        list.cx[kept] = list.cx[k];
-        list.key[kept] = static_cast<int32_t>((static_cast<uint32_t>(list.key[k]) & ~kSlotMask) |
-                                              static_cast<uint32_t>(kept));
-        list.lo[kept] = list.lo[k];
-        list.hi[kept] = list.hi[k];
-        list.reach[kept] = list.reach[k];
-        kept += static_cast<size_t>(list.hi[k] >= x);
+// For each 8-bit mask of lanes, the lanes it sets in ascending order, then zeros: the
+// permutation that packs a group's kept entries to its front. For the 64-bit reaches, four
+// lanes to a register, the same for a 4-bit mask in pairs of 32-bit lanes.
+struct PackTable {
+    alignas(32) int32_t lanes[256][kGroup] = {};
+    alignas(32) int32_t wideLanes[16][kGroup] = {};
+    constexpr PackTable() {
+        for (int mask = 0; mask < 256; ++mask) {
+            int to = 0;
+            for (int lane = 0; lane < static_cast<int>(kGroup); ++lane)
+                if (mask >> lane & 1) lanes[mask][to++] = lane;
+        }
+        for (int mask = 0; mask < 16; ++mask) {
+            int to = 0;
+            for (int lane = 0; lane < 4; ++lane) {
+                if (!(mask >> lane & 1)) continue;
+                wideLanes[mask][to++] = 2 * lane;
+                wideLanes[mask][to++] = 2 * lane + 1;
+            }
+        }
     }
-    for (size_t k = kept; k < list.size; ++k) {
-        list.cy[k] = std::numeric_limits<int32_t>::max();
-        list.cx[k] = std::numeric_limits<int32_t>::max();
-        list.key[k] = kNoHeld;
-        list.lo[k] = std::numeric_limits<int32_t>::max();
-        list.hi[k] = std::numeric_limits<int32_t>::min();
-        list.reach[k] = 0;
+};
+inline constexpr PackTable kPack;
+
+// Drops the entries held only left of x, keeping the others' order; spares take their
+// places, and each kept entry's key is given its new place. Why it is fast: a group of eight
+// entries at a time, its kept ones packed by one lane permutation per array and stored
+// whole at the next free place, where entry by entry it cost 20 instructions each, at every
+// slab. A group's store reaches at most to its own end, so no group is overwritten before
+// it is read; the lanes past the kept ones are made spares at the end.
+DC_WIDE_TARGET void dropLeftOf(WindowList& list, int32_t x) {
+    int32_t* const plain[] = {list.cy.data(), list.cx.data(), list.lo.data(), list.hi.data()};
+    uint64_t* const reach = list.reach.data();
+    const __m256i vx = _mm256_set1_epi32(x);
+    const __m256i places = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i posBits = _mm256_set1_epi32(static_cast<int32_t>(~kSlotMask));
+    const size_t size = list.size;
+    size_t kept = 0;
+    for (size_t k = 0; k < size; k += kGroup) {
+        const __m256i left = _mm256_cmpgt_epi32(vx, loadHeldWide(list.hi.data() + k));
+        const unsigned inList = size - k >= kGroup ? 0xFFu : (1u << (size - k)) - 1;
+        const unsigned keep =
+            ~static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(left))) & inList;
+        const __m256i order =
+            _mm256_load_si256(reinterpret_cast<const __m256i*>(kPack.lanes[keep]));
+        for (int32_t* field : plain)
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(field + kept),
+                                _mm256_permutevar8x32_epi32(loadHeldWide(field + k), order));
+        const __m256i key = _mm256_permutevar8x32_epi32(loadHeldWide(list.key.data() + k), order);
+        const __m256i place =
+            _mm256_add_epi32(places, _mm256_set1_epi32(static_cast<int32_t>(kept)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(list.key.data() + kept),
+                            _mm256_or_si256(_mm256_and_si256(key, posBits), place));
+        for (const unsigned half : {0u, 1u}) {
+            const unsigned four = keep >> (4 * half) & 0xFu;
+            const __m256i pairs =
+                _mm256_load_si256(reinterpret_cast<const __m256i*>(kPack.wideLanes[four]));
+            _mm256_storeu_si256(
+                reinterpret_cast<__m256i*>(reach + kept),
+                _mm256_permutevar8x32_epi32(
+                    _mm256_loadu_si256(reinterpret_cast<const __m256i*>(reach + k + 4 * half)),
+                    pairs));
+            kept += static_cast<size_t>(std::popcount(four));
+        }
+    }
+    // Spares from the last kept entry to the end of the last group, a group at a time (the
+    // lists have a group to spare past their capacity).
+    const size_t end = (size + kGroup - 1) / kGroup * kGroup;
+    const __m256i spareCentre = _mm256_set1_epi32(kSpareCentre);
+    const __m256i spares[] = {spareCentre, spareCentre, _mm256_set1_epi32(kSpareLo),
+                              _mm256_set1_epi32(kSpareHi)};
+    const __m256i noKey = _mm256_set1_epi32(kNoHeld);
+    const __m256i noReach = _mm256_setzero_si256();
+    for (size_t k = kept; k < end; k += kGroup) {
+        for (size_t f = 0; f < std::size(plain); ++f)
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(plain[f] + k), spares[f]);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(list.key.data() + k), noKey);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(reach + k), noReach);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(reach + k + 4), noReach);
     }
     list.size = kept;
 }
