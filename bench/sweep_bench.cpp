@@ -110,8 +110,9 @@ void BM_CountBySlabs(benchmark::State& state) {
     constexpr size_t kCapacity = 1024;
     dc::SortScratch scratch;
     std::vector<int32_t> counts;
-    if (!dc::bench::check(state, dc::countBySlabs(b.input.points, set, kCapacity, scratch, counts),
-                          "countBySlabs declines the grid"))
+    if (!dc::bench::check(
+            state, dc::countBySlabs(b.input.points, set.discs, true, kCapacity, scratch, counts),
+            "countBySlabs declines the grid"))
         return;
     dc::HitCounts hits(counts.size(), 0);
     for (size_t i = 0; i < counts.size(); ++i)
@@ -120,7 +121,7 @@ void BM_CountBySlabs(benchmark::State& state) {
                           "countBySlabs differs from brute force"))
         return;
     for (auto _ : state) {
-        dc::countBySlabs(b.input.points, set, kCapacity, scratch, counts);
+        dc::countBySlabs(b.input.points, set.discs, true, kCapacity, scratch, counts);
         benchmark::DoNotOptimize(counts.data());
     }
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(b.input.points.size()));

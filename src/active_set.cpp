@@ -174,10 +174,11 @@ bool sameCentre(const ActiveDisc& a, const ActiveDisc& b) {
     return a.cx == b.cx && a.cy == b.cy;
 }
 
-// `input` in centre order; `release`, if given, holds the input and is freed once it is
-// sorted.
+// `input` in cy order, runs of equal cy of up to kShortRow discs ordered by cx and the longer
+// ones listed in `longRows` (when given) and left in id order, else ordered too; `release`,
+// if given, holds the input and is freed once it is sorted.
 std::vector<ActiveDisc> sortFrom(std::span<const Disc> input, SortScratch& scratch,
-                                 std::vector<Disc>* release) {
+                                 std::vector<Disc>* release, std::vector<DiscRow>* longRows) {
     const size_t n = input.size();
     std::vector<ActiveDisc> all(n);
     if (n == 0) return all;
@@ -199,7 +200,10 @@ std::vector<ActiveDisc> sortFrom(std::span<const Disc> input, SortScratch& scrat
             continue;
         }
         const size_t end = runEnd(all, k);
-        orderRun(std::span(all).subspan(k, end - k), buffer);
+        if (longRows && end - k > kShortRow)
+            longRows->push_back({k, end});
+        else
+            orderRun(std::span(all).subspan(k, end - k), buffer);
         k = end;
     }
     return all;
@@ -230,7 +234,22 @@ void buildRankIndex(ActiveDiscSet& set) {
 }
 
 std::vector<ActiveDisc> sortByCentre(std::vector<Disc>&& discs, SortScratch& scratch) {
-    return sortFrom(discs, scratch, &discs);
+    return sortFrom(discs, scratch, &discs, nullptr);
+}
+
+std::vector<ActiveDisc> sortByRow(std::vector<Disc>&& discs, SortScratch& scratch,
+                                  std::vector<DiscRow>& longRows) {
+    longRows.clear();
+    return sortFrom(discs, scratch, &discs, &longRows);
+}
+
+void orderRows(std::span<ActiveDisc> discs, std::span<const DiscRow> rows, SortScratch& scratch) {
+    size_t longest = 0;
+    for (const DiscRow& row : rows)
+        longest = std::max(longest, row.end - row.first);
+    const std::span<ActiveDisc> buffer = scratch.as<ActiveDisc>(longest);
+    for (const DiscRow& row : rows)
+        orderRun(discs.subspan(row.first, row.end - row.first), buffer);
 }
 
 ActiveDiscSet makeActiveDiscSet(std::vector<ActiveDisc>&& sorted, RankIndex when) {
@@ -260,7 +279,8 @@ ActiveDiscSet makeActiveDiscSet(std::vector<ActiveDisc>&& sorted, RankIndex when
 
 ActiveDiscSet makeActiveDiscSet(std::span<const Disc> discs, SortScratch* scratch) {
     SortScratch own;
-    return makeActiveDiscSet(sortFrom(discs, scratch ? *scratch : own, nullptr), RankIndex::Now);
+    return makeActiveDiscSet(sortFrom(discs, scratch ? *scratch : own, nullptr, nullptr),
+                             RankIndex::Now);
 }
 
 SetPos positionOfId(const ActiveDiscSet& set, int32_t id) {

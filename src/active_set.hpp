@@ -235,6 +235,23 @@ ActiveDiscSet makeActiveDiscSet(std::span<const Disc> discs, SortScratch* scratc
 // bucketStart, crowds), which only firstCentreNotBefore and the functions built on it use,
 // is left for buildRankIndex: a sweep that never holds many discs at once never needs it.
 std::vector<ActiveDisc> sortByCentre(std::vector<Disc>&& discs, SortScratch& scratch);
+
+// Positions [first, end) of a list sorted by cy: a row of discs with one cy.
+struct DiscRow {
+    size_t first = 0;
+    size_t end = 0;
+};
+// Rows longer than this are left to orderRows by sortByRow.
+inline constexpr size_t kShortRow = 32;
+// sortByCentre in two steps, for a sweep that may not need the second. sortByRow: the discs
+// by cy, ties by id, except that rows of up to kShortRow discs are in centre order; the
+// longer rows are listed, in position order, in `longRows`. Disjoint discs of one cy cross
+// no vertical line together, so a sweep that checks as much needs no order among them.
+// orderRows: puts the listed rows of such a list (or of a stretch of it, with positions
+// relative to the stretch) in centre order, ties by id, which makes it sortByCentre's.
+std::vector<ActiveDisc> sortByRow(std::vector<Disc>&& discs, SortScratch& scratch,
+                                  std::vector<DiscRow>& longRows);
+void orderRows(std::span<ActiveDisc> discs, std::span<const DiscRow> rows, SortScratch& scratch);
 enum class RankIndex { Now, Later };
 ActiveDiscSet makeActiveDiscSet(std::vector<ActiveDisc>&& sorted, RankIndex when);
 // Builds the set's rank index, unless it is built. O(M).

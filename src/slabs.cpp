@@ -104,7 +104,7 @@ inline constexpr PackTable kPack;
 // whole at the next free place, where entry by entry it cost 20 instructions each, at every
 // slab. A group's store reaches at most to its own end, so no group is overwritten before
 // it is read; the lanes past the kept ones are made spares at the end.
-DC_WIDE_TARGET void dropLeftOf(WindowList& list, int32_t x) {
+DC_ALWAYS_INLINE DC_WIDE_TARGET inline void dropLeftOf(WindowList& list, int32_t x) {
     int32_t* const plain[] = {list.cy.data(), list.cx.data(), list.lo.data(), list.hi.data()};
     uint64_t* const reach = list.reach.data();
     const __m256i vx = _mm256_set1_epi32(x);
@@ -207,16 +207,37 @@ constexpr size_t kCreditLag = 32;
 // How far ahead of the open it applies the slab sweep asks for a disc and its counter.
 constexpr size_t kOpenLead = 16;
 
+// True when an entry of the list has centre row cy and an x range that meets [lo, hi].
+// Spares never meet a range that a disc can have.
+DC_WIDE_TARGET inline bool meetsInRow(const WindowList& list, int32_t cy, int32_t lo, int32_t hi) {
+    const __m256i vy = _mm256_set1_epi32(cy);
+    const __m256i vlo = _mm256_set1_epi32(lo);
+    const __m256i vhi = _mm256_set1_epi32(hi);
+    __m256i meets = _mm256_setzero_si256();
+    for (size_t k = 0; k < list.size; k += kGroup) {
+        const __m256i apart =
+            _mm256_or_si256(_mm256_cmpgt_epi32(loadHeldWide(list.lo.data() + k), vhi),
+                            _mm256_cmpgt_epi32(vlo, loadHeldWide(list.hi.data() + k)));
+        meets = _mm256_or_si256(
+            meets,
+            _mm256_andnot_si256(apart, _mm256_cmpeq_epi32(loadHeldWide(list.cy.data() + k), vy)));
+    }
+    return !_mm256_testz_si256(meets, meets);
+}
+
 // Sweeps the slabs left to right: at each, the entries held only left of it go, the discs
 // that open in it come, and each of its points takes the first of its two candidates among
 // the entries held at its x that holds it. The list never overflows: the caller has counted.
-DC_NOINLINE DC_WIDE_TARGET void sweepSlabs(std::span<const Point> points,
+// With CheckRows (discs of one cy in any order), false where a disc opens onto a held entry
+// of its own cy whose x range meets its own; else true.
+template <bool CheckRows>
+DC_NOINLINE DC_WIDE_TARGET bool sweepSlabs(std::span<const Point> points,
                                            std::span<const size_t> pointStart,
                                            std::span<const int32_t> opens,
                                            std::span<const size_t> openStart, int64_t xmin,
-                                           int shift, const ActiveDiscSet& set, size_t capacity,
-                                           int32_t* countAt) {
-    const ActiveDisc* const first = set.discs.data();
+                                           int shift, std::span<const ActiveDisc> discs,
+                                           size_t capacity, int32_t* countAt) {
+    const ActiveDisc* const first = discs.data();
     WindowList list = makeWindowList(capacity);
     const size_t slabs = pointStart.size() - 1;
     for (size_t s = 0; s < slabs; ++s) {
@@ -233,12 +254,18 @@ DC_NOINLINE DC_WIDE_TARGET void sweepSlabs(std::span<const Point> points,
             __builtin_prefetch(countAt + ahead, 1);
             const int32_t at = opens[k];
             const ActiveDisc& d = first[at];
+            const int32_t lo = clampToInt32(int64_t{d.cx} - d.r);
+            const int32_t hi = clampToInt32(int64_t{d.cx} + d.r);
+            if constexpr (CheckRows) {
+                if (meetsInRow(list, d.cy, lo, hi)) [[unlikely]]
+                    return false;
+            }
             const size_t e = list.size++;
             list.cy[e] = d.cy;
             list.cx[e] = d.cx;
             list.key[e] = keyOf(at, e);
-            list.lo[e] = clampToInt32(int64_t{d.cx} - d.r);
-            list.hi[e] = clampToInt32(int64_t{d.cx} + d.r);
+            list.lo[e] = lo;
+            list.hi[e] = hi;
             list.reach[e] = squaredReach(d.r);
         }
         for (size_t i = pointsBegin; i < pointsEnd; i += kCreditLag) {
@@ -250,6 +277,7 @@ DC_NOINLINE DC_WIDE_TARGET void sweepSlabs(std::span<const Point> points,
                 creditByKey(found[j - i], list, points[j], countAt);
         }
     }
+    return true;
 }
 
 }  // namespace
@@ -258,11 +286,11 @@ bool slabsAvailable() {
     return wideListsAvailable();
 }
 
-bool countBySlabs(std::span<const Point> points, const ActiveDiscSet& set, size_t capacity,
-                  SortScratch& scratch, std::vector<int32_t>& counts) {
-    assert(set.slotOf.empty() && "countBySlabs: centres repeat");
+bool countBySlabs(std::span<const Point> points, std::span<const ActiveDisc> discs,
+                  bool rowsOrdered, size_t capacity, SortScratch& scratch,
+                  std::vector<int32_t>& counts) {
     const size_t n = points.size();
-    const size_t m = set.discs.size();
+    const size_t m = discs.size();
     counts.assign(m, 0);
     if (n == 0 || m == 0) return true;
     if (!slabsAvailable() || m > kKeyedPositions || capacity > kSlotMask + 1) return false;
@@ -277,7 +305,7 @@ bool countBySlabs(std::span<const Point> points, const ActiveDiscSet& set, size_
     // and their lists long. The points beyond it, which no disc can hold, are set aside.
     int64_t reachLeft = std::numeric_limits<int64_t>::max();
     int64_t reachRight = std::numeric_limits<int64_t>::min();
-    for (const ActiveDisc& d : set.discs) {
+    for (const ActiveDisc& d : discs) {
         reachLeft = std::min(reachLeft, int64_t{d.cx} - d.r);
         reachRight = std::max(reachRight, int64_t{d.cx} + d.r);
     }
@@ -301,7 +329,7 @@ bool countBySlabs(std::span<const Point> points, const ActiveDiscSet& set, size_
     // vertical line) ends this before the points are counted.
     std::vector<size_t> openStart(slabs + 1, 0);
     std::vector<size_t> ends(slabs + 1, 0);  // then: discs dropped before each slab
-    for (const ActiveDisc& d : set.discs) {
+    for (const ActiveDisc& d : discs) {
         const int64_t lo = int64_t{d.cx} - d.r;
         const int64_t hi = int64_t{d.cx} + d.r;
         if (hi < xmin || lo > xmax) continue;
@@ -342,15 +370,15 @@ bool countBySlabs(std::span<const Point> points, const ActiveDiscSet& set, size_
     {
         std::vector<size_t> at(openStart.begin(), openStart.end() - 1);
         for (size_t i = 0; i < m; ++i) {
-            const ActiveDisc& d = set.discs[i];
+            const ActiveDisc& d = discs[i];
             const int64_t lo = int64_t{d.cx} - d.r;
             if (int64_t{d.cx} + d.r < xmin || lo > xmax) continue;
             opens[at[slabOf(std::max(lo, xmin))]++] = static_cast<int32_t>(i);
         }
     }
-    sweepSlabs(grouped, std::span(pointStart).first(slabs + 1), opens, openStart, xmin, shift, set,
-               capacity, counts.data());
-    return true;
+    const auto sweep = rowsOrdered ? sweepSlabs<false> : sweepSlabs<true>;
+    return sweep(grouped, std::span(pointStart).first(slabs + 1), opens, openStart, xmin, shift,
+                 discs, capacity, counts.data());
 }
 
 #else
@@ -359,9 +387,9 @@ bool slabsAvailable() {
     return false;
 }
 
-bool countBySlabs(std::span<const Point>, const ActiveDiscSet& set, size_t, SortScratch&,
-                  std::vector<int32_t>& counts) {
-    counts.assign(set.discs.size(), 0);
+bool countBySlabs(std::span<const Point>, std::span<const ActiveDisc> discs, bool, size_t,
+                  SortScratch&, std::vector<int32_t>& counts) {
+    counts.assign(discs.size(), 0);
     return false;
 }
 

@@ -1,6 +1,7 @@
 #include "sweep.hpp"
 
 #include <algorithm>
+#include <cassert>
 
 #include "bands.hpp"
 #include "containment.hpp"
@@ -327,10 +328,10 @@ std::vector<int32_t> countByPosition(std::span<const Point> points, ActiveDiscSe
     });
 }
 
-// Writes the counts by position into `hits`, by the ids of the set's discs.
-void putById(const ActiveDiscSet& set, std::span<const int32_t> counts, HitCounts& hits) {
+// Writes the counts by position into `hits`, by the ids of the discs at those positions.
+void putById(std::span<const ActiveDisc> discs, std::span<const int32_t> counts, HitCounts& hits) {
     for (size_t i = 0; i < counts.size(); ++i)
-        hits[static_cast<size_t>(set.discs[i].id)] = counts[i];
+        hits[static_cast<size_t>(discs[i].id)] = counts[i];
 }
 
 }  // namespace
@@ -338,7 +339,7 @@ void putById(const ActiveDiscSet& set, std::span<const int32_t> counts, HitCount
 HitCounts countHits(std::span<const Point> points, ActiveDiscSet& set, const EventQueue& events,
                     SweepTuning tuning) {
     HitCounts hits(set.discs.size(), 0);
-    putById(set, countByPosition(points, set, events, tuning), hits);
+    putById(set.discs, countByPosition(points, set, events, tuning), hits);
     return hits;
 }
 
@@ -347,18 +348,38 @@ namespace {
 // Counts one band's points with a set over its discs, by the slab sweep where it can (distinct
 // centres, no more discs crossing one vertical line than the list takes), else by sorting
 // the points and the events for the event sweep, and puts the band's counts into `hits` by
-// id, which is sized for all discs when first written. `shared` is the sorts' buffer where
-// bands share one; without it each sort takes its own and frees it at once, so that its
-// pages serve the next list (a lone band's buffer is as large as its lists).
-void sweepBand(std::span<Point> points, std::vector<ActiveDisc>&& discs, SortScratch* shared,
-               const CountTuning& tuning, size_t discCount, HitCounts& hits) {
-    ActiveDiscSet set = makeActiveDiscSet(std::move(discs), RankIndex::Later);
+// id, which is sized for all discs when first written. The discs are in sortByRow's order,
+// `rows` its long rows in the band (positions from the band's first disc): the slab sweep
+// is tried on them as they are, and they are put in centre order only if it declines.
+// `shared` is the sorts' buffer where bands share one; without it each sort takes its own
+// and frees it at once, so that its pages serve the next list (a lone band's buffer is as
+// large as its lists).
+void sweepBand(std::span<Point> points, std::vector<ActiveDisc>&& discs,
+               std::span<const DiscRow> rows, SortScratch* shared, const CountTuning& tuning,
+               size_t discCount, HitCounts& hits) {
     std::vector<int32_t> counts;
+    const auto scratchFor = [shared](SortScratch& own) -> SortScratch& {
+        return shared ? *shared : own;
+    };
+    if (!rows.empty()) {
+        if (tuning.slabs) {
+            SortScratch own;
+            if (countBySlabs(points, discs, false, tuning.sweep.listCapacity, scratchFor(own),
+                             counts)) {
+                if (hits.empty()) hits.assign(discCount, 0);
+                putById(discs, counts, hits);
+                return;
+            }
+        }
+        SortScratch own;
+        orderRows(discs, rows, scratchFor(own));
+    }
+    ActiveDiscSet set = makeActiveDiscSet(std::move(discs), RankIndex::Later);
     bool counted = false;
     if (tuning.slabs && set.slotOf.empty()) {
         SortScratch own;
-        counted =
-            countBySlabs(points, set, tuning.sweep.listCapacity, shared ? *shared : own, counts);
+        counted = countBySlabs(points, set.discs, true, tuning.sweep.listCapacity, scratchFor(own),
+                               counts);
     }
     if (!counted) {
         {
@@ -376,7 +397,7 @@ void sweepBand(std::span<Point> points, std::vector<ActiveDisc>&& discs, SortScr
     std::vector<int32_t>().swap(set.bucketStart);
     std::vector<int32_t>().swap(set.crowdStart);
     if (hits.empty()) hits.assign(discCount, 0);
-    putById(set, counts, hits);
+    putById(set.discs, counts, hits);
 }
 
 }  // namespace
@@ -389,9 +410,10 @@ HitCounts countAll(Input& input, CountTuning tuning) {
     HitCounts hits;
     if (!input.points.empty() && discCount > 0) {
         std::vector<ActiveDisc> sorted;
+        std::vector<DiscRow> rows;  // long rows of one cy, left in id order
         {
             SortScratch scratch;
-            sorted = sortByCentre(std::move(input.discs), scratch);
+            sorted = sortByRow(std::move(input.discs), scratch, rows);
         }
         const Bands bands = makeBands(sorted, std::max<size_t>(tuning.discsPerBand, 1));
         const size_t count = bandCount(bands);
@@ -400,19 +422,30 @@ HitCounts countAll(Input& input, CountTuning tuning) {
             const int64_t high = bands.top[0];
             std::erase_if(input.points, [=](Point p) { return p.y < low || p.y > high; });
             if (!input.points.empty())
-                sweepBand(input.points, std::move(sorted), nullptr, tuning, discCount, hits);
+                sweepBand(input.points, std::move(sorted), rows, nullptr, tuning, discCount, hits);
         } else {
             const BandedPoints banded = partitionPoints(input.points, bands);
             std::vector<Point>().swap(input.points);
             SortScratch scratch;  // grown to the largest band's
+            // No cut falls inside a row (a row's discs all reach its cy), so each band takes
+            // whole rows, in position order.
+            size_t row = 0;
+            std::vector<DiscRow> bandRows;
             for (size_t b = 0; b < count; ++b) {
+                const size_t discsFrom = bands.firstDisc[b];
+                const size_t discsEnd = bands.firstDisc[b + 1];
+                bandRows.clear();
+                for (; row < rows.size() && rows[row].first < discsEnd; ++row) {
+                    assert(rows[row].end <= discsEnd && "countAll: a cut inside a row");
+                    bandRows.push_back({rows[row].first - discsFrom, rows[row].end - discsFrom});
+                }
                 const size_t first = banded.start[b];
                 const size_t end = banded.start[b + 1];
                 if (first == end) continue;
                 sweepBand({banded.points.data() + first, end - first},
-                          {sorted.begin() + static_cast<ptrdiff_t>(bands.firstDisc[b]),
-                           sorted.begin() + static_cast<ptrdiff_t>(bands.firstDisc[b + 1])},
-                          &scratch, tuning, discCount, hits);
+                          {sorted.begin() + static_cast<ptrdiff_t>(discsFrom),
+                           sorted.begin() + static_cast<ptrdiff_t>(discsEnd)},
+                          bandRows, &scratch, tuning, discCount, hits);
             }
         }
     }

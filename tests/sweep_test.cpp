@@ -199,6 +199,50 @@ TEST(Sweep, MatchesTwinAcrossManyPointsAndEvents) {
     }
 }
 
+// Rows of more discs of one cy than the sort orders by cx: the slab sweep takes them in id
+// order, which disjoint discs allow, and must notice discs of one row whose x ranges meet
+// (overlapping, or sharing a centre) and count as the twin does after all.
+TEST(Sweep, LongRowsOfOneCentreY) {
+    for (uint64_t seed = 1; seed <= 120; ++seed) {
+        std::mt19937_64 rng(seed);
+        const int kind =
+            static_cast<int>(seed % 3);  // 0 disjoint, 1 overlapping, 2 a shared centre
+        std::vector<Disc> discs;
+        const size_t rows = 1 + rng() % 3;
+        for (size_t row = 0; row < rows; ++row) {
+            const auto cy = static_cast<int32_t>(static_cast<int64_t>(row) * 40 - 40);
+            const size_t count = dc::kShortRow + 1 + rng() % 60;
+            int32_t x = -2000;
+            for (size_t k = 0; k < count; ++k) {
+                const auto r = static_cast<int32_t>(1 + rng() % 9);
+                x += r;
+                discs.push_back({x, cy, r});
+                x += r + 1 + static_cast<int32_t>(rng() % 4);
+            }
+            if (kind == 1) {  // one disc more, across two of the row's
+                const Disc& a = discs[discs.size() - 1 - rng() % (count - 1)];
+                discs.push_back({a.cx + a.r, cy, a.r + 2});
+            } else if (kind == 2) {
+                const Disc& a = discs[discs.size() - 1 - rng() % count];
+                discs.push_back({a.cx, cy, static_cast<int32_t>(rng() % 12)});
+            }
+        }
+        std::shuffle(discs.begin(), discs.end(), rng);
+        std::vector<Point> points(300 + rng() % 700);
+        for (Point& p : points)
+            p = {static_cast<int32_t>(static_cast<int64_t>(rng() % 3000) - 2100),
+                 static_cast<int32_t>(static_cast<int64_t>(rng() % 120) - 60)};
+        const HitCounts expected = dc::reference::sweepCounts(points, discs);
+        if (kind == 0) {
+            ASSERT_EQ(expected, dc::reference::bruteCounts(points, discs)) << "seed " << seed;
+        }
+        for (const dc::CountTuning& t : tunings())
+            ASSERT_EQ(sweep(points, discs, t), expected)
+                << "seed " << seed << ", " << describe(t) << "\n"
+                << describe(points, discs);
+    }
+}
+
 // countHits, with the held discs kept in lists of several sizes or in the bitmap alone, must
 // count as countAll does, also where discs overlap and many expire unseen between two points.
 TEST(Sweep, CountHitsWithClosesMatchesCountAll) {
