@@ -4,6 +4,15 @@
 #include <cassert>
 #include <limits>
 
+#include "inlining.hpp"
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define DC_WIDE_BANDS 1
+#include <immintrin.h>
+#else
+#define DC_WIDE_BANDS 0
+#endif
+
 namespace dc {
 
 namespace {
@@ -85,14 +94,17 @@ Bands makeBands(std::span<const ActiveDisc> discs, size_t discsPerBand) {
     return bands;
 }
 
-BandedPoints partitionPoints(std::span<const Point> points, const Bands& bands) {
-    const size_t count = bandCount(bands);
+namespace {
+
+// Counts the points of each band, then places them band by band; bandOfPoint(y) is a point's
+// band, or the band count for a point in none (counted and dropped).
+template <typename BandOfPoint>
+DC_ALWAYS_INLINE inline BandedPoints placeByBand(std::span<const Point> points, size_t count,
+                                                 BandOfPoint bandOfPoint) {
     BandedPoints out;
-    // One counter more for the points in no band, which are counted and dropped.
     std::vector<size_t> at(count + 2, 0);
-    const BandLookup find = lookupOf(bands);
     for (const Point& p : points)
-        ++at[bandOf(find, p.y) + 1];
+        ++at[bandOfPoint(p.y) + 1];
     for (size_t b = 0; b < count; ++b)
         at[b + 1] += at[b];
     out.start.assign(at.begin(), at.begin() + static_cast<ptrdiff_t>(count) + 1);
@@ -106,10 +118,77 @@ BandedPoints partitionPoints(std::span<const Point> points, const Bands& bands) 
     const size_t n = points.size();
     for (size_t i = 0; i < n; ++i) {
         const Point p = source[i];
-        const size_t b = bandOf(find, p.y);
+        const size_t b = bandOfPoint(p.y);
         if (b < count) placed[heads[b]++] = p;
     }
     return out;
+}
+
+#if DC_WIDE_BANDS
+// Up to this many bands, a point's band is the count of band tops below it, found by
+// comparing it with all the tops at once: a few instructions and no table or dependent
+// loads, where bandOf's table, range checks and steps take about 25.
+constexpr size_t kWideBands = 32;
+
+// The tops as 32-bit values (every y is at most INT32_MAX, so a top above it is one no y
+// passes), padded with INT32_MAX: y > top[b] holds for exactly the bands below y's.
+struct WideTops {
+    alignas(32) int32_t top[kWideBands];
+};
+
+WideTops wideTops(const Bands& bands) {
+    WideTops t;
+    std::fill(std::begin(t.top), std::end(t.top), std::numeric_limits<int32_t>::max());
+    for (size_t b = 0; b < bandCount(bands); ++b)
+        t.top[b] = static_cast<int32_t>(
+            std::min<int64_t>(bands.top[b], std::numeric_limits<int32_t>::max()));
+    return t;
+}
+
+// Vectors: how many groups of eight tops to compare (1 or 4).
+// Flattened: the placing loops are inlined here with the compares inlined into them, which
+// needs this function's instruction set.
+template <int Vectors>
+__attribute__((target("avx2,popcnt"), flatten)) BandedPoints partitionWide(
+    std::span<const Point> points, const Bands& bands) {
+    const size_t count = bandCount(bands);
+    const WideTops t = wideTops(bands);
+    __m256i tops[Vectors];
+    for (int v = 0; v < Vectors; ++v)
+        tops[v] = _mm256_load_si256(reinterpret_cast<const __m256i*>(t.top + 8 * v));
+    const int64_t low = bands.low;
+    // Above the last top every compare holds: the band count, as for a point below `low`.
+    const auto bandOfPoint = [&](int32_t y) __attribute__((target("avx2,popcnt"))) {
+        const __m256i vy = _mm256_set1_epi32(y);
+        unsigned above = 0;
+        if constexpr (Vectors == 1) {
+            above = static_cast<unsigned>(
+                _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpgt_epi32(vy, tops[0]))));
+        } else {
+            // The compares packed to bytes: the order of the lanes changes, their count not.
+            const __m256i low16 = _mm256_packs_epi32(_mm256_cmpgt_epi32(vy, tops[0]),
+                                                     _mm256_cmpgt_epi32(vy, tops[1]));
+            const __m256i high16 = _mm256_packs_epi32(_mm256_cmpgt_epi32(vy, tops[2]),
+                                                      _mm256_cmpgt_epi32(vy, tops[3]));
+            above = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_packs_epi16(low16, high16)));
+        }
+        const auto b = static_cast<size_t>(std::popcount(above));
+        return int64_t{y} < low ? count : b;
+    };
+    return placeByBand(points, count, bandOfPoint);
+}
+#endif
+
+}  // namespace
+
+BandedPoints partitionPoints(std::span<const Point> points, const Bands& bands) {
+    const size_t count = bandCount(bands);
+#if DC_WIDE_BANDS
+    if (count <= kWideBands && __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt"))
+        return count <= 8 ? partitionWide<1>(points, bands) : partitionWide<4>(points, bands);
+#endif
+    const BandLookup find = lookupOf(bands);
+    return placeByBand(points, count, [&find](int32_t y) { return bandOf(find, y); });
 }
 
 }  // namespace dc

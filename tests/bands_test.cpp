@@ -121,6 +121,27 @@ TEST(Bands, MatchBruteForceOnRandomDiscs) {
             ASSERT_EQ(dc::bandOf(bands, static_cast<int32_t>(y)), bandByScan(bands, y))
                 << where << " y " << y;
         }
+
+        // The partition (by compares with all the tops up to 32 bands, by the table past
+        // them) must put each point where the scan does, in input order, and drop the rest.
+        std::vector<dc::Point> points;
+        for (const int64_t y : rows)
+            if (y >= std::numeric_limits<int32_t>::min() &&
+                y <= std::numeric_limits<int32_t>::max())
+                points.push_back({static_cast<int32_t>(points.size()), static_cast<int32_t>(y)});
+        points.push_back({-1, std::numeric_limits<int32_t>::min()});
+        points.push_back({-2, std::numeric_limits<int32_t>::max()});
+        const size_t count = dc::bandCount(bands);
+        std::vector<std::vector<dc::Point>> byScan(count);
+        for (const dc::Point& p : points)
+            if (const size_t b = bandByScan(bands, p.y); b < count) byScan[b].push_back(p);
+        const dc::BandedPoints banded = dc::partitionPoints(points, bands);
+        ASSERT_EQ(banded.start.size(), count + 1) << where;
+        for (size_t b = 0; b < count; ++b)
+            ASSERT_EQ(std::vector<dc::Point>(banded.points.begin() + banded.start[b],
+                                             banded.points.begin() + banded.start[b + 1]),
+                      byScan[b])
+                << where << " band " << b << " of " << count;
     }
 }
 
