@@ -157,32 +157,46 @@ DC_ALWAYS_INLINE DC_WIDE_TARGET inline void dropLeftOf(WindowList& list, int32_t
     list.size = kept;
 }
 
-// The keys of point p's held neighbours among the entries held at p.x (kNoHeld and -1 for
-// none), as listNeighboursWide finds the positions among all the entries of a HeldList.
-DC_WIDE_TARGET inline HeldNeighbours windowNeighbours(const WindowList& list, Point p) {
-    const __m256i vy = _mm256_set1_epi32(p.y);
-    const __m256i vx = _mm256_set1_epi32(p.x);
+// The keys of the held neighbours of eight points (from `eight`, all readable) among the
+// entries held at their x, as listNeighboursWide finds positions among all the entries of a
+// HeldList: into next[0..8) (kNoHeld for none) and before[0..8) (-1 for none). The points
+// are in the lanes and the entries are taken one by one. Why: an entry's compares then
+// serve eight points, and no point's answer has to be gathered from the lanes afterwards;
+// point by point, with the entries in the lanes, each group of eight entries cost as much
+// as an entry here for all eight points, and the lanes' reduction nearly as much again.
+DC_WIDE_TARGET inline void eightNeighbours(const WindowList& list, const Point* eight,
+                                           int32_t* next, int32_t* before) {
+    const __m256i xsFirst = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
+    const __m256i low = _mm256_permutevar8x32_epi32(
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(eight)), xsFirst);
+    const __m256i high = _mm256_permutevar8x32_epi32(
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(eight + 4)), xsFirst);
+    const __m256i vx = _mm256_permute2x128_si256(low, high, 0x20);
+    const __m256i vy = _mm256_permute2x128_si256(low, high, 0x31);
     const __m256i none = _mm256_set1_epi32(kNoHeld);
     const __m256i ones = _mm256_set1_epi32(-1);
-    __m256i next = none;
-    __m256i before = ones;
-    const size_t groups = std::max<size_t>(1, (list.size + kGroup - 1) / kGroup);
-    for (size_t g = 0; g < groups; ++g) {
-        const size_t k = g * kGroup;
-        const __m256i at = loadHeldWide(list.key.data() + k);
-        const __m256i below = centresBeforeWide(list.cy.data(), list.cx.data(), k, vy, vx);
-        const __m256i away =
-            _mm256_or_si256(_mm256_cmpgt_epi32(loadHeldWide(list.lo.data() + k), vx),
-                            _mm256_cmpgt_epi32(vx, loadHeldWide(list.hi.data() + k)));
-        next = _mm256_min_epi32(
-            next, _mm256_or_si256(at, _mm256_and_si256(_mm256_or_si256(below, away), none)));
-        before = _mm256_max_epi32(
-            before, _mm256_or_si256(at, _mm256_xor_si256(_mm256_andnot_si256(away, below), ones)));
+    __m256i nextKeys = none;
+    __m256i beforeKeys = ones;
+    for (size_t k = 0; k < list.size; ++k) {
+        const __m256i cy = _mm256_set1_epi32(list.cy[k]);
+        const __m256i below = _mm256_or_si256(
+            _mm256_cmpgt_epi32(vy, cy),
+            _mm256_and_si256(_mm256_cmpeq_epi32(cy, vy),
+                             _mm256_cmpgt_epi32(vx, _mm256_set1_epi32(list.cx[k]))));
+        const __m256i away = _mm256_or_si256(_mm256_cmpgt_epi32(_mm256_set1_epi32(list.lo[k]), vx),
+                                             _mm256_cmpgt_epi32(vx, _mm256_set1_epi32(list.hi[k])));
+        const __m256i at = _mm256_set1_epi32(list.key[k]);
+        nextKeys = _mm256_min_epi32(
+            nextKeys, _mm256_or_si256(at, _mm256_and_si256(_mm256_or_si256(below, away), none)));
+        beforeKeys = _mm256_max_epi32(
+            beforeKeys,
+            _mm256_or_si256(at, _mm256_xor_si256(_mm256_andnot_si256(away, below), ones)));
     }
-    return reduceNeighboursWide(next, before);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(next), nextKeys);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(before), beforeKeys);
 }
 
-// Credits p to the first of its neighbours (by key, as windowNeighbours finds them) that
+// Credits p to the first of its neighbours (by key, as eightNeighbours finds them) that
 // holds it, if either does. Without branches; a missing neighbour's key is taken to the
 // last slot, a spare, whose result is masked.
 inline void creditByKey(HeldNeighbours nb, const WindowList& list, Point p, int32_t* countAt) {
@@ -270,11 +284,20 @@ DC_NOINLINE DC_WIDE_TARGET bool sweepSlabs(std::span<const Point> points,
         }
         for (size_t i = pointsBegin; i < pointsEnd; i += kCreditLag) {
             const size_t end = std::min(pointsEnd, i + kCreditLag);
-            std::array<HeldNeighbours, kCreditLag> found;
+            alignas(32) int32_t next[kCreditLag];
+            alignas(32) int32_t before[kCreditLag];
+            for (size_t j = i; j < end; j += 8) {
+                if (end - j >= 8) {
+                    eightNeighbours(list, points.data() + j, next + (j - i), before + (j - i));
+                } else {  // the last few, with the last repeated to make eight
+                    Point eight[8];
+                    for (size_t t = 0; t < 8; ++t)
+                        eight[t] = points[std::min(j + t, end - 1)];
+                    eightNeighbours(list, eight, next + (j - i), before + (j - i));
+                }
+            }
             for (size_t j = i; j < end; ++j)
-                found[j - i] = windowNeighbours(list, points[j]);
-            for (size_t j = i; j < end; ++j)
-                creditByKey(found[j - i], list, points[j], countAt);
+                creditByKey({next[j - i], before[j - i]}, list, points[j], countAt);
         }
     }
     return true;
