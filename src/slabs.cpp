@@ -23,9 +23,9 @@ constexpr size_t kGroup = kHeldWideGroup;
 
 // An entry's key in the list pass is its disc's position shifted up past its own place in
 // the list: the least and greatest keys are still the neighbours in centre order, and they
-// also tell where the candidates' centres and reaches lie in the list. Why: the credit then
+// also tell where the candidates' centres and radii lie in the list. Why: the credit then
 // reads a handful of short arrays that the pass has just read, instead of two disc records
-// scattered over the whole set, and takes each disc's squared reach as it was worked out
+// scattered over the whole set, and takes each disc's rounding slack as it was worked out
 // once, when the disc opened, instead of once for every point tested.
 constexpr int kSlotBits = 10;
 constexpr uint32_t kSlotMask = (1u << kSlotBits) - 1;
@@ -33,18 +33,25 @@ constexpr uint32_t kSlotMask = (1u << kSlotBits) - 1;
 constexpr size_t kKeyedPositions = (size_t{1} << (31 - kSlotBits)) - 1;
 
 // The held discs as arrays: centre, key, the x range over which each is held (lo <= x <=
-// hi) and squared reach. Entries past `size`, up to a whole group, are spares that no point finds
-// held, as are those whose range a point lies outside.
+// hi), radius and rounding slack (the squared reach is r * r + slack). Entries past `size`,
+// up to a whole group, are spares that no point finds held, as are those whose range a
+// point lies outside. There are always at least 16 slots (see creditEight).
 struct WindowList {
     std::vector<int32_t> cy;
     std::vector<int32_t> cx;
     std::vector<int32_t> key;
     std::vector<int32_t> lo;
     std::vector<int32_t> hi;
-    std::vector<uint64_t> reach;
+    std::vector<int32_t> r;
+    std::vector<int32_t> slack;
     size_t size = 0;
     size_t capacity = 0;
 };
+
+uint64_t reachAt(const WindowList& list, size_t slot) {
+    const auto r = static_cast<uint64_t>(list.r[slot]);
+    return r * r + static_cast<uint32_t>(list.slack[slot]);
+}
 
 // A spare entry: no point finds it held (lo > hi), nor below or above it in centre order.
 constexpr int32_t kSpareCentre = std::numeric_limits<int32_t>::max();
@@ -58,13 +65,14 @@ int32_t keyOf(int32_t pos, size_t slot) {
 
 WindowList makeWindowList(size_t capacity) {
     WindowList list;
-    const size_t slots = (capacity + kGroup - 1) / kGroup * kGroup + kGroup;
+    const size_t slots = std::max<size_t>((capacity + kGroup - 1) / kGroup * kGroup + kGroup, 16);
     list.cy.assign(slots, kSpareCentre);
     list.cx.assign(slots, kSpareCentre);
     list.key.assign(slots, kNoHeld);
     list.lo.assign(slots, kSpareLo);
     list.hi.assign(slots, kSpareHi);
-    list.reach.assign(slots, 0);
+    list.r.assign(slots, 0);
+    list.slack.assign(slots, 0);
     list.capacity = capacity;
     return list;
 }
@@ -75,24 +83,14 @@ int32_t clampToInt32(int64_t v) {
 }
 
 // For each 8-bit mask of lanes, the lanes it sets in ascending order, then zeros: the
-// permutation that packs a group's kept entries to its front. For the 64-bit reaches, four
-// lanes to a register, the same for a 4-bit mask in pairs of 32-bit lanes.
+// permutation that packs a group's kept entries to its front.
 struct PackTable {
     alignas(32) int32_t lanes[256][kGroup] = {};
-    alignas(32) int32_t wideLanes[16][kGroup] = {};
     constexpr PackTable() {
         for (int mask = 0; mask < 256; ++mask) {
             int to = 0;
             for (int lane = 0; lane < static_cast<int>(kGroup); ++lane)
                 if (mask >> lane & 1) lanes[mask][to++] = lane;
-        }
-        for (int mask = 0; mask < 16; ++mask) {
-            int to = 0;
-            for (int lane = 0; lane < 4; ++lane) {
-                if (!(mask >> lane & 1)) continue;
-                wideLanes[mask][to++] = 2 * lane;
-                wideLanes[mask][to++] = 2 * lane + 1;
-            }
         }
     }
 };
@@ -105,8 +103,8 @@ inline constexpr PackTable kPack;
 // slab. A group's store reaches at most to its own end, so no group is overwritten before
 // it is read; the lanes past the kept ones are made spares at the end.
 DC_ALWAYS_INLINE DC_WIDE_TARGET inline void dropLeftOf(WindowList& list, int32_t x) {
-    int32_t* const plain[] = {list.cy.data(), list.cx.data(), list.lo.data(), list.hi.data()};
-    uint64_t* const reach = list.reach.data();
+    int32_t* const plain[] = {list.cy.data(), list.cx.data(), list.lo.data(),
+                              list.hi.data(), list.r.data(),  list.slack.data()};
     const __m256i vx = _mm256_set1_epi32(x);
     const __m256i places = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     const __m256i posBits = _mm256_set1_epi32(static_cast<int32_t>(~kSlotMask));
@@ -127,32 +125,21 @@ DC_ALWAYS_INLINE DC_WIDE_TARGET inline void dropLeftOf(WindowList& list, int32_t
             _mm256_add_epi32(places, _mm256_set1_epi32(static_cast<int32_t>(kept)));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(list.key.data() + kept),
                             _mm256_or_si256(_mm256_and_si256(key, posBits), place));
-        for (const unsigned half : {0u, 1u}) {
-            const unsigned four = keep >> (4 * half) & 0xFu;
-            const __m256i pairs =
-                _mm256_load_si256(reinterpret_cast<const __m256i*>(kPack.wideLanes[four]));
-            _mm256_storeu_si256(
-                reinterpret_cast<__m256i*>(reach + kept),
-                _mm256_permutevar8x32_epi32(
-                    _mm256_loadu_si256(reinterpret_cast<const __m256i*>(reach + k + 4 * half)),
-                    pairs));
-            kept += static_cast<size_t>(std::popcount(four));
-        }
+        kept += static_cast<size_t>(std::popcount(keep));
     }
     // Spares from the last kept entry to the end of the last group, a group at a time (the
     // lists have a group to spare past their capacity).
     const size_t end = (size + kGroup - 1) / kGroup * kGroup;
     const __m256i spareCentre = _mm256_set1_epi32(kSpareCentre);
-    const __m256i spares[] = {spareCentre, spareCentre, _mm256_set1_epi32(kSpareLo),
-                              _mm256_set1_epi32(kSpareHi)};
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i spares[] = {
+        spareCentre, spareCentre, _mm256_set1_epi32(kSpareLo), _mm256_set1_epi32(kSpareHi),
+        zero,        zero};
     const __m256i noKey = _mm256_set1_epi32(kNoHeld);
-    const __m256i noReach = _mm256_setzero_si256();
     for (size_t k = kept; k < end; k += kGroup) {
         for (size_t f = 0; f < std::size(plain); ++f)
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(plain[f] + k), spares[f]);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(list.key.data() + k), noKey);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(reach + k), noReach);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(reach + k + 4), noReach);
     }
     list.size = kept;
 }
@@ -205,11 +192,107 @@ inline void creditByKey(HeldNeighbours nb, const WindowList& list, Point p, int3
     const auto last = static_cast<uint32_t>(list.cx.size() - 1);
     const uint32_t s1 = std::min(static_cast<uint32_t>(nb.next) & kSlotMask, last);
     const uint32_t s0 = std::min(static_cast<uint32_t>(nb.before) & kSlotMask, last);
-    const bool h1 = has1 & holdsHeld(list.cx[s1], list.cy[s1], list.reach[s1], p);
-    const bool h0 = has0 & holdsHeld(list.cx[s0], list.cy[s0], list.reach[s0], p);
+    const bool h1 = has1 & holdsHeld(list.cx[s1], list.cy[s1], reachAt(list, s1), p);
+    const bool h0 = has0 & holdsHeld(list.cx[s0], list.cy[s0], reachAt(list, s0), p);
     const auto chosen = static_cast<uint32_t>(h1 ? nb.next : nb.before);
     countAt[whereHeld(static_cast<int32_t>(chosen >> kSlotBits), h1 | h0)] +=
         static_cast<int32_t>(h1 | h0);
+}
+
+// Credits each of the first `count` of eight points (from `eight`, all readable) to the first
+// of its neighbours (keys next[j], before[j], as eightNeighbours finds them) that holds it,
+// for a list of at most 8 * Registers entries (2 or 4), as creditByKey does point by point.
+// Why: the candidates' centres and radii come out of the list's first registers by lane
+// permutations, keyed by the low bits of their keys, and the tests run on four points at a
+// time in 64-bit lanes, where point by point the two tests and their choice took about 45
+// instructions. A missing neighbour picks some slot of the first 8 * Registers, whose
+// result is masked; the list has that many slots whenever it can hold more than 16.
+// Lane by lane, b where the sign bit of `which` is set, else a.
+DC_WIDE_TARGET inline __m256i blendBySign(__m256i a, __m256i b, __m256i which) {
+    return _mm256_castps_si256(_mm256_blendv_ps(_mm256_castsi256_ps(a), _mm256_castsi256_ps(b),
+                                                _mm256_castsi256_ps(which)));
+}
+
+template <int Registers>
+DC_WIDE_TARGET inline void creditEight(const int32_t* next, const int32_t* before,
+                                       const WindowList& list, const Point* eight, size_t count,
+                                       int32_t* countAt) {
+    static_assert(Registers == 2 || Registers == 4);
+    const __m256i xsFirst = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
+    const __m256i low = _mm256_permutevar8x32_epi32(
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(eight)), xsFirst);
+    const __m256i high = _mm256_permutevar8x32_epi32(
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(eight + 4)), xsFirst);
+    const __m256i vx = _mm256_permute2x128_si256(low, high, 0x20);
+    const __m256i vy = _mm256_permute2x128_si256(low, high, 0x31);
+    const __m256i vyHalves[2] = {_mm256_cvtepi32_epi64(_mm256_castsi256_si128(vy)),
+                                 _mm256_cvtepi32_epi64(_mm256_extracti128_si256(vy, 1))};
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i cap = _mm256_set1_epi64x(int64_t{1} << 31);
+    // Lane j of the result: 1 where point j lies within the reach of the entry whose slot
+    // is the low bits of keys[j]. |dx| <= r < 2^31 for a held entry, so dx is exact in 32
+    // bits; dy is widened and clamped as in holdsHeld.
+    const auto holds = [&](__m256i keys) DC_ALWAYS_INLINE DC_WIDE_TARGET {
+        // Slot bits 3 and 4 moved to the sign bit, which a blend reads.
+        const __m256i bit3 = _mm256_slli_epi32(keys, 28);
+        const __m256i bit4 = _mm256_slli_epi32(keys, 27);
+        // The entries are read where they lie (the permutes take them from memory), which
+        // leaves the registers to the tests.
+        const auto pick = [&](const std::vector<int32_t>& entries) DC_ALWAYS_INLINE DC_WIDE_TARGET {
+            const int32_t* const field = entries.data();
+            const auto from = [&](int k) DC_ALWAYS_INLINE DC_WIDE_TARGET {
+                return _mm256_permutevar8x32_epi32(loadHeldWide(field + 8 * k), keys);
+            };
+            const __m256i first = blendBySign(from(0), from(1), bit3);
+            if constexpr (Registers == 2) {
+                return first;
+            } else {
+                return blendBySign(first, blendBySign(from(2), from(3), bit3), bit4);
+            }
+        };
+        const __m256i dx = _mm256_sub_epi32(pick(list.cx), vx);
+        const __m256i cy = pick(list.cy);
+        const __m256i r = pick(list.r);
+        const __m256i slack = pick(list.slack);
+        unsigned outside = 0;
+        for (int h = 0; h < 2; ++h) {
+            const auto half = [h](__m256i v) DC_ALWAYS_INLINE DC_WIDE_TARGET {
+                return h == 0 ? _mm256_castsi256_si128(v) : _mm256_extracti128_si256(v, 1);
+            };
+            const __m256i dx64 = _mm256_cvtepi32_epi64(half(dx));
+            const __m256i dy = _mm256_sub_epi64(_mm256_cvtepi32_epi64(half(cy)), vyHalves[h]);
+            const __m256i negative = _mm256_cmpgt_epi64(zero, dy);
+            __m256i ady = _mm256_sub_epi64(_mm256_xor_si256(dy, negative), negative);
+            ady = _mm256_castpd_si256(
+                _mm256_blendv_pd(_mm256_castsi256_pd(ady), _mm256_castsi256_pd(cap),
+                                 _mm256_castsi256_pd(_mm256_cmpgt_epi64(ady, cap))));
+            const __m256i s2 =
+                _mm256_add_epi64(_mm256_mul_epi32(dx64, dx64), _mm256_mul_epu32(ady, ady));
+            const __m256i r64 = _mm256_cvtepu32_epi64(half(r));
+            const __m256i reach =
+                _mm256_add_epi64(_mm256_mul_epu32(r64, r64), _mm256_cvtepu32_epi64(half(slack)));
+            outside |= static_cast<unsigned>(
+                           _mm256_movemask_pd(_mm256_castsi256_pd(_mm256_cmpgt_epi64(s2, reach))))
+                       << (4 * h);
+        }
+        return ~outside & 0xFFu;
+    };
+    const __m256i nextKeys = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(next));
+    const __m256i beforeKeys = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(before));
+    const auto lanes = [](__m256i m) DC_ALWAYS_INLINE DC_WIDE_TARGET {
+        return static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(m)));
+    };
+    const unsigned has1 = ~lanes(_mm256_cmpeq_epi32(nextKeys, _mm256_set1_epi32(kNoHeld))) & 0xFFu;
+    const unsigned has0 = ~lanes(beforeKeys) & 0xFFu;  // -1 for none: the sign bit
+    const unsigned h1 = holds(nextKeys) & has1;
+    const unsigned h0 = holds(beforeKeys) & has0;
+    for (size_t j = 0; j < count; ++j) {
+        const bool first = h1 >> j & 1u;
+        const bool found = (h1 | h0) >> j & 1u;
+        const auto chosen = static_cast<uint32_t>(first ? next[j] : before[j]);
+        countAt[whereHeld(static_cast<int32_t>(chosen >> kSlotBits), found)] +=
+            static_cast<int32_t>(found);
+    }
 }
 
 // Points whose neighbours a slab finds before it credits any of them. Why: a point's credit
@@ -280,7 +363,8 @@ DC_NOINLINE DC_WIDE_TARGET bool sweepSlabs(std::span<const Point> points,
             list.key[e] = keyOf(at, e);
             list.lo[e] = lo;
             list.hi[e] = hi;
-            list.reach[e] = squaredReach(d.r);
+            list.r[e] = d.r;
+            list.slack[e] = static_cast<int32_t>(roundingSlack(d.r));
         }
         for (size_t i = pointsBegin; i < pointsEnd; i += kCreditLag) {
             const size_t end = std::min(pointsEnd, i + kCreditLag);
@@ -296,8 +380,29 @@ DC_NOINLINE DC_WIDE_TARGET bool sweepSlabs(std::span<const Point> points,
                     eightNeighbours(list, eight, next + (j - i), before + (j - i));
                 }
             }
-            for (size_t j = i; j < end; ++j)
-                creditByKey({next[j - i], before[j - i]}, list, points[j], countAt);
+            const auto creditAll = [&]<int Registers>() DC_ALWAYS_INLINE DC_WIDE_TARGET {
+                for (size_t j = i; j < end; j += 8) {
+                    const size_t count = std::min<size_t>(8, end - j);
+                    if (count == 8) {
+                        creditEight<Registers>(next + (j - i), before + (j - i), list,
+                                               points.data() + j, 8, countAt);
+                    } else {
+                        Point eight[8];
+                        for (size_t t = 0; t < 8; ++t)
+                            eight[t] = points[std::min(j + t, end - 1)];
+                        creditEight<Registers>(next + (j - i), before + (j - i), list, eight, count,
+                                               countAt);
+                    }
+                }
+            };
+            if (list.size <= 16) {
+                creditAll.template operator()<2>();
+            } else if (list.size <= 32) {
+                creditAll.template operator()<4>();
+            } else {
+                for (size_t j = i; j < end; ++j)
+                    creditByKey({next[j - i], before[j - i]}, list, points[j], countAt);
+            }
         }
     }
     return true;
