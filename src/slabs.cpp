@@ -322,11 +322,14 @@ DC_WIDE_TARGET inline bool meetsInRow(const WindowList& list, int32_t cy, int32_
     return !_mm256_testz_si256(meets, meets);
 }
 
+constexpr size_t kPointsPastEnd = 7;
+
 // Sweeps the slabs left to right: at each, the entries held only left of it go, the discs
 // that open in it come, and each of its points takes the first of its two candidates among
 // the entries held at its x that holds it. The list never overflows: the caller has counted.
 // With CheckRows (discs of one cy in any order), false where a disc opens onto a held entry
-// of its own cy whose x range meets its own; else true.
+// of its own cy whose x range meets its own; else true. `points` must be readable for
+// kPointsPastEnd points past its end: points are read eight at a time.
 template <bool CheckRows>
 DC_NOINLINE DC_WIDE_TARGET bool sweepSlabs(std::span<const Point> points,
                                            std::span<const size_t> pointStart,
@@ -371,28 +374,13 @@ DC_NOINLINE DC_WIDE_TARGET bool sweepSlabs(std::span<const Point> points,
             alignas(32) int32_t next[kCreditLag];
             alignas(32) int32_t before[kCreditLag];
             for (size_t j = i; j < end; j += 8) {
-                if (end - j >= 8) {
-                    eightNeighbours(list, points.data() + j, next + (j - i), before + (j - i));
-                } else {  // the last few, with the last repeated to make eight
-                    Point eight[8];
-                    for (size_t t = 0; t < 8; ++t)
-                        eight[t] = points[std::min(j + t, end - 1)];
-                    eightNeighbours(list, eight, next + (j - i), before + (j - i));
-                }
+                eightNeighbours(list, points.data() + j, next + (j - i), before + (j - i));
             }
             const auto creditAll = [&]<int Registers>() DC_ALWAYS_INLINE DC_WIDE_TARGET {
                 for (size_t j = i; j < end; j += 8) {
-                    const size_t count = std::min<size_t>(8, end - j);
-                    if (count == 8) {
-                        creditEight<Registers>(next + (j - i), before + (j - i), list,
-                                               points.data() + j, 8, countAt);
-                    } else {
-                        Point eight[8];
-                        for (size_t t = 0; t < 8; ++t)
-                            eight[t] = points[std::min(j + t, end - 1)];
-                        creditEight<Registers>(next + (j - i), before + (j - i), list, eight, count,
-                                               countAt);
-                    }
+                    creditEight<Registers>(next + (j - i), before + (j - i), list,
+                                           points.data() + j, std::min<size_t>(8, end - j),
+                                           countAt);
                 }
             };
             if (list.size <= 16) {
@@ -474,7 +462,9 @@ bool countBySlabs(std::span<const Point> points, std::span<const ActiveDisc> dis
     // Points outside the range go to one more slab, past the last, which is not swept. The
     // test costs a few instructions a point, so it is made only where some lie outside.
     std::vector<size_t> pointStart(slabs + 2, 0);
-    const std::span<Point> grouped = scratch.as<Point>(n);
+    // Seven points more than there are: a slab's last eight may reach past the last point.
+    const std::span<Point> grouped = scratch.as<Point>(n + kPointsPastEnd).first(n);
+    std::fill_n(grouped.data() + n, kPointsPastEnd, Point{});
     const auto groupPoints = [&](auto pointSlab) {
         for (const Point& p : points)
             ++pointStart[pointSlab(p.x) + 1];
