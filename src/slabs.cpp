@@ -144,6 +144,21 @@ DC_ALWAYS_INLINE DC_WIDE_TARGET inline void dropLeftOf(WindowList& list, int32_t
     list.size = kept;
 }
 
+// The x and the y of eight points, a point to a lane, in order.
+struct EightPoints {
+    __m256i x;
+    __m256i y;
+};
+
+DC_WIDE_TARGET inline EightPoints loadEight(const Point* eight) {
+    const __m256i xsFirst = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
+    const __m256i low = _mm256_permutevar8x32_epi32(
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(eight)), xsFirst);
+    const __m256i high = _mm256_permutevar8x32_epi32(
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(eight + 4)), xsFirst);
+    return {_mm256_permute2x128_si256(low, high, 0x20), _mm256_permute2x128_si256(low, high, 0x31)};
+}
+
 // The keys of the held neighbours of eight points (from `eight`, all readable) among the
 // entries held at their x, as listNeighboursWide finds positions among all the entries of a
 // HeldList: into next[0..8) (kNoHeld for none) and before[0..8) (-1 for none). The points
@@ -153,13 +168,9 @@ DC_ALWAYS_INLINE DC_WIDE_TARGET inline void dropLeftOf(WindowList& list, int32_t
 // as an entry here for all eight points, and the lanes' reduction nearly as much again.
 DC_WIDE_TARGET inline void eightNeighbours(const WindowList& list, const Point* eight,
                                            int32_t* next, int32_t* before) {
-    const __m256i xsFirst = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
-    const __m256i low = _mm256_permutevar8x32_epi32(
-        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(eight)), xsFirst);
-    const __m256i high = _mm256_permutevar8x32_epi32(
-        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(eight + 4)), xsFirst);
-    const __m256i vx = _mm256_permute2x128_si256(low, high, 0x20);
-    const __m256i vy = _mm256_permute2x128_si256(low, high, 0x31);
+    const EightPoints points = loadEight(eight);
+    const __m256i vx = points.x;
+    const __m256i vy = points.y;
     const __m256i none = _mm256_set1_epi32(kNoHeld);
     const __m256i ones = _mm256_set1_epi32(-1);
     __m256i nextKeys = none;
@@ -218,13 +229,9 @@ DC_WIDE_TARGET inline void creditEight(const int32_t* next, const int32_t* befor
                                        const WindowList& list, const Point* eight, size_t count,
                                        int32_t* countAt) {
     static_assert(Registers == 2 || Registers == 4);
-    const __m256i xsFirst = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
-    const __m256i low = _mm256_permutevar8x32_epi32(
-        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(eight)), xsFirst);
-    const __m256i high = _mm256_permutevar8x32_epi32(
-        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(eight + 4)), xsFirst);
-    const __m256i vx = _mm256_permute2x128_si256(low, high, 0x20);
-    const __m256i vy = _mm256_permute2x128_si256(low, high, 0x31);
+    const EightPoints points = loadEight(eight);
+    const __m256i vx = points.x;
+    const __m256i vy = points.y;
     const __m256i vyHalves[2] = {_mm256_cvtepi32_epi64(_mm256_castsi256_si128(vy)),
                                  _mm256_cvtepi32_epi64(_mm256_extracti128_si256(vy, 1))};
     const __m256i zero = _mm256_setzero_si256();
