@@ -144,6 +144,12 @@ DC_ALWAYS_INLINE DC_WIDE_TARGET inline void dropLeftOf(WindowList& list, int32_t
     list.size = kept;
 }
 
+// Lane by lane, b where the sign bit of `which` is set, else a.
+DC_WIDE_TARGET inline __m256i blendBySign(__m256i a, __m256i b, __m256i which) {
+    return _mm256_castps_si256(_mm256_blendv_ps(_mm256_castsi256_ps(a), _mm256_castsi256_ps(b),
+                                                _mm256_castsi256_ps(which)));
+}
+
 // The x and the y of eight points, a point to a lane, in order.
 struct EightPoints {
     __m256i x;
@@ -184,11 +190,9 @@ DC_WIDE_TARGET inline void eightNeighbours(const WindowList& list, const Point* 
         const __m256i away = _mm256_or_si256(_mm256_cmpgt_epi32(_mm256_set1_epi32(list.lo[k]), vx),
                                              _mm256_cmpgt_epi32(vx, _mm256_set1_epi32(list.hi[k])));
         const __m256i at = _mm256_set1_epi32(list.key[k]);
-        nextKeys = _mm256_min_epi32(
-            nextKeys, _mm256_or_si256(at, _mm256_and_si256(_mm256_or_si256(below, away), none)));
-        beforeKeys = _mm256_max_epi32(
-            beforeKeys,
-            _mm256_or_si256(at, _mm256_xor_si256(_mm256_andnot_si256(away, below), ones)));
+        nextKeys = _mm256_min_epi32(nextKeys, blendBySign(at, none, _mm256_or_si256(below, away)));
+        beforeKeys =
+            _mm256_max_epi32(beforeKeys, blendBySign(ones, at, _mm256_andnot_si256(away, below)));
     }
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(next), nextKeys);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(before), beforeKeys);
@@ -218,12 +222,6 @@ inline void creditByKey(HeldNeighbours nb, const WindowList& list, Point p, int3
 // time in 64-bit lanes, where point by point the two tests and their choice took about 45
 // instructions. A missing neighbour picks some slot of the first 8 * Registers, whose
 // result is masked; the list has that many slots whenever it can hold more than 16.
-// Lane by lane, b where the sign bit of `which` is set, else a.
-DC_WIDE_TARGET inline __m256i blendBySign(__m256i a, __m256i b, __m256i which) {
-    return _mm256_castps_si256(_mm256_blendv_ps(_mm256_castsi256_ps(a), _mm256_castsi256_ps(b),
-                                                _mm256_castsi256_ps(which)));
-}
-
 template <int Registers>
 DC_WIDE_TARGET inline void creditEight(const int32_t* next, const int32_t* before,
                                        const WindowList& list, const Point* eight, size_t count,
