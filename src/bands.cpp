@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <limits>
+#include <memory>
 
 #include "inlining.hpp"
 
@@ -68,8 +69,9 @@ void buildTable(Bands& bands) {
 Bands makeBands(std::span<const ActiveDisc> discs, size_t discsPerBand) {
     assert(!discs.empty() && discsPerBand >= 1 && "makeBands: no discs or empty bands");
     const size_t m = discs.size();
-    // lowest[k]: the lowest bottom of the discs from k on.
-    std::vector<int64_t> lowest(m);
+    // lowest[k]: the lowest bottom of the discs from k on. Every entry is written before it
+    // is read, so the array is left uninitialised rather than cleared first.
+    const std::unique_ptr<int64_t[]> lowest(new int64_t[m]);
     int64_t low = std::numeric_limits<int64_t>::max();
     for (size_t k = m; k-- > 0;) {
         low = std::min(low, bottomOf(discs[k]));
