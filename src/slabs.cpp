@@ -17,7 +17,7 @@ namespace {
 // Points a slab is made for, on average, with the discs' opens counted as points: few enough
 // that the discs which open in a slab lengthen the list little, many enough that a slab's
 // own work (its opens' loop, the list's compaction) is spread over several points.
-constexpr size_t kItemsPerSlab = 24;
+constexpr size_t kItemsPerSlab = 32;
 
 constexpr size_t kGroup = kHeldWideGroup;
 
