@@ -300,10 +300,10 @@ DC_WIDE_TARGET inline void creditEight(const int32_t* next, const int32_t* befor
     }
 }
 
-// Points whose neighbours a slab finds before it credits any of them. Why: a point's credit
-// waits on its pass, the reduction and then the reads of its two candidates' entries; found a run
-// of points at a time, the passes follow one another and the credits' reads overlap, where
-// point by point the processor's window held little more than one point's chain.
+// Points whose neighbours a slab finds before it credits any of them. Why: a credit waits on
+// its points' pass; found for a run of points at a time, the passes follow one another and
+// the credits then find their keys ready, where pass and credit in turn left the
+// processor's window little more than one chain at a time.
 constexpr size_t kCreditLag = 32;
 
 // How far ahead of the open it applies the slab sweep asks for a disc and its counter.
@@ -327,6 +327,7 @@ DC_WIDE_TARGET inline bool meetsInRow(const WindowList& list, int32_t cy, int32_
     return !_mm256_testz_si256(meets, meets);
 }
 
+// How far past its last point sweepSlabs may read: eight points at a time from any point.
 constexpr size_t kPointsPastEnd = 7;
 
 // Sweeps the slabs left to right: at each, the entries held only left of it go, the discs
