@@ -127,37 +127,53 @@ DC_ALWAYS_INLINE inline BandedPoints placeByBand(std::span<const Point> points, 
 }
 
 #if DC_WIDE_BANDS
-// Up to this many bands, a point's band is the count of band tops below it, found by
-// comparing it with all the tops at once: a few instructions and no table or dependent
-// loads, where bandOf's table, range checks and steps take about 25.
-constexpr size_t kWideBands = 32;
+// Up to 32 bands, a point's band is the count of band tops below it, found by comparing it
+// with all the tops at once: a few instructions and no table or dependent loads, where
+// bandOf's table, range checks and steps take about 25. Up to 256, the same in two steps: the
+// count of the groups of eight bands below it, by the tops of the groups, then of the bands
+// below it in its own group. The band count grows with the input, so without the second
+// step larger inputs would lose the fast path.
+constexpr size_t kFlatBands = 32;
+constexpr size_t kGroupedBands = 256;
 
-// The tops as 32-bit values (every y is at most INT32_MAX, so a top above it is one no y
-// passes), padded with INT32_MAX: y > top[b] holds for exactly the bands below y's.
+// Group: bands to a group (1: the tops themselves; 8). groupTop[k] is the top of the last
+// band of group k, and top[8k, 8k + 8) the tops of its bands, as 32-bit values (every y is
+// at most INT32_MAX, so a top above it is one that no y passes), padded with INT32_MAX:
+// y > top holds for exactly the tops below y.
+template <size_t Group>
 struct WideTops {
-    alignas(32) int32_t top[kWideBands];
+    alignas(32) int32_t groupTop[kFlatBands];
+    alignas(32) int32_t top[Group == 1 ? 8 : kGroupedBands];
 };
 
-WideTops wideTops(const Bands& bands) {
-    WideTops t;
-    std::fill(std::begin(t.top), std::end(t.top), std::numeric_limits<int32_t>::max());
-    for (size_t b = 0; b < bandCount(bands); ++b)
-        t.top[b] = static_cast<int32_t>(
-            std::min<int64_t>(bands.top[b], std::numeric_limits<int32_t>::max()));
+template <size_t Group>
+WideTops<Group> wideTops(const Bands& bands) {
+    constexpr int32_t kAbove = std::numeric_limits<int32_t>::max();
+    WideTops<Group> t;
+    std::fill(std::begin(t.groupTop), std::end(t.groupTop), kAbove);
+    std::fill(std::begin(t.top), std::end(t.top), kAbove);
+    const size_t count = bandCount(bands);
+    const auto top32 = [&](size_t b) {
+        return static_cast<int32_t>(std::min<int64_t>(bands.top[b], kAbove));
+    };
+    for (size_t b = 0; b < count; ++b) {
+        if constexpr (Group > 1) t.top[b] = top32(b);
+        if (b % Group == Group - 1 || b + 1 == count) t.groupTop[b / Group] = top32(b);
+    }
     return t;
 }
 
-// Vectors: how many groups of eight tops to compare (1 or 4).
+// Vectors: how many registers of group tops to compare (1 or 4); Group as for WideTops.
 // Flattened: the placing loops are inlined here with the compares inlined into them, which
 // needs this function's instruction set.
-template <int Vectors>
+template <int Vectors, size_t Group>
 __attribute__((target("avx2,popcnt"), flatten)) BandedPoints partitionWide(
     std::span<const Point> points, const Bands& bands) {
     const size_t count = bandCount(bands);
-    const WideTops t = wideTops(bands);
+    const WideTops<Group> t = wideTops<Group>(bands);
     __m256i tops[Vectors];
     for (int v = 0; v < Vectors; ++v)
-        tops[v] = _mm256_load_si256(reinterpret_cast<const __m256i*>(t.top + 8 * v));
+        tops[v] = _mm256_load_si256(reinterpret_cast<const __m256i*>(t.groupTop + 8 * v));
     const int64_t low = bands.low;
     // Above the last top every compare holds: the band count, as for a point below `low`.
     const auto bandOfPoint = [&](int32_t y) __attribute__((target("avx2,popcnt"))) {
@@ -174,7 +190,17 @@ __attribute__((target("avx2,popcnt"), flatten)) BandedPoints partitionWide(
                                                       _mm256_cmpgt_epi32(vy, tops[3]));
             above = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_packs_epi16(low16, high16)));
         }
-        const auto b = static_cast<size_t>(std::popcount(above));
+        auto b = static_cast<size_t>(std::popcount(above));
+        if constexpr (Group > 1) {
+            // Within its group: past the last group (above every top) the band count anyway.
+            const size_t group = std::min(b, kFlatBands - 1);
+            const __m256i own =
+                _mm256_load_si256(reinterpret_cast<const __m256i*>(t.top + Group * group));
+            b = Group * b +
+                static_cast<size_t>(std::popcount(static_cast<unsigned>(
+                    _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpgt_epi32(vy, own))))));
+            b = std::min(b, count);
+        }
         return int64_t{y} < low ? count : b;
     };
     return placeByBand(points, count, bandOfPoint);
@@ -186,8 +212,12 @@ __attribute__((target("avx2,popcnt"), flatten)) BandedPoints partitionWide(
 BandedPoints partitionPoints(std::span<const Point> points, const Bands& bands) {
     const size_t count = bandCount(bands);
 #if DC_WIDE_BANDS
-    if (count <= kWideBands && __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt"))
-        return count <= 8 ? partitionWide<1>(points, bands) : partitionWide<4>(points, bands);
+    if (count <= kGroupedBands && __builtin_cpu_supports("avx2") &&
+        __builtin_cpu_supports("popcnt")) {
+        if (count <= 8) return partitionWide<1, 1>(points, bands);
+        if (count <= kFlatBands) return partitionWide<4, 1>(points, bands);
+        return partitionWide<4, 8>(points, bands);
+    }
 #endif
     const BandLookup find = lookupOf(bands);
     return placeByBand(points, count, [&find](int32_t y) { return bandOf(find, y); });

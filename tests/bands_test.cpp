@@ -159,6 +159,35 @@ TEST(Bands, ManyCutsInOneStretchOfTheTable) {
         ASSERT_EQ(dc::bandOf(bands, y), bandByScan(bands, y)) << "y " << y;
 }
 
+// Stacks of 1 to 300 bands, each a disc of its own, around the counts where the partition
+// changes how it finds a point's band (8, 32, 256): every row near every top, below the
+// lowest disc and above the highest must go where the scan of the tops puts it.
+TEST(Bands, PartitionAcrossManyBands) {
+    for (const size_t count : {size_t{1}, size_t{8}, size_t{9}, size_t{31}, size_t{32}, size_t{33},
+                               size_t{100}, size_t{255}, size_t{256}, size_t{257}, size_t{300}}) {
+        std::vector<std::pair<int32_t, int32_t>> cyr;
+        for (size_t b = 0; b < count; ++b)
+            cyr.push_back({static_cast<int32_t>(10 * b), static_cast<int32_t>(1 + b % 3)});
+        const dc::Bands bands = dc::makeBands(stack(cyr), 1);
+        ASSERT_EQ(dc::bandCount(bands), count);
+        std::vector<dc::Point> points;
+        for (int32_t y = -6; y <= static_cast<int32_t>(10 * count) + 6; ++y)
+            points.push_back({static_cast<int32_t>(points.size()), y});
+        points.push_back({-1, std::numeric_limits<int32_t>::min()});
+        points.push_back({-2, std::numeric_limits<int32_t>::max()});
+        std::vector<std::vector<dc::Point>> byScan(count);
+        for (const dc::Point& p : points)
+            if (const size_t b = bandByScan(bands, p.y); b < count) byScan[b].push_back(p);
+        const dc::BandedPoints banded = dc::partitionPoints(points, bands);
+        ASSERT_EQ(banded.start.size(), count + 1) << count << " bands";
+        for (size_t b = 0; b < count; ++b)
+            ASSERT_EQ(std::vector<dc::Point>(banded.points.begin() + banded.start[b],
+                                             banded.points.begin() + banded.start[b + 1]),
+                      byScan[b])
+                << "band " << b << " of " << count;
+    }
+}
+
 TEST(Bands, PartitionKeepsOrderWithinABandAndDropsPointsInNone) {
     const dc::Bands bands = dc::makeBands(stack({{0, 2}, {10, 2}, {20, 2}}), 1);
     ASSERT_EQ(dc::bandCount(bands), 3u);
