@@ -62,6 +62,30 @@ std::string describe(const std::vector<Point>& points, const std::vector<Disc>& 
     return os.str();
 }
 
+// countAll's counts under every tuning, against `expected`; on a mismatch, the tuning, the
+// first disc whose count differs and (when `withInput`) the input, ready to paste.
+::testing::AssertionResult countsUnderEveryTuning(const std::vector<Point>& points,
+                                                  const std::vector<Disc>& discs,
+                                                  const HitCounts& expected,
+                                                  bool withInput = true) {
+    for (const dc::CountTuning& t : tunings()) {
+        const HitCounts got = sweep(points, discs, t);
+        if (got == expected) continue;
+        auto failure = ::testing::AssertionFailure() << describe(t);
+        if (got.size() != expected.size()) {
+            failure << ": " << got.size() << " counts for " << expected.size() << " discs";
+        } else {
+            const auto at = std::mismatch(got.begin(), got.end(), expected.begin()).first;
+            const auto disc = at - got.begin();
+            failure << ": disc " << disc << " counted " << *at << ", expected "
+                    << expected[static_cast<size_t>(disc)];
+        }
+        if (withInput) failure << "\n" << describe(points, discs);
+        return failure;
+    }
+    return ::testing::AssertionSuccess();
+}
+
 // Hand-made cases for the two-candidate rule; with overlapping discs the first candidate wins
 // and a disc that is not a candidate gets nothing, however much it overlaps.
 TEST(Sweep, CandidateRules) {
@@ -160,10 +184,7 @@ TEST(Sweep, MatchesTwinOnArbitraryInputs) {
         for (Point& p : points)
             p = {coord(), coord()};
         const HitCounts expected = dc::reference::sweepCounts(points, discs);
-        for (const dc::CountTuning& t : tunings())
-            ASSERT_EQ(sweep(points, discs, t), expected)
-                << "seed " << seed << ", " << describe(t) << "\n"
-                << describe(points, discs);
+        ASSERT_TRUE(countsUnderEveryTuning(points, discs, expected)) << "seed " << seed;
     }
 }
 
@@ -192,10 +213,7 @@ TEST(Sweep, MatchesTwinAcrossManyPointsAndEvents) {
         for (Point& p : points)
             p = {coord(), coord()};
         const HitCounts expected = dc::reference::sweepCounts(points, discs);
-        for (const dc::CountTuning& t : tunings())
-            ASSERT_EQ(sweep(points, discs, t), expected)
-                << "seed " << seed << ", " << describe(t) << "\n"
-                << describe(points, discs);
+        ASSERT_TRUE(countsUnderEveryTuning(points, discs, expected)) << "seed " << seed;
     }
 }
 
@@ -236,10 +254,7 @@ TEST(Sweep, LongRowsOfOneCentreY) {
         if (kind == 0) {
             ASSERT_EQ(expected, dc::reference::bruteCounts(points, discs)) << "seed " << seed;
         }
-        for (const dc::CountTuning& t : tunings())
-            ASSERT_EQ(sweep(points, discs, t), expected)
-                << "seed " << seed << ", " << describe(t) << "\n"
-                << describe(points, discs);
+        ASSERT_TRUE(countsUnderEveryTuning(points, discs, expected)) << "seed " << seed;
     }
 }
 
@@ -288,10 +303,8 @@ TEST(Sweep, MatchesBruteForceOnGeneratedInputs) {
             const HitCounts brute = dc::reference::bruteCounts(input.points, input.discs);
             ASSERT_EQ(brute, dc::reference::sweepCounts(input.points, input.discs))
                 << dc::gen::shapeName(shape) << " seed " << seed;
-            for (const dc::CountTuning& t : tunings())
-                ASSERT_EQ(sweep(input.points, input.discs, t), brute)
-                    << dc::gen::shapeName(shape) << " seed " << seed << ", " << describe(t) << "\n"
-                    << describe(input.points, input.discs);
+            ASSERT_TRUE(countsUnderEveryTuning(input.points, input.discs, brute))
+                << dc::gen::shapeName(shape) << " seed " << seed;
         }
     }
 }
@@ -301,9 +314,8 @@ TEST(Sweep, MatchesTwinOnLargerGeneratedInputs) {
     for (const dc::gen::Shape shape : dc::gen::allShapes()) {
         const dc::Input input = dc::gen::generate(shape, 99, 20'000, 5'000);
         const HitCounts expected = dc::reference::sweepCounts(input.points, input.discs);
-        for (const dc::CountTuning& t : tunings())
-            ASSERT_EQ(sweep(input.points, input.discs, t), expected)
-                << dc::gen::shapeName(shape) << ", " << describe(t);
+        ASSERT_TRUE(countsUnderEveryTuning(input.points, input.discs, expected, false))
+            << dc::gen::shapeName(shape);
     }
 }
 
