@@ -1,7 +1,6 @@
 #include "slabs.hpp"
 
 #include <algorithm>
-#include <array>
 #include <bit>
 #include <cassert>
 #include <limits>
@@ -198,6 +197,13 @@ DC_WIDE_TARGET inline void eightNeighbours(const WindowList& list, const Point* 
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(before), beforeKeys);
 }
 
+// Adds one to the counter of the disc whose key is `chosen` when `found`: by a mask, with no
+// branch on a point's outcome.
+inline void creditKey(int32_t* countAt, int32_t chosen, bool found) {
+    countAt[whereHeld(static_cast<int32_t>(static_cast<uint32_t>(chosen) >> kSlotBits), found)] +=
+        static_cast<int32_t>(found);
+}
+
 // Credits p to the first of its neighbours (by key, as eightNeighbours finds them) that
 // holds it, if either does. Without branches; a missing neighbour's key is taken to the
 // last slot, a spare, whose result is masked.
@@ -209,9 +215,7 @@ inline void creditByKey(HeldNeighbours nb, const WindowList& list, Point p, int3
     const uint32_t s0 = std::min(static_cast<uint32_t>(nb.before) & kSlotMask, last);
     const bool h1 = has1 & holdsHeld(list.cx[s1], list.cy[s1], reachAt(list, s1), p);
     const bool h0 = has0 & holdsHeld(list.cx[s0], list.cy[s0], reachAt(list, s0), p);
-    const auto chosen = static_cast<uint32_t>(h1 ? nb.next : nb.before);
-    countAt[whereHeld(static_cast<int32_t>(chosen >> kSlotBits), h1 | h0)] +=
-        static_cast<int32_t>(h1 | h0);
+    creditKey(countAt, h1 ? nb.next : nb.before, h1 | h0);
 }
 
 // Credits each of the first `count` of eight points (from `eight`, all readable) to the first
@@ -291,13 +295,8 @@ DC_WIDE_TARGET inline void creditEight(const int32_t* next, const int32_t* befor
     const unsigned has0 = ~lanes(beforeKeys) & 0xFFu;  // -1 for none: the sign bit
     const unsigned h1 = holds(nextKeys) & has1;
     const unsigned h0 = holds(beforeKeys) & has0;
-    for (size_t j = 0; j < count; ++j) {
-        const bool first = h1 >> j & 1u;
-        const bool found = (h1 | h0) >> j & 1u;
-        const auto chosen = static_cast<uint32_t>(first ? next[j] : before[j]);
-        countAt[whereHeld(static_cast<int32_t>(chosen >> kSlotBits), found)] +=
-            static_cast<int32_t>(found);
-    }
+    for (size_t j = 0; j < count; ++j)
+        creditKey(countAt, (h1 >> j & 1u) ? next[j] : before[j], (h1 | h0) >> j & 1u);
 }
 
 // Points whose neighbours a slab finds before it credits any of them. Why: a credit waits on

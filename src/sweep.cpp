@@ -361,13 +361,16 @@ void sweepBand(std::span<Point> points, std::vector<ActiveDisc>&& discs,
     const auto scratchFor = [shared](SortScratch& own) -> SortScratch& {
         return shared ? *shared : own;
     };
+    const auto put = [&](std::span<const ActiveDisc> byPosition) {
+        if (hits.empty()) hits.assign(discCount, 0);
+        putById(byPosition, counts, hits);
+    };
     if (!rows.empty()) {
         if (tuning.slabs) {
             SortScratch own;
             if (countBySlabs(points, discs, false, tuning.sweep.listCapacity, scratchFor(own),
                              counts)) {
-                if (hits.empty()) hits.assign(discCount, 0);
-                putById(discs, counts, hits);
+                put(discs);
                 return;
             }
         }
@@ -384,20 +387,19 @@ void sweepBand(std::span<Point> points, std::vector<ActiveDisc>&& discs,
     if (!counted) {
         {
             SortScratch own;
-            sortPoints(points, shared ? shared : &own);
+            sortPoints(points, &scratchFor(own));
         }
         EventQueue events;
         {
             SortScratch own;
-            events = makeEventQueue(set.discs, shared ? shared : &own);
+            events = makeEventQueue(set.discs, &scratchFor(own));
         }
         counts = countByPosition(points, set, events, tuning.sweep);
     }
     std::vector<uint64_t>().swap(set.keys);
     std::vector<int32_t>().swap(set.bucketStart);
     std::vector<int32_t>().swap(set.crowdStart);
-    if (hits.empty()) hits.assign(discCount, 0);
-    putById(set.discs, counts, hits);
+    put(set.discs);
 }
 
 }  // namespace
