@@ -308,20 +308,25 @@ constexpr size_t kCreditLag = 32;
 // How far ahead of the open it applies the slab sweep asks for a disc and its counter.
 constexpr size_t kOpenLead = 16;
 
-// True when an entry of the list has centre row cy and an x range that meets [lo, hi].
-// Spares never meet a range that a disc can have.
-DC_WIDE_TARGET inline bool meetsInRow(const WindowList& list, int32_t cy, int32_t lo, int32_t hi) {
+// True when an entry of the list other than the one in `slot` has centre row cy and an x
+// range that meets [lo, hi]. Spares never meet a range that a disc can have.
+DC_WIDE_TARGET inline bool meetsInRow(const WindowList& list, size_t slot, int32_t cy, int32_t lo,
+                                      int32_t hi) {
     const __m256i vy = _mm256_set1_epi32(cy);
     const __m256i vlo = _mm256_set1_epi32(lo);
     const __m256i vhi = _mm256_set1_epi32(hi);
+    const __m256i self = _mm256_set1_epi32(static_cast<int32_t>(slot));
+    __m256i places = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     __m256i meets = _mm256_setzero_si256();
     for (size_t k = 0; k < list.size; k += kGroup) {
-        const __m256i apart =
+        const __m256i apart = _mm256_or_si256(
             _mm256_or_si256(_mm256_cmpgt_epi32(loadHeldWide(list.lo.data() + k), vhi),
-                            _mm256_cmpgt_epi32(vlo, loadHeldWide(list.hi.data() + k)));
+                            _mm256_cmpgt_epi32(vlo, loadHeldWide(list.hi.data() + k))),
+            _mm256_cmpeq_epi32(places, self));
         meets = _mm256_or_si256(
             meets,
             _mm256_andnot_si256(apart, _mm256_cmpeq_epi32(loadHeldWide(list.cy.data() + k), vy)));
+        places = _mm256_add_epi32(places, _mm256_set1_epi32(static_cast<int32_t>(kGroup)));
     }
     return !_mm256_testz_si256(meets, meets);
 }
@@ -361,10 +366,6 @@ DC_NOINLINE DC_WIDE_TARGET bool sweepSlabs(std::span<const Point> points,
             const ActiveDisc& d = first[at];
             const int32_t lo = clampToInt32(int64_t{d.cx} - d.r);
             const int32_t hi = clampToInt32(int64_t{d.cx} + d.r);
-            if constexpr (CheckRows) {
-                if (meetsInRow(list, d.cy, lo, hi)) [[unlikely]]
-                    return false;
-            }
             const size_t e = list.size++;
             list.cy[e] = d.cy;
             list.cx[e] = d.cx;
@@ -373,6 +374,16 @@ DC_NOINLINE DC_WIDE_TARGET bool sweepSlabs(std::span<const Point> points,
             list.hi[e] = hi;
             list.r[e] = d.r;
             list.slack[e] = static_cast<int32_t>(roundingSlack(d.r));
+        }
+        // Each disc that opened here against every other entry, the slab's other opens among
+        // them, so that two discs of one row are caught whichever opened first. Why after the
+        // appends: a check between two appends reads whole groups that the last append has
+        // just written entry by entry, and waited for those stores every time; here only the
+        // first check waits.
+        if constexpr (CheckRows) {
+            for (size_t e = list.size - (opensEnd - openStart[s]); e < list.size; ++e)
+                if (meetsInRow(list, e, list.cy[e], list.lo[e], list.hi[e])) [[unlikely]]
+                    return false;
         }
         for (size_t i = pointsBegin; i < pointsEnd; i += kCreditLag) {
             const size_t end = std::min(pointsEnd, i + kCreditLag);

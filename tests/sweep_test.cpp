@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "generator.hpp"
+#include "slabs.hpp"
 #include "reference_sweep.hpp"
 
 namespace {
@@ -255,6 +256,23 @@ TEST(Sweep, LongRowsOfOneCentreY) {
             ASSERT_EQ(expected, dc::reference::bruteCounts(points, discs)) << "seed " << seed;
         }
         ASSERT_TRUE(countsUnderEveryTuning(points, discs, expected)) << "seed " << seed;
+        // The slab sweep itself, on the rows as sortByRow leaves them: it must count the
+        // disjoint rows without their order, and decline wherever two discs of a row meet
+        // (counting those would credit the wrong disc).
+        if (!dc::slabsAvailable()) continue;
+        dc::SortScratch scratch;
+        std::vector<dc::DiscRow> longRows;
+        const std::vector<dc::ActiveDisc> byRow =
+            dc::sortByRow(std::vector<Disc>(discs), scratch, longRows);
+        ASSERT_EQ(longRows.size(), rows) << "seed " << seed;
+        std::vector<int32_t> counts;
+        const bool counted = dc::countBySlabs(points, byRow, false, 1024, scratch, counts);
+        ASSERT_EQ(counted, kind == 0) << "seed " << seed;
+        if (!counted) continue;
+        HitCounts byId(discs.size(), 0);
+        for (size_t i = 0; i < byRow.size(); ++i)
+            byId[static_cast<size_t>(byRow[i].id)] = counts[i];
+        EXPECT_EQ(byId, expected) << "seed " << seed;
     }
 }
 
