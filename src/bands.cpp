@@ -90,6 +90,12 @@ Bands makeBands(std::span<const ActiveDisc> discs, size_t discsPerBand) {
             due = k + 1 + discsPerBand;
         }
     }
+    // A last band of fewer discs joins the one before: cut off, a handful of discs would cost
+    // the whole partition of the points (a pass, a copy of them all) and save nothing.
+    if (!bands.top.empty() && m - bands.firstDisc.back() < discsPerBand) {
+        bands.top.pop_back();
+        bands.firstDisc.pop_back();
+    }
     bands.top.push_back(highest);
     bands.firstDisc.push_back(m);
     buildTable(bands);

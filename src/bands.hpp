@@ -49,8 +49,9 @@ inline size_t bandCount(const Bands& bands) {
 }
 
 // The bands of `discs`, which must be in centre order and not empty: each has at least
-// `discsPerBand` discs (>= 1), apart from the last, and is cut at the first place after
-// that where no disc crosses. One band when there is no such place. O(M).
+// `discsPerBand` discs (>= 1), and is cut at the first place after that where no disc
+// crosses, apart from the last, which takes the rest; where the rest would be fewer, the
+// cut before it is dropped. One band when there is no such place. O(M).
 Bands makeBands(std::span<const ActiveDisc> discs, size_t discsPerBand);
 
 // The band of the points with this y, or bandCount(bands) for those in no band. The lookup

@@ -34,7 +34,8 @@ TEST(Bands, CutOnlyWhereNoDiscCrosses) {
     const std::vector<Case> cases = {
         {"one disc", {{5, 2}}, 1, {7}, {0, 1}},
         {"apart: a band each", {{0, 1}, {10, 2}, {30, 1}}, 1, {1, 12, 31}, {0, 1, 2, 3}},
-        {"apart, two to a band", {{0, 1}, {10, 2}, {30, 1}}, 2, {12, 31}, {0, 2, 3}},
+        {"apart, two to a band", {{0, 1}, {10, 2}, {30, 1}, {40, 1}}, 2, {12, 41}, {0, 2, 4}},
+        {"a short last band joins the one before", {{0, 1}, {10, 2}, {30, 1}}, 2, {31}, {0, 3}},
         {"more than there are", {{0, 1}, {10, 2}}, 5, {12}, {0, 2}},
         {"ends on adjacent rows", {{0, 1}, {3, 1}}, 1, {1, 4}, {0, 1, 2}},
         {"sharing a row", {{0, 1}, {2, 1}}, 1, {3}, {0, 2}},
@@ -71,7 +72,8 @@ size_t bandByScan(const dc::Bands& bands, int64_t y) {
 }
 
 // Random disc sets in centre order, overlapping or not: each band ends at the first place
-// after perBand discs where every disc so far ends below every disc to come, and bandOf
+// after perBand discs where every disc so far ends below every disc to come (a shorter last
+// band joins the one before), and bandOf
 // agrees with the tops at and around every top, beyond the ends and at random rows.
 TEST(Bands, MatchBruteForceOnRandomDiscs) {
     for (uint64_t seed = 1; seed <= 400; ++seed) {
@@ -105,6 +107,10 @@ TEST(Bands, MatchBruteForceOnRandomDiscs) {
                 top.push_back(highest);
                 firstDisc.push_back(k + 1);
             }
+        }
+        if (top.size() > 1 && m - firstDisc[firstDisc.size() - 2] < perBand) {
+            top.erase(top.end() - 2);
+            firstDisc.erase(firstDisc.end() - 2);
         }
         ASSERT_EQ(bands.firstDisc, firstDisc) << where;
         ASSERT_EQ(bands.top, top) << where;
