@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cassert>
+#include <cstddef>
 #include <limits>
 
 #include "inlining.hpp"
@@ -56,11 +57,6 @@ uint64_t reachAt(const WindowList& list, size_t slot) {
 constexpr int32_t kSpareCentre = std::numeric_limits<int32_t>::max();
 constexpr int32_t kSpareLo = std::numeric_limits<int32_t>::max();
 constexpr int32_t kSpareHi = std::numeric_limits<int32_t>::min();
-
-int32_t keyOf(int32_t pos, size_t slot) {
-    return static_cast<int32_t>((static_cast<uint32_t>(pos) << kSlotBits) |
-                                static_cast<uint32_t>(slot));
-}
 
 WindowList makeWindowList(size_t capacity) {
     WindowList list;
@@ -299,6 +295,74 @@ DC_WIDE_TARGET inline void creditEight(const int32_t* next, const int32_t* befor
         creditKey(countAt, (h1 >> j & 1u) ? next[j] : before[j], (h1 | h0) >> j & 1u);
 }
 
+// Appends the entries of discs first[at[0..count)], count <= 8, at the list's end, as the
+// scalar loop would (held from cx - r to cx + r clamped to 32 bits, key by position and slot),
+// with the lanes past count written as spares. `at` must be readable for eight entries, each
+// a valid position. Why: eight records are read and turned into entries at once, by one
+// transpose and a few lane operations, and stored a field at a time, where entry by entry
+// the clamps, the slack and seven stores cost about 30 instructions each.
+DC_WIDE_TARGET inline void appendEight(WindowList& list, const ActiveDisc* first, const int32_t* at,
+                                       size_t count) {
+    static_assert(sizeof(ActiveDisc) == 16 && offsetof(ActiveDisc, cx) == 0 &&
+                  offsetof(ActiveDisc, cy) == 4 && offsetof(ActiveDisc, r) == 8);
+    const auto record = [&](int j) DC_ALWAYS_INLINE DC_WIDE_TARGET {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(first + at[j]));
+    };
+    const auto pair = [&](int j) DC_ALWAYS_INLINE DC_WIDE_TARGET {
+        return _mm256_inserti128_si256(_mm256_castsi128_si256(record(j)), record(j + 4), 1);
+    };
+    // Records j and j + 4 in register j: the 4 x 4 transpose within each half then leaves
+    // the discs in lane order.
+    const __m256i r0 = pair(0), r1 = pair(1), r2 = pair(2), r3 = pair(3);
+    const __m256i cxcy01 = _mm256_unpacklo_epi32(r0, r1);
+    const __m256i cxcy23 = _mm256_unpacklo_epi32(r2, r3);
+    const __m256i rid01 = _mm256_unpackhi_epi32(r0, r1);
+    const __m256i rid23 = _mm256_unpackhi_epi32(r2, r3);
+    const __m256i cx = _mm256_unpacklo_epi64(cxcy01, cxcy23);
+    const __m256i cy = _mm256_unpackhi_epi64(cxcy01, cxcy23);
+    const __m256i r = _mm256_unpacklo_epi64(rid01, rid23);
+    // r >= 0, so cx - r can only fall below the 32-bit range and cx + r only rise above it:
+    // a result past cx on the wrong side has wrapped.
+    __m256i lo = _mm256_sub_epi32(cx, r);
+    lo = blendBySign(lo, _mm256_set1_epi32(std::numeric_limits<int32_t>::min()),
+                     _mm256_cmpgt_epi32(lo, cx));
+    __m256i hi = _mm256_add_epi32(cx, r);
+    hi = blendBySign(hi, _mm256_set1_epi32(std::numeric_limits<int32_t>::max()),
+                     _mm256_cmpgt_epi32(cx, hi));
+    // The slack is 0 below 2^26 (see roundingSlack); the rare larger radius is worked out
+    // lane by lane.
+    __m256i slack = _mm256_setzero_si256();
+    constexpr int32_t kNoSlackBelow = int32_t{1} << 26;
+    if (!_mm256_testz_si256(r, _mm256_set1_epi32(-kNoSlackBelow))) [[unlikely]] {
+        alignas(32) int32_t radii[kGroup];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(radii), r);
+        for (int32_t& v : radii)
+            v = static_cast<int32_t>(roundingSlack(v));
+        slack = _mm256_load_si256(reinterpret_cast<const __m256i*>(radii));
+    }
+    const size_t e = list.size;
+    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i key = _mm256_or_si256(
+        _mm256_slli_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)), kSlotBits),
+        _mm256_add_epi32(lanes, _mm256_set1_epi32(static_cast<int32_t>(e))));
+    // All ones in the lanes past count.
+    const __m256i spare =
+        _mm256_cmpgt_epi32(lanes, _mm256_set1_epi32(static_cast<int32_t>(count) - 1));
+    const auto put = [&](std::vector<int32_t>& field, __m256i v,
+                         int32_t spareValue) DC_ALWAYS_INLINE DC_WIDE_TARGET {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(field.data() + e),
+                            blendBySign(v, _mm256_set1_epi32(spareValue), spare));
+    };
+    put(list.cy, cy, kSpareCentre);
+    put(list.cx, cx, kSpareCentre);
+    put(list.key, key, kNoHeld);
+    put(list.lo, lo, kSpareLo);
+    put(list.hi, hi, kSpareHi);
+    put(list.r, r, 0);
+    put(list.slack, slack, 0);
+    list.size = e + count;
+}
+
 // Points whose neighbours a slab finds before it credits any of them. Why: a credit waits on
 // its points' pass; found for a run of points at a time, the passes follow one another and
 // the credits then find their keys ready, where pass and credit in turn left the
@@ -348,6 +412,7 @@ DC_NOINLINE DC_WIDE_TARGET bool sweepSlabs(std::span<const Point> points,
                                            int shift, std::span<const ActiveDisc> discs,
                                            size_t capacity, int32_t* countAt) {
     const ActiveDisc* const first = discs.data();
+    const size_t lastOpen = openStart.back() - 1;
     WindowList list = makeWindowList(capacity);
     const size_t slabs = pointStart.size() - 1;
     for (size_t s = 0; s < slabs; ++s) {
@@ -358,23 +423,12 @@ DC_NOINLINE DC_WIDE_TARGET bool sweepSlabs(std::span<const Point> points,
         const size_t opensEnd = openStart[s + 1];
         assert(list.size + (opensEnd - openStart[s]) <= list.capacity && "sweepSlabs: list full");
         for (size_t k = openStart[s]; k < opensEnd; ++k) {
-            const size_t ahead =
-                static_cast<size_t>(opens[std::min(k + kOpenLead, opens.size() - 1)]);
+            const size_t ahead = static_cast<size_t>(opens[std::min(k + kOpenLead, lastOpen)]);
             __builtin_prefetch(first + ahead);
             __builtin_prefetch(countAt + ahead, 1);
-            const int32_t at = opens[k];
-            const ActiveDisc& d = first[at];
-            const int32_t lo = clampToInt32(int64_t{d.cx} - d.r);
-            const int32_t hi = clampToInt32(int64_t{d.cx} + d.r);
-            const size_t e = list.size++;
-            list.cy[e] = d.cy;
-            list.cx[e] = d.cx;
-            list.key[e] = keyOf(at, e);
-            list.lo[e] = lo;
-            list.hi[e] = hi;
-            list.r[e] = d.r;
-            list.slack[e] = static_cast<int32_t>(roundingSlack(d.r));
         }
+        for (size_t k = openStart[s]; k < opensEnd; k += kGroup)
+            appendEight(list, first, opens.data() + k, std::min(kGroup, opensEnd - k));
         // Each disc that opened here against every other entry, the slab's other opens among
         // them, so that two discs of one row are caught whichever opened first. Why after the
         // appends: a check between two appends reads whole groups that the last append has
@@ -500,7 +554,8 @@ bool countBySlabs(std::span<const Point> points, std::span<const ActiveDisc> dis
     }
     for (size_t s = 0; s < slabs; ++s)
         openStart[s + 1] += openStart[s];
-    std::vector<int32_t> opens(openStart.back());
+    // Seven positions more than there are, all valid: the opens are appended eight at a time.
+    std::vector<int32_t> opens(openStart.back() + kGroup - 1, 0);
     {
         std::vector<size_t> at(openStart.begin(), openStart.end() - 1);
         for (size_t i = 0; i < m; ++i) {

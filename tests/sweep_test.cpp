@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "generator.hpp"
-#include "slabs.hpp"
 #include "reference_sweep.hpp"
+#include "slabs.hpp"
 
 namespace {
 
