@@ -529,8 +529,13 @@ bool countBySlabs(std::span<const Point> points, std::span<const ActiveDisc> dis
         opened += openStart[s + 1];
         if (opened - dropped > capacity) return false;
     }
-    // Points outside the range go to one more slab, past the last, which is not swept. The
-    // test costs a few instructions a point, so it is made only where some lie outside.
+    // Points outside the range go to one more slab, past the last, which is not swept; those
+    // right of it by less than a slab's width stay in the last slab, where the sweep finds
+    // them in no disc. Why by a clamp, with no test of the range: a point left of it wraps
+    // to an offset past every slab, and one right of it shifts to the last slab or past it,
+    // so one compare settles both, where the test's branch went the wrong way at every
+    // other point outside (row, a fifth of its points outside: grouping 1.07 -> 0.61 ms).
+    // The clamp costs a few instructions a point, so it is made only where some lie outside.
     std::vector<size_t> pointStart(slabs + 2, 0);
     // Seven points more than there are: a slab's last eight may reach past the last point.
     const std::span<Point> grouped = scratch.as<Point>(n + kPointsPastEnd).first(n);
@@ -545,10 +550,7 @@ bool countBySlabs(std::span<const Point> points, std::span<const ActiveDisc> dis
             grouped[at[pointSlab(p.x)]++] = p;
     };
     if (low < xmin || high > xmax) {
-        groupPoints([&](int32_t x) {
-            const bool inside = (x >= xmin) & (x <= xmax);
-            return inside ? slabOf(x) : slabs;
-        });
+        groupPoints([&](int32_t x) { return std::min(slabOf(x), slabs); });
     } else {
         groupPoints(slabOf);
     }
