@@ -395,6 +395,13 @@ DC_WIDE_TARGET inline bool meetsInRow(const WindowList& list, size_t slot, int32
     return !_mm256_testz_si256(meets, meets);
 }
 
+// The lesser of a and b by a conditional move. Why: in a counting loop the compiler turns
+// std::min into a branch, which mispredicts where the lesser one changes often.
+inline size_t leastByMove(size_t a, size_t b) {
+    __asm__("cmp %1, %0\n\tcmova %1, %0" : "+r"(a) : "r"(b) : "cc");
+    return a;
+}
+
 // How far past its last point sweepSlabs may read: eight points at a time from any point.
 constexpr size_t kPointsPastEnd = 7;
 
@@ -550,7 +557,7 @@ bool countBySlabs(std::span<const Point> points, std::span<const ActiveDisc> dis
             grouped[at[pointSlab(p.x)]++] = p;
     };
     if (low < xmin || high > xmax) {
-        groupPoints([&](int32_t x) { return std::min(slabOf(x), slabs); });
+        groupPoints([&](int32_t x) { return leastByMove(slabOf(x), slabs); });
     } else {
         groupPoints(slabOf);
     }
