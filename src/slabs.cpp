@@ -402,6 +402,76 @@ inline size_t leastByMove(size_t a, size_t b) {
     return a;
 }
 
+// The least and greatest of some 32-bit values.
+struct XRange {
+    int32_t low = std::numeric_limits<int32_t>::max();
+    int32_t high = std::numeric_limits<int32_t>::min();
+};
+
+// The lanes' least and greatest of lo's and hi's lanes picked by `lanes` (a bit per lane).
+DC_WIDE_TARGET inline XRange reduceRange(__m256i lo, __m256i hi, unsigned lanes) {
+    alignas(32) int32_t los[kGroup];
+    alignas(32) int32_t his[kGroup];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(los), lo);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(his), hi);
+    XRange range;
+    for (size_t k = 0; k < kGroup; ++k) {
+        if (!(lanes >> k & 1u)) continue;
+        range.low = std::min(range.low, los[k]);
+        range.high = std::max(range.high, his[k]);
+    }
+    return range;
+}
+
+// The least and greatest x of the points, four points (eight lanes) at a time: the lanes of
+// y are left out at the end.
+DC_WIDE_TARGET inline XRange xRangeOf(std::span<const Point> points) {
+    const size_t n = points.size();
+    const auto* const words = reinterpret_cast<const int32_t*>(points.data());
+    __m256i lo = _mm256_set1_epi32(std::numeric_limits<int32_t>::max());
+    __m256i hi = _mm256_set1_epi32(std::numeric_limits<int32_t>::min());
+    size_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m256i v = loadHeldWide(words + 2 * i);
+        lo = _mm256_min_epi32(lo, v);
+        hi = _mm256_max_epi32(hi, v);
+    }
+    XRange range = reduceRange(lo, hi, 0x55u);
+    for (; i < n; ++i) {
+        range.low = std::min(range.low, points[i].x);
+        range.high = std::max(range.high, points[i].x);
+    }
+    return range;
+}
+
+// The least cx - r and the greatest cx + r of the discs, clamped to 32 bits, two discs
+// (eight lanes, the cx lanes 0 and 4) at a time; r >= 0, so a difference past cx on the
+// wrong side has wrapped, as in appendEight.
+DC_WIDE_TARGET inline XRange reachOf(std::span<const ActiveDisc> discs) {
+    const size_t m = discs.size();
+    const auto* const words = reinterpret_cast<const int32_t*>(discs.data());
+    __m256i lo = _mm256_set1_epi32(std::numeric_limits<int32_t>::max());
+    __m256i hi = _mm256_set1_epi32(std::numeric_limits<int32_t>::min());
+    const __m256i least = _mm256_set1_epi32(std::numeric_limits<int32_t>::min());
+    const __m256i greatest = _mm256_set1_epi32(std::numeric_limits<int32_t>::max());
+    size_t i = 0;
+    for (; i + 2 <= m; i += 2) {
+        const __m256i cx = loadHeldWide(words + 4 * i);
+        const __m256i r = _mm256_srli_si256(cx, 8);  // r into the cx lanes
+        const __m256i left = _mm256_sub_epi32(cx, r);
+        const __m256i right = _mm256_add_epi32(cx, r);
+        lo = _mm256_min_epi32(lo, blendBySign(left, least, _mm256_cmpgt_epi32(left, cx)));
+        hi = _mm256_max_epi32(hi, blendBySign(right, greatest, _mm256_cmpgt_epi32(cx, right)));
+    }
+    XRange range = reduceRange(lo, hi, 0x11u);
+    for (; i < m; ++i) {
+        const ActiveDisc& d = discs[i];
+        range.low = std::min(range.low, clampToInt32(int64_t{d.cx} - d.r));
+        range.high = std::max(range.high, clampToInt32(int64_t{d.cx} + d.r));
+    }
+    return range;
+}
+
 // How far past its last point sweepSlabs may read: eight points at a time from any point.
 constexpr size_t kPointsPastEnd = 7;
 
@@ -487,21 +557,16 @@ bool countBySlabs(std::span<const Point> points, std::span<const ActiveDisc> dis
     counts.assign(m, 0);
     if (n == 0 || m == 0) return true;
     if (!slabsAvailable() || m > kKeyedPositions || capacity > kSlotMask + 1) return false;
-    int32_t low = std::numeric_limits<int32_t>::max();
-    int32_t high = std::numeric_limits<int32_t>::min();
-    for (const Point& p : points) {
-        low = std::min(low, p.x);
-        high = std::max(high, p.x);
-    }
+    const XRange pointsRange = xRangeOf(points);
     // The slabs span only the x range where points and discs meet: where the discs crowd one
     // part of a wide input, slabs over the empty rest would make those over the discs wide
     // and their lists long. The points beyond it, which no disc can hold, are set aside.
-    int64_t reachLeft = std::numeric_limits<int64_t>::max();
-    int64_t reachRight = std::numeric_limits<int64_t>::min();
-    for (const ActiveDisc& d : discs) {
-        reachLeft = std::min(reachLeft, int64_t{d.cx} - d.r);
-        reachRight = std::max(reachRight, int64_t{d.cx} + d.r);
-    }
+    // The discs' reach is clamped to 32 bits, where every point lies: the range is the same.
+    const XRange reach = reachOf(discs);
+    const int32_t low = pointsRange.low;
+    const int32_t high = pointsRange.high;
+    const int32_t reachLeft = reach.low;
+    const int32_t reachRight = reach.high;
     const int64_t xmin = std::max<int64_t>(low, reachLeft);
     const int64_t xmax = std::min<int64_t>(high, reachRight);
     if (xmin > xmax) return true;
