@@ -105,30 +105,63 @@ Bands makeBands(std::span<const ActiveDisc> discs, size_t discsPerBand) {
 namespace {
 
 // Counts the points of each band, then places them band by band; bandOfPoint(y) is a point's
-// band, or the band count for a point in none (counted and dropped).
-template <typename BandOfPoint>
+// band, or the band count for a point in none (counted and dropped). Each point's band is
+// kept from the count for the placing, as a BandNumber (two bytes where the bands allow):
+// the lookup, a dozen instructions with many bands, runs once. The two halves of the points are
+// counted and placed side by side, each with its own counts and heads, the first half's points of a
+// band before the second's, which keeps every band in input order. Why: with a few dozen bands one
+// point after another goes to the band the point before went to, and its count or head waited on
+// that point's store; the two halves' chains overlap.
+template <typename BandNumber, typename BandOfPoint>
 DC_ALWAYS_INLINE inline BandedPoints placeByBand(std::span<const Point> points, size_t count,
                                                  BandOfPoint bandOfPoint) {
+    assert(count <= std::numeric_limits<BandNumber>::max() && "placeByBand: too many bands");
     BandedPoints out;
-    std::vector<size_t> at(count + 2, 0);
-    for (const Point& p : points)
-        ++at[bandOfPoint(p.y) + 1];
-    for (size_t b = 0; b < count; ++b)
-        at[b + 1] += at[b];
-    out.start.assign(at.begin(), at.begin() + static_cast<ptrdiff_t>(count) + 1);
-    out.points = out.storage.as<Point>(out.start.back());
-    // With the heads and the source in locals the compiler keeps its cursor in a register;
-    // through the span it kept it on the stack, a store and a load a point on the loop's
-    // critical path.
-    Point* const placed = out.points.data();
-    size_t* const heads = at.data();
-    const Point* const source = points.data();
     const size_t n = points.size();
-    for (size_t i = 0; i < n; ++i) {
-        const Point p = source[i];
-        const size_t b = bandOfPoint(p.y);
-        if (b < count) placed[heads[b]++] = p;
+    const size_t half = n / 2;
+    // With the heads and the source in locals the compiler keeps its cursors in registers;
+    // through the span it kept them on the stack, a store and a load a point on the loop's
+    // critical path.
+    const Point* const source = points.data();
+    const std::unique_ptr<BandNumber[]> pointBand(new BandNumber[n]);  // each written before read
+    std::vector<size_t> at(2 * (count + 1), 0);  // the first half's, then the second's
+    size_t* const first = at.data();
+    size_t* const second = first + count + 1;
+    const auto tally = [&](size_t* counts, size_t i) DC_ALWAYS_INLINE {
+        const size_t b = bandOfPoint(source[i].y);
+        pointBand[i] = static_cast<BandNumber>(b);
+        ++counts[b];
+    };
+    for (size_t i = 0; i < half; ++i) {
+        tally(first, i);
+        tally(second, half + i);
     }
+    for (size_t i = 2 * half; i < n; ++i)
+        tally(second, i);
+    out.start.assign(count + 1, 0);
+    size_t placed = 0;
+    for (size_t b = 0; b < count; ++b) {
+        out.start[b] = placed;
+        const size_t firstCount = first[b];
+        first[b] = placed;
+        placed += firstCount;
+        const size_t secondCount = second[b];
+        second[b] = placed;
+        placed += secondCount;
+    }
+    out.start[count] = placed;
+    out.points = out.storage.as<Point>(placed);
+    Point* const to = out.points.data();
+    const auto place = [&](size_t* heads, size_t i) DC_ALWAYS_INLINE {
+        const size_t b = pointBand[i];
+        if (b < count) to[heads[b]++] = source[i];
+    };
+    for (size_t i = 0; i < half; ++i) {
+        place(first, i);
+        place(second, half + i);
+    }
+    for (size_t i = 2 * half; i < n; ++i)
+        place(second, i);
     return out;
 }
 
@@ -209,7 +242,7 @@ __attribute__((target("avx2,popcnt"), flatten)) BandedPoints partitionWide(
         }
         return int64_t{y} < low ? count : b;
     };
-    return placeByBand(points, count, bandOfPoint);
+    return placeByBand<uint16_t>(points, count, bandOfPoint);
 }
 #endif
 
@@ -226,7 +259,10 @@ BandedPoints partitionPoints(std::span<const Point> points, const Bands& bands) 
     }
 #endif
     const BandLookup find = lookupOf(bands);
-    return placeByBand(points, count, [&find](int32_t y) { return bandOf(find, y); });
+    const auto byTable = [&find](int32_t y) { return bandOf(find, y); };
+    if (count < std::numeric_limits<uint16_t>::max())
+        return placeByBand<uint16_t>(points, count, byTable);
+    return placeByBand<uint32_t>(points, count, byTable);
 }
 
 }  // namespace dc

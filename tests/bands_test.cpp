@@ -169,8 +169,10 @@ TEST(Bands, ManyCutsInOneStretchOfTheTable) {
 // changes how it finds a point's band (8, 32, 256): every row near every top, below the
 // lowest disc and above the highest must go where the scan of the tops puts it.
 TEST(Bands, PartitionAcrossManyBands) {
-    for (const size_t count : {size_t{1}, size_t{8}, size_t{9}, size_t{31}, size_t{32}, size_t{33},
-                               size_t{100}, size_t{255}, size_t{256}, size_t{257}, size_t{300}}) {
+    // Past 65,534 bands the partition keeps each point's band in 32 bits instead of 16.
+    for (const size_t count :
+         {size_t{1}, size_t{8}, size_t{9}, size_t{31}, size_t{32}, size_t{33}, size_t{100},
+          size_t{255}, size_t{256}, size_t{257}, size_t{300}, size_t{65534}, size_t{65536}}) {
         std::vector<std::pair<int32_t, int32_t>> cyr;
         for (size_t b = 0; b < count; ++b)
             cyr.push_back({static_cast<int32_t>(10 * b), static_cast<int32_t>(1 + b % 3)});
@@ -182,8 +184,17 @@ TEST(Bands, PartitionAcrossManyBands) {
         points.push_back({-1, std::numeric_limits<int32_t>::min()});
         points.push_back({-2, std::numeric_limits<int32_t>::max()});
         std::vector<std::vector<dc::Point>> byScan(count);
-        for (const dc::Point& p : points)
-            if (const size_t b = bandByScan(bands, p.y); b < count) byScan[b].push_back(p);
+        for (const dc::Point& p : points) {
+            // The scan itself, for the many bands: the first top not below y, by bisection.
+            const size_t b =
+                count < 1000 ? bandByScan(bands, p.y)
+                : p.y < bands.low
+                    ? count
+                    : static_cast<size_t>(
+                          std::lower_bound(bands.top.begin(), bands.top.end(), int64_t{p.y}) -
+                          bands.top.begin());
+            if (b < count) byScan[b].push_back(p);
+        }
         const dc::BandedPoints banded = dc::partitionPoints(points, bands);
         ASSERT_EQ(banded.start.size(), count + 1) << count << " bands";
         for (size_t b = 0; b < count; ++b)
