@@ -295,12 +295,12 @@ DC_WIDE_TARGET inline void creditEight(const int32_t* next, const int32_t* befor
         creditKey(countAt, (h1 >> j & 1u) ? next[j] : before[j], (h1 | h0) >> j & 1u);
 }
 
-// Appends the entries of discs first[at[0..count)], count <= 8, at the list's end, as the
-// scalar loop would (held from cx - r to cx + r clamped to 32 bits, key by position and slot),
-// with the lanes past count written as spares. `at` must be readable for eight entries, each
-// a valid position. Why: eight records are read and turned into entries at once, by one
-// transpose and a few lane operations, and stored a field at a time, where entry by entry
-// the clamps, the slack and seven stores cost about 30 instructions each.
+// Appends the entries of discs first[at[0..count)], count <= 8, at the list's end: each held
+// from cx - r to cx + r clamped to 32 bits, keyed by its position and slot, with the lanes
+// past count written as spares. `at` must be readable for eight entries, each a valid
+// position. Why: eight records are read and turned into entries at once, by one transpose
+// and a few lane operations, and stored a field at a time, where entry by entry the clamps,
+// the slack and seven stores cost about 30 instructions each.
 DC_WIDE_TARGET inline void appendEight(WindowList& list, const ActiveDisc* first, const int32_t* at,
                                        size_t count) {
     static_assert(sizeof(ActiveDisc) == 16 && offsetof(ActiveDisc, cx) == 0 &&
