@@ -295,6 +295,23 @@ DC_WIDE_TARGET inline void creditEight(const int32_t* next, const int32_t* befor
         creditKey(countAt, (h1 >> j & 1u) ? next[j] : before[j], (h1 | h0) >> j & 1u);
 }
 
+// cx - r and cx + r lane by lane, clamped to 32 bits: r >= 0, so the difference can only
+// fall below the range and the sum only rise above it, and a result past cx on the wrong
+// side has wrapped.
+struct Reach {
+    __m256i lo;
+    __m256i hi;
+};
+
+DC_WIDE_TARGET inline Reach reachOfLanes(__m256i cx, __m256i r) {
+    const __m256i lo = _mm256_sub_epi32(cx, r);
+    const __m256i hi = _mm256_add_epi32(cx, r);
+    return {blendBySign(lo, _mm256_set1_epi32(std::numeric_limits<int32_t>::min()),
+                        _mm256_cmpgt_epi32(lo, cx)),
+            blendBySign(hi, _mm256_set1_epi32(std::numeric_limits<int32_t>::max()),
+                        _mm256_cmpgt_epi32(cx, hi))};
+}
+
 // Appends the entries of discs first[at[0..count)], count <= 8, at the list's end: each held
 // from cx - r to cx + r clamped to 32 bits, keyed by its position and slot, with the lanes
 // past count written as spares. `at` must be readable for eight entries, each a valid
@@ -321,14 +338,9 @@ DC_WIDE_TARGET inline void appendEight(WindowList& list, const ActiveDisc* first
     const __m256i cx = _mm256_unpacklo_epi64(cxcy01, cxcy23);
     const __m256i cy = _mm256_unpackhi_epi64(cxcy01, cxcy23);
     const __m256i r = _mm256_unpacklo_epi64(rid01, rid23);
-    // r >= 0, so cx - r can only fall below the 32-bit range and cx + r only rise above it:
-    // a result past cx on the wrong side has wrapped.
-    __m256i lo = _mm256_sub_epi32(cx, r);
-    lo = blendBySign(lo, _mm256_set1_epi32(std::numeric_limits<int32_t>::min()),
-                     _mm256_cmpgt_epi32(lo, cx));
-    __m256i hi = _mm256_add_epi32(cx, r);
-    hi = blendBySign(hi, _mm256_set1_epi32(std::numeric_limits<int32_t>::max()),
-                     _mm256_cmpgt_epi32(cx, hi));
+    const Reach reach = reachOfLanes(cx, r);
+    const __m256i lo = reach.lo;
+    const __m256i hi = reach.hi;
     // The slack is 0 below 2^26 (see roundingSlack); the rare larger radius is worked out
     // lane by lane.
     __m256i slack = _mm256_setzero_si256();
@@ -406,68 +418,63 @@ inline size_t leastByMove(size_t a, size_t b) {
 struct XRange {
     int32_t low = std::numeric_limits<int32_t>::max();
     int32_t high = std::numeric_limits<int32_t>::min();
+    void take(int32_t least, int32_t greatest) {
+        low = std::min(low, least);
+        high = std::max(high, greatest);
+    }
 };
 
-// The lanes' least and greatest of lo's and hi's lanes picked by `lanes` (a bit per lane).
-DC_WIDE_TARGET inline XRange reduceRange(__m256i lo, __m256i hi, unsigned lanes) {
+// The least and greatest of the values in records [0, taken) of `count`, PerStep records
+// (eight 32-bit lanes) a step: lanes(v) gives a step's least and greatest values in the
+// lanes that `pick` marks (a bit a lane). `taken` is the whole steps' records; the caller
+// takes the rest.
+template <size_t PerStep, typename Lanes>
+DC_ALWAYS_INLINE DC_WIDE_TARGET inline XRange rangeByLanes(const void* records, size_t count,
+                                                           unsigned pick, size_t& taken,
+                                                           Lanes lanes) {
+    const auto* const words = static_cast<const int32_t*>(records);
+    __m256i lo = _mm256_set1_epi32(std::numeric_limits<int32_t>::max());
+    __m256i hi = _mm256_set1_epi32(std::numeric_limits<int32_t>::min());
+    size_t i = 0;
+    for (; i + PerStep <= count; i += PerStep) {
+        const Reach step = lanes(loadHeldWide(words + kGroup / PerStep * i));
+        lo = _mm256_min_epi32(lo, step.lo);
+        hi = _mm256_max_epi32(hi, step.hi);
+    }
+    taken = i;
     alignas(32) int32_t los[kGroup];
     alignas(32) int32_t his[kGroup];
     _mm256_store_si256(reinterpret_cast<__m256i*>(los), lo);
     _mm256_store_si256(reinterpret_cast<__m256i*>(his), hi);
     XRange range;
-    for (size_t k = 0; k < kGroup; ++k) {
-        if (!(lanes >> k & 1u)) continue;
-        range.low = std::min(range.low, los[k]);
-        range.high = std::max(range.high, his[k]);
-    }
+    for (size_t k = 0; k < kGroup; ++k)
+        if (pick >> k & 1u) range.take(los[k], his[k]);
     return range;
 }
 
-// The least and greatest x of the points, four points (eight lanes) at a time: the lanes of
-// y are left out at the end.
+// The least and greatest x of the points, four points a step, the y lanes left out.
 DC_WIDE_TARGET inline XRange xRangeOf(std::span<const Point> points) {
-    const size_t n = points.size();
-    const auto* const words = reinterpret_cast<const int32_t*>(points.data());
-    __m256i lo = _mm256_set1_epi32(std::numeric_limits<int32_t>::max());
-    __m256i hi = _mm256_set1_epi32(std::numeric_limits<int32_t>::min());
     size_t i = 0;
-    for (; i + 4 <= n; i += 4) {
-        const __m256i v = loadHeldWide(words + 2 * i);
-        lo = _mm256_min_epi32(lo, v);
-        hi = _mm256_max_epi32(hi, v);
-    }
-    XRange range = reduceRange(lo, hi, 0x55u);
-    for (; i < n; ++i) {
-        range.low = std::min(range.low, points[i].x);
-        range.high = std::max(range.high, points[i].x);
-    }
+    XRange range = rangeByLanes<4>(points.data(), points.size(), 0x55u, i,
+                                   [](__m256i v) DC_ALWAYS_INLINE DC_WIDE_TARGET {
+                                       return Reach{v, v};
+                                   });
+    for (; i < points.size(); ++i)
+        range.take(points[i].x, points[i].x);
     return range;
 }
 
-// The least cx - r and the greatest cx + r of the discs, clamped to 32 bits, two discs
-// (eight lanes, the cx lanes 0 and 4) at a time; r >= 0, so a difference past cx on the
-// wrong side has wrapped, as in appendEight.
+// The least cx - r and the greatest cx + r of the discs, clamped to 32 bits, two discs a
+// step (the cx lanes 0 and 4).
 DC_WIDE_TARGET inline XRange reachOf(std::span<const ActiveDisc> discs) {
-    const size_t m = discs.size();
-    const auto* const words = reinterpret_cast<const int32_t*>(discs.data());
-    __m256i lo = _mm256_set1_epi32(std::numeric_limits<int32_t>::max());
-    __m256i hi = _mm256_set1_epi32(std::numeric_limits<int32_t>::min());
-    const __m256i least = _mm256_set1_epi32(std::numeric_limits<int32_t>::min());
-    const __m256i greatest = _mm256_set1_epi32(std::numeric_limits<int32_t>::max());
     size_t i = 0;
-    for (; i + 2 <= m; i += 2) {
-        const __m256i cx = loadHeldWide(words + 4 * i);
-        const __m256i r = _mm256_srli_si256(cx, 8);  // r into the cx lanes
-        const __m256i left = _mm256_sub_epi32(cx, r);
-        const __m256i right = _mm256_add_epi32(cx, r);
-        lo = _mm256_min_epi32(lo, blendBySign(left, least, _mm256_cmpgt_epi32(left, cx)));
-        hi = _mm256_max_epi32(hi, blendBySign(right, greatest, _mm256_cmpgt_epi32(cx, right)));
-    }
-    XRange range = reduceRange(lo, hi, 0x11u);
-    for (; i < m; ++i) {
+    XRange range = rangeByLanes<2>(discs.data(), discs.size(), 0x11u, i,
+                                   [](__m256i v) DC_ALWAYS_INLINE DC_WIDE_TARGET {
+                                       return reachOfLanes(v, _mm256_srli_si256(v, 8));
+                                   });
+    for (; i < discs.size(); ++i) {
         const ActiveDisc& d = discs[i];
-        range.low = std::min(range.low, clampToInt32(int64_t{d.cx} - d.r));
-        range.high = std::max(range.high, clampToInt32(int64_t{d.cx} + d.r));
+        range.take(clampToInt32(int64_t{d.cx} - d.r), clampToInt32(int64_t{d.cx} + d.r));
     }
     return range;
 }
