@@ -479,6 +479,56 @@ DC_WIDE_TARGET inline XRange reachOf(std::span<const ActiveDisc> discs) {
     return range;
 }
 
+// The slabs of eight discs in a row (discs[0..8)), for discs held over [lo, hi] with the
+// slabs from xmin on, 2^shift wide, up to xmax: where each opens (the first slab for those
+// that open left of it), kHeldOutside for those held only left or right of [xmin, xmax];
+// and one more than the slab where each ends, or `slabs` (a count no one reads) for those
+// that end at or past xmax. Why: eight discs' clamps and shifts at once, where disc by disc
+// in 64 bits they cost about 15 instructions each, in both passes over the discs.
+constexpr uint32_t kHeldOutside = std::numeric_limits<uint32_t>::max();
+
+struct EightSlabs {
+    alignas(32) uint32_t open[kGroup];
+    alignas(32) uint32_t end[kGroup];
+};
+
+DC_WIDE_TARGET inline EightSlabs slabsOfEight(const ActiveDisc* discs, int32_t xmin, int32_t xmax,
+                                              int shift, size_t slabs) {
+    const auto load = [&](int k) DC_ALWAYS_INLINE DC_WIDE_TARGET {
+        return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(discs + 2 * k));
+    };
+    // Discs 2k and 2k + 1 in register k; the transpose leaves them in the order 0, 2, 4, 6,
+    // 1, 3, 5, 7, which the permutation at the end undoes.
+    const __m256i d01 = load(0), d23 = load(1), d45 = load(2), d67 = load(3);
+    const __m256i cx =
+        _mm256_unpacklo_epi64(_mm256_unpacklo_epi32(d01, d23), _mm256_unpacklo_epi32(d45, d67));
+    const __m256i r =
+        _mm256_unpacklo_epi64(_mm256_unpackhi_epi32(d01, d23), _mm256_unpackhi_epi32(d45, d67));
+    const Reach reach = reachOfLanes(cx, r);
+    const __m256i vmin = _mm256_set1_epi32(xmin);
+    const __m256i vmax = _mm256_set1_epi32(xmax);
+    const __m128i count = _mm_cvtsi32_si128(shift);
+    const __m256i outside =
+        _mm256_or_si256(_mm256_cmpgt_epi32(vmin, reach.hi), _mm256_cmpgt_epi32(reach.lo, vmax));
+    const __m256i open =
+        _mm256_srl_epi32(_mm256_sub_epi32(_mm256_max_epi32(reach.lo, vmin), vmin), count);
+    const __m256i end = _mm256_add_epi32(_mm256_srl_epi32(_mm256_sub_epi32(reach.hi, vmin), count),
+                                         _mm256_set1_epi32(1));
+    const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+    EightSlabs out;
+    _mm256_store_si256(
+        reinterpret_cast<__m256i*>(out.open),
+        _mm256_permutevar8x32_epi32(
+            blendBySign(open, _mm256_set1_epi32(static_cast<int32_t>(kHeldOutside)), outside),
+            order));
+    _mm256_store_si256(
+        reinterpret_cast<__m256i*>(out.end),
+        _mm256_permutevar8x32_epi32(blendBySign(_mm256_set1_epi32(static_cast<int32_t>(slabs)), end,
+                                                _mm256_cmpgt_epi32(vmax, reach.hi)),
+                                    order));
+    return out;
+}
+
 // How far past its last point sweepSlabs may read: eight points at a time from any point.
 constexpr size_t kPointsPastEnd = 7;
 
@@ -594,13 +644,27 @@ bool countBySlabs(std::span<const Point> points, std::span<const ActiveDisc> dis
     // vertical line) ends this before the points are counted.
     std::vector<size_t> openStart(slabs + 1, 0);
     std::vector<size_t> ends(slabs + 1, 0);  // then: discs dropped before each slab
-    for (const ActiveDisc& d : discs) {
-        const int64_t lo = int64_t{d.cx} - d.r;
-        const int64_t hi = int64_t{d.cx} + d.r;
-        if (hi < xmin || lo > xmax) continue;
-        ++openStart[slabOf(std::max(lo, xmin)) + 1];
-        if (hi < xmax) ++ends[slabOf(hi) + 1];
-    }
+    // The discs' slabs eight at a time, the last few one by one, in both passes.
+    const auto forEachSlabs = [&](auto take) {
+        size_t i = 0;
+        for (; i + kGroup <= m; i += kGroup) {
+            const EightSlabs eight = slabsOfEight(discs.data() + i, static_cast<int32_t>(xmin),
+                                                  static_cast<int32_t>(xmax), shift, slabs);
+            for (size_t j = 0; j < kGroup; ++j)
+                if (eight.open[j] != kHeldOutside) take(i + j, eight.open[j], eight.end[j]);
+        }
+        for (; i < m; ++i) {
+            const ActiveDisc& d = discs[i];
+            const int64_t lo = int64_t{d.cx} - d.r;
+            const int64_t hi = int64_t{d.cx} + d.r;
+            if (hi < xmin || lo > xmax) continue;
+            take(i, slabOf(std::max(lo, xmin)), hi < xmax ? slabOf(hi) + 1 : slabs);
+        }
+    };
+    forEachSlabs([&](size_t, size_t open, size_t end) {
+        ++openStart[open + 1];
+        ++ends[end];
+    });
     size_t opened = 0;
     size_t dropped = 0;
     for (size_t s = 0; s < slabs; ++s) {
@@ -639,12 +703,8 @@ bool countBySlabs(std::span<const Point> points, std::span<const ActiveDisc> dis
     std::vector<int32_t> opens(openStart.back() + kGroup - 1, 0);
     {
         std::vector<size_t> at(openStart.begin(), openStart.end() - 1);
-        for (size_t i = 0; i < m; ++i) {
-            const ActiveDisc& d = discs[i];
-            const int64_t lo = int64_t{d.cx} - d.r;
-            if (int64_t{d.cx} + d.r < xmin || lo > xmax) continue;
-            opens[at[slabOf(std::max(lo, xmin))]++] = static_cast<int32_t>(i);
-        }
+        forEachSlabs(
+            [&](size_t i, size_t open, size_t) { opens[at[open]++] = static_cast<int32_t>(i); });
     }
     const auto sweep = rowsOrdered ? sweepSlabs<false> : sweepSlabs<true>;
     return sweep(grouped, std::span(pointStart).first(slabs + 1), opens, openStart, xmin, shift,
