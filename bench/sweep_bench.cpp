@@ -110,9 +110,10 @@ void BM_CountBySlabs(benchmark::State& state) {
     constexpr size_t kCapacity = 1024;
     dc::SortScratch scratch;
     std::vector<int32_t> counts;
-    if (!dc::bench::check(
-            state, dc::countBySlabs(b.input.points, set.discs, true, kCapacity, scratch, counts),
-            "countBySlabs declines the grid"))
+    if (!dc::bench::check(state,
+                          dc::countBySlabs(b.input.points, set.discs, true, kCapacity, scratch,
+                                           counts) == dc::SlabCount::Counted,
+                          "countBySlabs declines the grid"))
         return;
     dc::HitCounts hits(counts.size(), 0);
     for (size_t i = 0; i < counts.size(); ++i)

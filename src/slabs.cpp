@@ -339,8 +339,6 @@ DC_WIDE_TARGET inline void appendEight(WindowList& list, const ActiveDisc* first
     const __m256i cy = _mm256_unpackhi_epi64(cxcy01, cxcy23);
     const __m256i r = _mm256_unpacklo_epi64(rid01, rid23);
     const Reach reach = reachOfLanes(cx, r);
-    const __m256i lo = reach.lo;
-    const __m256i hi = reach.hi;
     // The slack is 0 below 2^26 (see roundingSlack); the rare larger radius is worked out
     // lane by lane.
     __m256i slack = _mm256_setzero_si256();
@@ -368,8 +366,8 @@ DC_WIDE_TARGET inline void appendEight(WindowList& list, const ActiveDisc* first
     put(list.cy, cy, kSpareCentre);
     put(list.cx, cx, kSpareCentre);
     put(list.key, key, kNoHeld);
-    put(list.lo, lo, kSpareLo);
-    put(list.hi, hi, kSpareHi);
+    put(list.lo, reach.lo, kSpareLo);
+    put(list.hi, reach.hi, kSpareHi);
     put(list.r, r, 0);
     put(list.slack, slack, 0);
     list.size = e + count;
@@ -535,16 +533,16 @@ constexpr size_t kPointsPastEnd = 7;
 // Sweeps the slabs left to right: at each, the entries held only left of it go, the discs
 // that open in it come, and each of its points takes the first of its two candidates among
 // the entries held at its x that holds it. The list never overflows: the caller has counted.
-// With CheckRows (discs of one cy in any order), false where a disc opens onto a held entry
-// of its own cy whose x range meets its own; else true. `points` must be readable for
+// With CheckRows (discs of one cy in any order), RowsMeet where a disc that opens meets a
+// held entry of its own cy in x; else Counted. `points` must be readable for
 // kPointsPastEnd points past its end: points are read eight at a time.
 template <bool CheckRows>
-DC_NOINLINE DC_WIDE_TARGET bool sweepSlabs(std::span<const Point> points,
-                                           std::span<const size_t> pointStart,
-                                           std::span<const int32_t> opens,
-                                           std::span<const size_t> openStart, int64_t xmin,
-                                           int shift, std::span<const ActiveDisc> discs,
-                                           size_t capacity, int32_t* countAt) {
+DC_NOINLINE DC_WIDE_TARGET SlabCount sweepSlabs(std::span<const Point> points,
+                                                std::span<const size_t> pointStart,
+                                                std::span<const int32_t> opens,
+                                                std::span<const size_t> openStart, int64_t xmin,
+                                                int shift, std::span<const ActiveDisc> discs,
+                                                size_t capacity, int32_t* countAt) {
     const ActiveDisc* const first = discs.data();
     const size_t lastOpen = openStart.back() - 1;
     WindowList list = makeWindowList(capacity);
@@ -571,7 +569,7 @@ DC_NOINLINE DC_WIDE_TARGET bool sweepSlabs(std::span<const Point> points,
         if constexpr (CheckRows) {
             for (size_t e = list.size - (opensEnd - openStart[s]); e < list.size; ++e)
                 if (meetsInRow(list, e, list.cy[e], list.lo[e], list.hi[e])) [[unlikely]]
-                    return false;
+                    return SlabCount::RowsMeet;
         }
         for (size_t i = pointsBegin; i < pointsEnd; i += kCreditLag) {
             const size_t end = std::min(pointsEnd, i + kCreditLag);
@@ -597,7 +595,7 @@ DC_NOINLINE DC_WIDE_TARGET bool sweepSlabs(std::span<const Point> points,
             }
         }
     }
-    return true;
+    return SlabCount::Counted;
 }
 
 }  // namespace
@@ -606,27 +604,24 @@ bool slabsAvailable() {
     return wideListsAvailable();
 }
 
-bool countBySlabs(std::span<const Point> points, std::span<const ActiveDisc> discs,
-                  bool rowsOrdered, size_t capacity, SortScratch& scratch,
-                  std::vector<int32_t>& counts) {
+SlabCount countBySlabs(std::span<const Point> points, std::span<const ActiveDisc> discs,
+                       bool rowsOrdered, size_t capacity, SortScratch& scratch,
+                       std::vector<int32_t>& counts) {
     const size_t n = points.size();
     const size_t m = discs.size();
     counts.assign(m, 0);
-    if (n == 0 || m == 0) return true;
-    if (!slabsAvailable() || m > kKeyedPositions || capacity > kSlotMask + 1) return false;
+    if (n == 0 || m == 0) return SlabCount::Counted;
+    if (!slabsAvailable() || m > kKeyedPositions || capacity > kSlotMask + 1)
+        return SlabCount::Declined;
     const XRange pointsRange = xRangeOf(points);
     // The slabs span only the x range where points and discs meet: where the discs crowd one
     // part of a wide input, slabs over the empty rest would make those over the discs wide
     // and their lists long. The points beyond it, which no disc can hold, are set aside.
     // The discs' reach is clamped to 32 bits, where every point lies: the range is the same.
     const XRange reach = reachOf(discs);
-    const int32_t low = pointsRange.low;
-    const int32_t high = pointsRange.high;
-    const int32_t reachLeft = reach.low;
-    const int32_t reachRight = reach.high;
-    const int64_t xmin = std::max<int64_t>(low, reachLeft);
-    const int64_t xmax = std::min<int64_t>(high, reachRight);
-    if (xmin > xmax) return true;
+    const int64_t xmin = std::max(pointsRange.low, reach.low);
+    const int64_t xmax = std::min(pointsRange.high, reach.high);
+    if (xmin > xmax) return SlabCount::Counted;
     const auto span = static_cast<uint64_t>(xmax - xmin);
     const size_t wanted = std::bit_ceil(std::max<size_t>(1, (n + m) / kItemsPerSlab));
     int shift = 0;
@@ -670,7 +665,7 @@ bool countBySlabs(std::span<const Point> points, std::span<const ActiveDisc> dis
     for (size_t s = 0; s < slabs; ++s) {
         dropped += ends[s];
         opened += openStart[s + 1];
-        if (opened - dropped > capacity) return false;
+        if (opened - dropped > capacity) return SlabCount::Declined;
     }
     // Points outside the range go to one more slab, past the last, which is not swept; those
     // right of it by less than a slab's width stay in the last slab, where the sweep finds
@@ -692,7 +687,7 @@ bool countBySlabs(std::span<const Point> points, std::span<const ActiveDisc> dis
         for (const Point& p : points)
             grouped[at[pointSlab(p.x)]++] = p;
     };
-    if (low < xmin || high > xmax) {
+    if (pointsRange.low < xmin || pointsRange.high > xmax) {
         groupPoints([&](int32_t x) { return leastByMove(slabOf(x), slabs); });
     } else {
         groupPoints(slabOf);
@@ -717,10 +712,10 @@ bool slabsAvailable() {
     return false;
 }
 
-bool countBySlabs(std::span<const Point>, std::span<const ActiveDisc> discs, bool, size_t,
-                  SortScratch&, std::vector<int32_t>& counts) {
+SlabCount countBySlabs(std::span<const Point>, std::span<const ActiveDisc> discs, bool, size_t,
+                       SortScratch&, std::vector<int32_t>& counts) {
     counts.assign(discs.size(), 0);
-    return false;
+    return SlabCount::Declined;
 }
 
 #endif

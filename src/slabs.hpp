@@ -22,17 +22,21 @@
 
 namespace dc {
 
+// What countBySlabs did. Declined: more than `capacity` discs would be held at once (the
+// caller then takes the event sweep), a list of 2^21 discs or more or a capacity over 1,024,
+// which the list's keys cannot tell apart, or a CPU without AVX2 (slabsAvailable); none of
+// these depends on the order of the discs. RowsMeet: two discs of one cy have overlapping x
+// ranges, which disjoint discs cannot, in a list not rowsOrdered; the caller orders the rows
+// and may ask again.
+enum class SlabCount { Counted, Declined, RowsMeet };
+
 // Counts by position, as the event sweep would for `points` (in any order) and `discs`, a
 // set's discs in centre order with distinct centres (rowsOrdered), or in sortByRow's order
-// (not rowsOrdered): then it also declines, with `counts` meaningless, where two discs of
-// one cy have overlapping x ranges, which disjoint discs cannot, and the caller orders the
-// rows and asks again. `scratch` is a buffer the grouping may use. False, with `counts`
-// meaningless, when more than `capacity` discs would be held at once (the caller then takes
-// the event sweep), and for lists of 2^21 discs or more or a capacity over 1,024, which
-// the list's keys cannot tell apart; only where the CPU has AVX2 (slabsAvailable).
-bool countBySlabs(std::span<const Point> points, std::span<const ActiveDisc> discs,
-                  bool rowsOrdered, size_t capacity, SortScratch& scratch,
-                  std::vector<int32_t>& counts);
+// (not rowsOrdered). `counts` is meaningless unless Counted. `scratch` is a buffer the
+// grouping may use.
+SlabCount countBySlabs(std::span<const Point> points, std::span<const ActiveDisc> discs,
+                       bool rowsOrdered, size_t capacity, SortScratch& scratch,
+                       std::vector<int32_t>& counts);
 
 bool slabsAvailable();
 

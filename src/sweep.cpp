@@ -365,24 +365,28 @@ void sweepBand(std::span<Point> points, std::vector<ActiveDisc>&& discs,
         if (hits.empty()) hits.assign(discCount, 0);
         putById(byPosition, counts, hits);
     };
+    // A decline other than for meeting rows would come again with the rows ordered.
+    bool trySlabs = tuning.slabs;
     if (!rows.empty()) {
-        if (tuning.slabs) {
+        if (trySlabs) {
             SortScratch own;
-            if (countBySlabs(points, discs, false, tuning.sweep.listCapacity, scratchFor(own),
-                             counts)) {
+            const SlabCount unordered = countBySlabs(
+                points, discs, false, tuning.sweep.listCapacity, scratchFor(own), counts);
+            if (unordered == SlabCount::Counted) {
                 put(discs);
                 return;
             }
+            trySlabs = unordered == SlabCount::RowsMeet;
         }
         SortScratch own;
         orderRows(discs, rows, scratchFor(own));
     }
     ActiveDiscSet set = makeActiveDiscSet(std::move(discs), RankIndex::Later);
     bool counted = false;
-    if (tuning.slabs && set.slotOf.empty()) {
+    if (trySlabs && set.slotOf.empty()) {
         SortScratch own;
         counted = countBySlabs(points, set.discs, true, tuning.sweep.listCapacity, scratchFor(own),
-                               counts);
+                               counts) == SlabCount::Counted;
     }
     if (!counted) {
         {

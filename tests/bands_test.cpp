@@ -73,8 +73,8 @@ size_t bandByScan(const dc::Bands& bands, int64_t y) {
 
 // Random disc sets in centre order, overlapping or not: each band ends at the first place
 // after perBand discs where every disc so far ends below every disc to come (a shorter last
-// band joins the one before), and bandOf
-// agrees with the tops at and around every top, beyond the ends and at random rows.
+// band joins the one before), and bandOf agrees with the tops at and around every top,
+// beyond the ends and at random rows.
 TEST(Bands, MatchBruteForceOnRandomDiscs) {
     for (uint64_t seed = 1; seed <= 400; ++seed) {
         std::mt19937_64 rng(seed);

@@ -266,7 +266,8 @@ TEST(Sweep, LongRowsOfOneCentreY) {
             dc::sortByRow(std::vector<Disc>(discs), scratch, longRows);
         ASSERT_EQ(longRows.size(), rows) << "seed " << seed;
         std::vector<int32_t> counts;
-        const bool counted = dc::countBySlabs(points, byRow, false, 1024, scratch, counts);
+        const bool counted =
+            dc::countBySlabs(points, byRow, false, 1024, scratch, counts) == dc::SlabCount::Counted;
         ASSERT_EQ(counted, kind == 0) << "seed " << seed;
         if (!counted) continue;
         HitCounts byId(discs.size(), 0);
