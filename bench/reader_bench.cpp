@@ -11,10 +11,11 @@ using dc::bench::benchInput;
 
 using dc::detail::NumberPath;
 
-// readInput as the program runs it (Best), or with the record loop's portable number parser,
-// which processors without the vector one run.
+// readInput as the program runs it (Best), or with one chosen record loop (a processor without
+// what it needs runs the best it has below it, as the label says).
 template <NumberPath kPath>
 void readInputWith(benchmark::State& state) {
+    if (!dc::detail::numberPathAvailable(kPath)) state.SetLabel("not on this processor");
     const dc::bench::BenchInput& b = benchInput(state.range(0));
     // The source holds a 64 KiB buffer; keep it off the stack.
     auto source = std::make_unique<dc::ByteSource>();
@@ -43,8 +44,16 @@ void BM_ReadInput(benchmark::State& state) {
 void BM_ReadInputPortable(benchmark::State& state) {
     readInputWith<NumberPath::Portable>(state);
 }
+void BM_ReadInputSsse3(benchmark::State& state) {
+    readInputWith<NumberPath::Ssse3>(state);
+}
+void BM_ReadInputAvx512(benchmark::State& state) {
+    readInputWith<NumberPath::Avx512>(state);
+}
 BENCHMARK(BM_ReadInput)->Apply(dc::bench::sizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReadInputPortable)->Apply(dc::bench::sizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReadInputSsse3)->Apply(dc::bench::sizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReadInputAvx512)->Apply(dc::bench::sizes)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -236,19 +236,18 @@ inline std::string checkReaderBytes(std::string_view bytes) {
                    error.message;
     }
 
-    // The portable number parser, which other machines use, must read the same.
-    {
-        const auto portableSource = std::make_unique<dc::ByteSource>(dc::sourceFromMemory(exact));
-        dc::Input portable;
-        dc::InputError portableError;
-        const bool portableOk =
-            dc::detail::readInputWith(dc::detail::NumberPath::Portable, *portableSource, portable,
-                                      portableError, static_cast<int64_t>(exact.size()));
-        if (portableOk != ok ||
-            (ok && (portable.points != input.points || portable.discs != input.discs)) ||
-            (!ok && (portableError.line != error.line || portableError.message != error.message)))
-            return "the portable number parser reads otherwise: " +
-                   (portableOk ? std::string("valid") : portableError.message) + " against " +
+    // The narrower record loops, which other machines use, must read the same.
+    for (const auto path : {dc::detail::NumberPath::Portable, dc::detail::NumberPath::Ssse3}) {
+        const char* const name = path == dc::detail::NumberPath::Portable ? "portable" : "SSSE3";
+        const auto otherSource = std::make_unique<dc::ByteSource>(dc::sourceFromMemory(exact));
+        dc::Input other;
+        dc::InputError otherError;
+        const bool otherOk = dc::detail::readInputWith(path, *otherSource, other, otherError,
+                                                       static_cast<int64_t>(exact.size()));
+        if (otherOk != ok || (ok && (other.points != input.points || other.discs != input.discs)) ||
+            (!ok && (otherError.line != error.line || otherError.message != error.message)))
+            return std::string("the ") + name + " record loop reads otherwise: " +
+                   (otherOk ? std::string("valid") : otherError.message) + " against " +
                    (ok ? std::string("valid") : error.message);
     }
 

@@ -54,17 +54,20 @@ bool readInput(ByteSource& source, Input& input, InputError& error, int64_t size
 // bytes. Checks nothing else; readInput reports what is wrong with an input.
 bool peekCounts(const char* first, size_t size, int64_t& points, int64_t& discs);
 
-// For tests and benchmarks: readInput with a chosen number parser in the record loop, so that
-// both are checked on any machine that has the faster one.
+// For tests and benchmarks: readInput with a chosen record loop, so that each is checked on
+// any machine that has what it needs.
 namespace detail {
 enum class NumberPath {
-    Best,      // the vector parser if this CPU has SSSE3, else the portable one (readInput)
-    Portable,  // the portable parser, as on other CPUs
+    Best,      // the widest loop this processor has (readInput)
+    Portable,  // eight bytes at a time in 64-bit words, as on other processors
+    Ssse3,     // one 16-byte register a number
+    Avx512,    // 64-byte windows, up to eight numbers at once (AVX-512 VBMI2 and BMI2)
 };
+// A path the processor lacks reads as the best one it has below it.
 bool readInputWith(NumberPath path, ByteSource& source, Input& input, InputError& error,
                    int64_t sizeHint = 0);
-// Whether NumberPath::Best is the vector parser here.
-bool vectorNumbersAvailable();
+// Whether this processor has what `path` needs.
+bool numberPathAvailable(NumberPath path);
 }  // namespace detail
 
 }  // namespace dc

@@ -2,7 +2,7 @@
 // runs with at least 64 bytes in view, so each token is read twice: at the end of a short
 // input (slow path) and followed by padding or deep inside a long input (fast path). Both
 // must give the same value, or the same error on the same line. Every test runs once with
-// each number parser of the record loop: the best this processor has, and the portable one.
+// each record loop this processor has, and once with the best of them, as readInput takes it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -111,23 +111,44 @@ std::vector<std::string> tokens() {
 
 class ReaderFastPath : public testing::TestWithParam<NumberPath> {
   protected:
-    void SetUp() override { gPath = GetParam(); }
+    void SetUp() override {
+        if (!dc::detail::numberPathAvailable(GetParam()))
+            GTEST_SKIP() << "this processor lacks what the record loop needs";
+        gPath = GetParam();
+    }
     void TearDown() override { gPath = NumberPath::Best; }
 };
 
 INSTANTIATE_TEST_SUITE_P(NumberParsers, ReaderFastPath,
-                         testing::Values(NumberPath::Best, NumberPath::Portable),
+                         testing::Values(NumberPath::Best, NumberPath::Portable, NumberPath::Ssse3,
+                                         NumberPath::Avx512),
                          [](const testing::TestParamInfo<NumberPath>& info) {
-                             return info.param == NumberPath::Best ? "Best" : "Portable";
+                             switch (info.param) {
+                                 case NumberPath::Best:
+                                     return "Best";
+                                 case NumberPath::Portable:
+                                     return "Portable";
+                                 case NumberPath::Ssse3:
+                                     return "Ssse3";
+                                 case NumberPath::Avx512:
+                                     return "Avx512";
+                             }
+                             return "Unknown";
                          });
 
-// Where the processor has what the vector parser needs, readInput must use it: otherwise the
-// Best runs would test the portable parser twice.
-TEST(ReaderNumberParsers, TheVectorParserRunsWhereTheProcessorHasIt) {
+// Where the processor has what a record loop needs, it must be taken: otherwise its runs would
+// test a narrower loop twice.
+TEST(ReaderNumberParsers, EachRecordLoopRunsWhereTheProcessorHasIt) {
+    using dc::detail::numberPathAvailable;
+    EXPECT_TRUE(numberPathAvailable(NumberPath::Portable));
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-    EXPECT_EQ(dc::detail::vectorNumbersAvailable(), __builtin_cpu_supports("ssse3") != 0);
+    EXPECT_EQ(numberPathAvailable(NumberPath::Ssse3), __builtin_cpu_supports("ssse3") != 0);
+    if (__builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("bmi2")) {
+        EXPECT_TRUE(numberPathAvailable(NumberPath::Avx512));
+    }
 #else
-    EXPECT_FALSE(dc::detail::vectorNumbersAvailable());
+    EXPECT_FALSE(numberPathAvailable(NumberPath::Ssse3));
+    EXPECT_FALSE(numberPathAvailable(NumberPath::Avx512));
 #endif
 }
 
