@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "containment.hpp"
+#include "cpu.hpp"
 #include "records.hpp"
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
@@ -567,7 +568,7 @@ inline HeldNeighbours listNeighbours(const HeldList& list, int32_t px, int32_t p
 #define DC_WIDE_TARGET __attribute__((target("avx2")))
 
 inline bool wideListsAvailable() {
-    return __builtin_cpu_supports("avx2");
+    return cpuHas(CpuFeature::Avx2);
 }
 
 DC_WIDE_TARGET inline __m256i loadHeldWide(const int32_t* at) {

@@ -5,6 +5,7 @@
 #include <limits>
 #include <memory>
 
+#include "cpu.hpp"
 #include "inlining.hpp"
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
@@ -251,8 +252,7 @@ __attribute__((target("avx2,popcnt"), flatten)) BandedPoints partitionWide(
 BandedPoints partitionPoints(std::span<const Point> points, const Bands& bands) {
     const size_t count = bandCount(bands);
 #if DC_WIDE_BANDS
-    if (count <= kGroupedBands && __builtin_cpu_supports("avx2") &&
-        __builtin_cpu_supports("popcnt")) {
+    if (count <= kGroupedBands && cpuHasAll(CpuFeature::Avx2, CpuFeature::Popcnt)) {
         if (count <= 8) return partitionWide<1, 1>(points, bands);
         if (count <= kFlatBands) return partitionWide<4, 1>(points, bands);
         return partitionWide<4, 8>(points, bands);

@@ -10,6 +10,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "cpu.hpp"
 #include "inlining.hpp"
 
 // The record loop has vector forms (SSSE3, and AVX-512 with BMI2) where the compiler can target
@@ -936,12 +937,11 @@ bool detail::numberPathAvailable(NumberPath path) {
             return true;
 #if DC_VECTOR_NUMBERS
         case NumberPath::Ssse3:
-            return __builtin_cpu_supports("ssse3");
+            return cpuHas(CpuFeature::Ssse3);
         case NumberPath::Avx512:
-            return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-                   __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi") &&
-                   __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("bmi") &&
-                   __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
+            return cpuHasAll(CpuFeature::Avx512F, CpuFeature::Avx512Bw, CpuFeature::Avx512Vl,
+                             CpuFeature::Avx512Vbmi, CpuFeature::Avx512Vbmi2, CpuFeature::Bmi1,
+                             CpuFeature::Bmi2, CpuFeature::Popcnt);
 #else
         case NumberPath::Ssse3:
         case NumberPath::Avx512:
