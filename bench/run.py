@@ -19,7 +19,7 @@ Targets, per shape: disc-count's median wall time at most 1/6 of the yardstick's
 ru_maxrss counts KiB. On the scaling series: wall ns per input integer at 10x at most 1.2
 times that at 1x (must). Every report must equal the yardstick's (must).
 
-Usage: python3 bench/run.py --build build/bench [--rounds 7] [--quick] [--no-fail]
+Usage: python3 bench/run.py --build build/bench [--rounds 15] [--quick] [--no-fail]
                             [--shapes grid,row] [--baseline OTHER/disc-count]
                             [--json results.json] [--keep]
 """
@@ -371,7 +371,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--build", default="build/bench", help="CMake build folder")
     parser.add_argument("--rounds", type=int, default=None,
-                        help="timed rounds per input (default 7, 3 with --quick)")
+                        help="timed rounds per input (default 15, 3 with --quick)")
     parser.add_argument("--quick", action="store_true",
                         help="fewer rounds and no 10x scaling input")
     parser.add_argument("--no-fail", action="store_true",
@@ -385,7 +385,11 @@ def main():
     parser.add_argument("--keep", action="store_true",
                         help="keep the temporary directory with the inputs and outputs")
     args = parser.parse_args()
-    rounds = args.rounds if args.rounds is not None else (3 if args.quick else 7)
+    # 15 by default: a run of disc-count lasts a few milliseconds, and on a shared machine a
+    # few slow runs among 7 move the median a long way (the scaling series' 1x medians went
+    # from 7.8 to 11.5 ms between benchmark runs ten minutes apart); twice as many rounds
+    # still take well under a minute.
+    rounds = args.rounds if args.rounds is not None else (3 if args.quick else 15)
     if rounds < 1:
         parser.error("--rounds must be at least 1")
     if rounds < 7 and not args.quick:
