@@ -28,7 +28,6 @@ enum class CpuFeature {
     Bmi2,
     Avx512F,
     Avx512Bw,
-    Avx512Dq,
     Avx512Vl,
     Avx512Vbmi,
     Avx512Vbmi2,
@@ -51,8 +50,6 @@ inline bool cpuHas(CpuFeature feature) {
             return CPU_FEATURE_ACTIVE(AVX512F);
         case CpuFeature::Avx512Bw:
             return CPU_FEATURE_ACTIVE(AVX512BW);
-        case CpuFeature::Avx512Dq:
-            return CPU_FEATURE_ACTIVE(AVX512DQ);
         case CpuFeature::Avx512Vl:
             return CPU_FEATURE_ACTIVE(AVX512VL);
         case CpuFeature::Avx512Vbmi:
@@ -77,8 +74,6 @@ inline bool cpuHas(CpuFeature feature) {
             return __builtin_cpu_supports("avx512f");
         case CpuFeature::Avx512Bw:
             return __builtin_cpu_supports("avx512bw");
-        case CpuFeature::Avx512Dq:
-            return __builtin_cpu_supports("avx512dq");
         case CpuFeature::Avx512Vl:
             return __builtin_cpu_supports("avx512vl");
         case CpuFeature::Avx512Vbmi:

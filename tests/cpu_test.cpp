@@ -24,7 +24,6 @@ TEST(Cpu, AgreesWithTheCompilersProbe) {
         {CpuFeature::Bmi2, __builtin_cpu_supports("bmi2") != 0, "bmi2"},
         {CpuFeature::Avx512F, __builtin_cpu_supports("avx512f") != 0, "avx512f"},
         {CpuFeature::Avx512Bw, __builtin_cpu_supports("avx512bw") != 0, "avx512bw"},
-        {CpuFeature::Avx512Dq, __builtin_cpu_supports("avx512dq") != 0, "avx512dq"},
         {CpuFeature::Avx512Vl, __builtin_cpu_supports("avx512vl") != 0, "avx512vl"},
         {CpuFeature::Avx512Vbmi, __builtin_cpu_supports("avx512vbmi") != 0, "avx512vbmi"},
         {CpuFeature::Avx512Vbmi2, __builtin_cpu_supports("avx512vbmi2") != 0, "avx512vbmi2"},
