@@ -19,9 +19,17 @@ Targets, per shape: disc-count's median wall time at most 1/6 of the yardstick's
 ru_maxrss counts KiB. On the scaling series: wall ns per input integer at 10x at most 1.2
 times that at 1x (must). Every report must equal the yardstick's (must).
 
+Every program runs on one CPU (the highest-numbered one this process may use), which its
+children inherit, unless --no-pin. Why: on a shared virtual machine the scheduler starts each
+short run on whichever CPU is idle, and the wake-up of that CPU and its cold per-CPU caches of
+free memory (a fresh large page there can be one the host has taken back) move a run of a few
+milliseconds by up to twice its time; the same CPU for every program of every round takes that
+noise out for all three alike (here the floor's medians fell by about 0.6 ms, the yardstick's
+little, disc-count's slowest tenth of runs by a third).
+
 Usage: python3 bench/run.py --build build/bench [--rounds 15] [--quick] [--no-fail]
                             [--shapes grid,row] [--baseline OTHER/disc-count]
-                            [--json results.json] [--keep]
+                            [--json results.json] [--keep] [--no-pin]
 """
 
 import argparse
@@ -346,9 +354,10 @@ def scaling(runner, binaries, gen, base, rounds, quick, checks):
             for name, points, discs, *_ in sizes}
 
 
-def write_json(path, rounds, results, scaled, checks):
+def write_json(path, rounds, pinned, results, scaled, checks):
     data = {
-        "seed": SEED, "rounds": rounds, "points": MAX_POINTS, "discs": MAX_DISCS,
+        "seed": SEED, "rounds": rounds, "pinned_cpu": pinned,
+        "points": MAX_POINTS, "discs": MAX_DISCS,
         "shapes": {shape: {name: [{"wall_ms": run.wall_ms, "cpu_ms": run.cpu_ms,
                                    "rss_kib": run.rss_kib} for run in runs[name]]
                            for name in runs}
@@ -361,10 +370,21 @@ def write_json(path, rounds, results, scaled, checks):
         json.dump(data, f, indent=1)
 
 
-def describe_machine():
+def pin_to_one_cpu():
+    """Pins this process, and so every program it starts, to the highest-numbered CPU it may
+    use; returns that CPU, or None where the platform cannot pin."""
+    if not hasattr(os, "sched_setaffinity"):
+        return None
+    cpu = max(os.sched_getaffinity(0))
+    os.sched_setaffinity(0, {cpu})
+    return cpu
+
+
+def describe_machine(pinned):
     load = os.getloadavg() if hasattr(os, "getloadavg") else (0, 0, 0)
+    where = f"all runs on cpu {pinned}" if pinned is not None else "runs not pinned"
     print(f"machine: {os.cpu_count()} cpus, load average {load[0]:.2f} {load[1]:.2f} "
-          f"{load[2]:.2f}")
+          f"{load[2]:.2f}; {where}")
 
 
 def main():
@@ -384,6 +404,8 @@ def main():
                         help="also write every measured run and the target lines as JSON")
     parser.add_argument("--keep", action="store_true",
                         help="keep the temporary directory with the inputs and outputs")
+    parser.add_argument("--no-pin", action="store_true",
+                        help="let the scheduler place each run instead of one CPU for all")
     args = parser.parse_args()
     # 15 by default: a run of disc-count lasts a few milliseconds, and on a shared machine a
     # few slow runs among 7 move the median a long way (the scaling series' 1x medians went
@@ -430,7 +452,8 @@ def main():
     base = tempfile.mkdtemp(prefix="disc-count-bench-")
     checks = Checks()
     try:
-        describe_machine()
+        pinned = None if args.no_pin else pin_to_one_cpu()
+        describe_machine(pinned)
         print(f"inputs: {MAX_POINTS} points, {MAX_DISCS} discs, seed {SEED}, "
               f"{rounds} alternating rounds; in {base}\n")
         results = []
@@ -452,7 +475,7 @@ def main():
         for line in checks.lines:
             print(line)
         if args.json:
-            write_json(args.json, rounds, results, scaled, checks)
+            write_json(args.json, rounds, pinned, results, scaled, checks)
     except BenchError as e:
         print(f"run.py: {e}", file=sys.stderr)
         return 2
