@@ -375,8 +375,12 @@ def pin_to_one_cpu():
     use; returns that CPU, or None where the platform cannot pin."""
     if not hasattr(os, "sched_setaffinity"):
         return None
-    cpu = max(os.sched_getaffinity(0))
-    os.sched_setaffinity(0, {cpu})
+    try:
+        cpu = max(os.sched_getaffinity(0))
+        os.sched_setaffinity(0, {cpu})
+    except OSError as e:  # a container may forbid it: the runs then go unpinned
+        print(f"run.py: warning: cannot pin the runs to one CPU ({e})", file=sys.stderr)
+        return None
     return cpu
 
 
