@@ -25,7 +25,7 @@ short run on whichever CPU is idle, and the wake-up of that CPU and its cold per
 free memory (a fresh large page there can be one the host has taken back) move a run of a few
 milliseconds by up to twice its time; the same CPU for every program of every round takes that
 noise out for all three alike (here the floor's medians fell by about 0.6 ms, the yardstick's
-little, disc-count's slowest tenth of runs by a third).
+little, disc-count's slowest tenth of runs by a quarter or more).
 
 Usage: python3 bench/run.py --build build/bench [--rounds 15] [--quick] [--no-fail]
                             [--shapes grid,row] [--baseline OTHER/disc-count]
