@@ -61,25 +61,29 @@ int64_t expectedHeapBytes(const char* path) {
     return std::max(size, 16 * points + 40 * discs);
 }
 
+bool readInputFile(const char* path, Input& input, InputError& error) {
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        error = {InputError::Kind::System, 0, std::string("cannot open: ") + std::strerror(errno)};
+        return false;
+    }
+    const FdCloser closer{fd};
+
+    struct stat st {};
+    const int64_t sizeHint = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? st.st_size : 0;
+
+    // The buffer is large; keep it off the stack.
+    const auto source = std::make_unique<ByteSource>(sourceFromFd(fd));
+    return readInput(*source, input, error, sizeHint);
+}
+
 int runProgram(const char* inputPath, int outFd, int errFd) {
     try {
-        const int fd = ::open(inputPath, O_RDONLY | O_CLOEXEC);
-        if (fd < 0)
-            return complain(errFd, inputPath, 0,
-                            std::string("cannot open: ") + std::strerror(errno), kExitIoError);
-        const FdCloser closer{fd};
-
-        struct stat st {};
-        const int64_t sizeHint = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? st.st_size : 0;
-
-        // The buffer is large; keep it off the stack.
-        auto source = std::make_unique<ByteSource>(sourceFromFd(fd));
         Input input;
         InputError error;
-        if (!readInput(*source, input, error, sizeHint))
+        if (!readInputFile(inputPath, input, error))
             return complain(errFd, inputPath, error.line, error.message,
                             error.kind == InputError::Kind::System ? kExitIoError : kExitBadInput);
-        source.reset();
 
         const HitCounts hits = countAll(input);
         if (const int err = writeReport(outFd, hits))

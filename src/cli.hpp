@@ -6,6 +6,9 @@
 
 #include <cstdint>
 
+#include "reader.hpp"
+#include "records.hpp"
+
 namespace dc {
 
 // Exit statuses of the program.
@@ -18,6 +21,11 @@ inline constexpr int kExitIoError = 2;   // file.in cannot be opened or read, or
 // prepareHeap: what its counts N and M ask for, or its size if that is more (0 if it is not
 // a regular file). Reads only the head of the file, without blocking.
 int64_t expectedHeapBytes(const char* path);
+
+// Reads the input file at `path` as the program does: false, with `error` filled, when it
+// cannot be opened or read or is not a valid input (see readInput). The file is closed again
+// before this returns.
+bool readInputFile(const char* path, Input& input, InputError& error);
 
 // Runs the program with standard output on `outFd` and messages on `errFd`; returns the exit
 // status.
