@@ -1,0 +1,26 @@
+# cmake -DGEN=disc-count-gen -DREADME=README.md -P readme_shapes.cmake
+# Fails unless the shape table in the README's section on the input generator names the
+# shapes that `disc-count-gen --list` prints, in the same order.
+execute_process(COMMAND ${GEN} --list OUTPUT_VARIABLE listed RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "${GEN} --list failed: ${status}")
+endif()
+string(STRIP "${listed}" listed)
+string(REPLACE "\n" ";" listed "${listed}")
+
+file(STRINGS ${README} lines)
+set(inside OFF)
+set(documented "")
+foreach(line IN LISTS lines)
+  if(line MATCHES "^### The input generator")
+    set(inside ON)
+  elseif(inside AND line MATCHES "^#")
+    break()
+  elseif(inside AND line MATCHES "^\\| `([a-z0-9-]+)` \\|")
+    list(APPEND documented ${CMAKE_MATCH_1})
+  endif()
+endforeach()
+if(NOT documented STREQUAL listed)
+  message(FATAL_ERROR "README's shapes '${documented}' are not disc-count-gen's '${listed}'")
+endif()
+message(STATUS "README documents every shape: ${listed}")
