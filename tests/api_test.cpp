@@ -12,6 +12,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "generator.hpp"
@@ -192,6 +193,26 @@ TEST(Api, OverlappingDiscsCountEachPointAtMostOnce) {
         }
         EXPECT_LE(total, inSome);
     }
+}
+
+// Calls from several threads at once share nothing: each gives what one call alone gives.
+TEST(Api, CountFromSeveralThreadsAtOnce) {
+    std::vector<disc_count::Records> inputs;
+    std::vector<std::vector<int32_t>> expected;
+    for (dc::gen::Shape shape : dc::gen::allShapes()) {
+        inputs.push_back(generated(shape, 77, 20000, 3000));
+        expected.push_back(disc_count::count(inputs.back().points, inputs.back().discs));
+    }
+    std::vector<std::vector<int32_t>> got(inputs.size());
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < inputs.size(); ++i)
+        threads.emplace_back([&, i] {
+            for (int repeat = 0; repeat < 3; ++repeat)
+                got[i] = disc_count::count(inputs[i].points, inputs[i].discs);
+        });
+    for (std::thread& t : threads)
+        t.join();
+    EXPECT_EQ(got, expected);
 }
 
 // count gives the program's report: the same input through the built program and through
