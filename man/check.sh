@@ -4,22 +4,16 @@
 #
 #   bash man/check.sh
 #
-# groff and man come from Debian's groff-base and man-db. Under CI as root they are installed
-# when missing; otherwise the check is skipped with a message.
+# groff and man come from Debian's groff-base and man-db (.ci/run installs them when missing
+# and run as root); without them the check is skipped with a message.
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
 page=$repo/man/disc-count.1
 
 if ! command -v groff >/dev/null 2>&1 || ! command -v man >/dev/null 2>&1; then
-    if [[ ${CI:-} == true && $(id -u) -eq 0 ]]; then
-        echo "man: groff or man is missing; installing groff-base and man-db"
-        { apt-get update && apt-get install -y groff-base man-db; } || true
-    fi
-    if ! command -v groff >/dev/null 2>&1 || ! command -v man >/dev/null 2>&1; then
-        echo "skipping the manual page check: groff and man are needed (apt-get install" \
-            "groff-base man-db)"
-        exit 0
-    fi
+    echo "skipping the manual page check: groff and man are needed (apt-get install" \
+        "groff-base man-db)"
+    exit 0
 fi
 
 warnings=$(groff -man -ww -z "$page" 2>&1)
