@@ -459,4 +459,66 @@ HitCounts countAll(Input& input, CountTuning tuning) {
     return hits;
 }
 
+namespace {
+constexpr Strategy kStrategies[] = {Strategy::Chosen, Strategy::Slabs, Strategy::NarrowList,
+                                    Strategy::WideList, Strategy::Bitmap};
+}  // namespace
+
+std::span<const Strategy> allStrategies() {
+    return kStrategies;
+}
+
+std::string_view strategyName(Strategy strategy) {
+    switch (strategy) {
+        case Strategy::Chosen:
+            return "chosen";
+        case Strategy::Slabs:
+            return "slabs";
+        case Strategy::NarrowList:
+            return "narrow-list";
+        case Strategy::WideList:
+            return "wide-list";
+        case Strategy::Bitmap:
+            return "bitmap";
+    }
+    return "?";
+}
+
+bool strategyRuns(Strategy strategy) {
+    switch (strategy) {
+        case Strategy::Slabs:
+            return slabsAvailable();
+        case Strategy::WideList:
+            return wideListsAvailable();
+        default:
+            return true;
+    }
+}
+
+CountTuning tuningFor(Strategy strategy, size_t discsPerBand) {
+    CountTuning t;
+    t.discsPerBand = discsPerBand;
+    switch (strategy) {
+        case Strategy::Chosen:
+            break;
+        case Strategy::Slabs:
+            t.slabs = true;
+            t.sweep = {kWideHeldListCapacity, true};
+            break;
+        case Strategy::NarrowList:
+            t.slabs = false;
+            t.sweep = {kHeldListCapacity, false};
+            break;
+        case Strategy::WideList:
+            t.slabs = false;
+            t.sweep = {kWideHeldListCapacity, true};
+            break;
+        case Strategy::Bitmap:
+            t.slabs = false;
+            t.sweep = {0, false};
+            break;
+    }
+    return t;
+}
+
 }  // namespace dc

@@ -21,6 +21,7 @@
 #pragma once
 
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "active_set.hpp"
@@ -63,5 +64,20 @@ struct CountTuning {
     bool slabs = true;  // the slab sweep (slabs.hpp) where it can; false: the event sweep
 };
 HitCounts countAll(Input& input, CountTuning tuning = {});
+
+// The ways of counting that countAll can be held to, for the tests, the benchmarks and the
+// fuzzer; Chosen is countAll's own choice. A strategy is kept where the input allows it and
+// gives way as countAll's choice does elsewhere: the slab sweep leaves discs that share a
+// centre, or crowd one vertical line past its list, to the event sweep. The event sweep's
+// list forms hold their discs in a list of kHeldListCapacity (SSE2 passes) or
+// kWideHeldListCapacity (AVX2 passes) and turn to the bitmap past that; Bitmap holds them in
+// the bitmap throughout.
+enum class Strategy { Chosen, Slabs, NarrowList, WideList, Bitmap };
+std::span<const Strategy> allStrategies();
+std::string_view strategyName(Strategy strategy);
+// False where the CPU lacks what the strategy needs (AVX2 for WideList and Slabs).
+bool strategyRuns(Strategy strategy);
+// The tuning that holds countAll to the strategy, with bands of at least discsPerBand discs.
+CountTuning tuningFor(Strategy strategy, size_t discsPerBand = kDiscsPerBand);
 
 }  // namespace dc
