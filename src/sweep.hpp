@@ -41,10 +41,15 @@ void sortPoints(std::span<Point> points, SortScratch* scratch = nullptr);
 // How the sweep holds its discs; the result does not depend on it. listCapacity is how many
 // discs it may hold in a HeldList before it turns to the bitmap (0: the bitmap throughout);
 // wideLists lets it use the AVX2 passes over the list where the CPU has them. The defaults
-// are what countAll uses: on the grid shape, which holds up to 132 discs at a point and more
-// between points, a list of 256 was fastest with the AVX2 passes and one of 48 with SSE2.
+// are what countAll uses. With SSE2 a list of 48 was fastest on the grid shape. With the AVX2
+// passes a point costs a pass over the whole list, and the bitmap about as much once some 100
+// discs cross the line: on staggered columns that no band can cut, 64 crossing discs took
+// 10.6 ms a whole run in the list, 96 to 144 took 11.7 ms in the bitmap, while a list of 256
+// took 14.7 ms where about 128 cross (and 13.4 ms against 10.7 with every point on one line
+// across 250). So the list gives way at 128, past which the bitmap's cost hardly grows; the
+// six benchmark shapes ran as fast with 128 as with 256.
 inline constexpr size_t kHeldListCapacity = 48;
-inline constexpr size_t kWideHeldListCapacity = 256;
+inline constexpr size_t kWideHeldListCapacity = 128;
 struct SweepTuning {
     size_t listCapacity = wideListsAvailable() ? kWideHeldListCapacity : kHeldListCapacity;
     bool wideLists = true;
