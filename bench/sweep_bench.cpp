@@ -3,6 +3,7 @@
 // by slabs (countBySlabs), items being points; and all of it together (countAll), items
 // being input integers as in run.py's ns per integer.
 #include <algorithm>
+#include <string>
 
 #include "bench_support.hpp"
 #include "events.hpp"
@@ -149,6 +150,44 @@ void BM_CountAll(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * dc::bench::integerCount(b.input));
 }
 BENCHMARK(BM_CountAll)->Apply(dc::bench::sizesAndShapes)->Unit(benchmark::kMicrosecond);
+
+// countAll held to each strategy (the third argument, its index in allStrategies), at the
+// smallest and largest sizes: what each costs where it applies, and on the column, where the
+// lists give way to the bitmap, what each costs past its threshold.
+void BM_CountAllBy(benchmark::State& state) {
+    const dc::Strategy strategy = dc::allStrategies()[static_cast<size_t>(state.range(2))];
+    if (!dc::strategyRuns(strategy)) {
+        state.SkipWithError("this CPU cannot run the strategy");
+        return;
+    }
+    const dc::bench::BenchInput& b = benchInput(state.range(0), state.range(1));
+    state.SetLabel(std::string(dc::bench::shapeLabel(state.range(1))) + ", " +
+                   std::string(dc::strategyName(strategy)));
+    const dc::CountTuning tuning = dc::tuningFor(strategy);
+    dc::Input input = b.input;
+    if (!dc::bench::check(state, dc::countAll(input, tuning) == bruteForceOf(b.input),
+                          "countAll differs from brute force"))
+        return;
+    for (auto _ : state) {
+        state.PauseTiming();
+        input = b.input;
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(dc::countAll(input, tuning).data());
+    }
+    state.SetItemsProcessed(state.iterations() * dc::bench::integerCount(b.input));
+}
+void strategiesAtEnds(benchmark::internal::Benchmark* b) {
+    b->ArgNames({"points", "shape", "strategy"});
+    for (const int64_t n : {dc::bench::kMinPoints, dc::bench::kMaxPoints}) {
+        for (int64_t s = 0; s < static_cast<int64_t>(dc::allStrategies().size()); ++s) {
+            b->Args({n, dc::bench::kGrid, s});
+#if DISC_COUNT_HAVE_GEN_LIB
+            b->Args({n, dc::bench::kColumn, s});
+#endif
+        }
+    }
+}
+BENCHMARK(BM_CountAllBy)->Apply(strategiesAtEnds)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
