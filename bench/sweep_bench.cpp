@@ -131,23 +131,27 @@ void BM_CountBySlabs(benchmark::State& state) {
 BENCHMARK(BM_CountBySlabs)->Apply(dc::bench::sizes)->Unit(benchmark::kMicrosecond);
 
 // The whole computation after reading, as the program runs it: building the set and the
-// events, sorting the points and the sweep. Each iteration consumes a copy of the input, made
-// with the timer paused.
-void BM_CountAll(benchmark::State& state) {
-    const dc::bench::BenchInput& b = benchInput(state.range(0), state.range(1));
-    state.SetLabel(dc::bench::shapeLabel(state.range(1)));
+// events, sorting the points and the sweep, with the given tuning. Each iteration consumes a
+// copy of the input, made with the timer paused.
+void timeCountAll(benchmark::State& state, const dc::bench::BenchInput& b,
+                  const dc::CountTuning& tuning) {
     dc::Input input = b.input;
-    const dc::HitCounts hits = dc::countAll(input);
-    if (!dc::bench::check(state, hits == bruteForceOf(b.input),
+    if (!dc::bench::check(state, dc::countAll(input, tuning) == bruteForceOf(b.input),
                           "countAll differs from brute force"))
         return;
     for (auto _ : state) {
         state.PauseTiming();
         input = b.input;
         state.ResumeTiming();
-        benchmark::DoNotOptimize(dc::countAll(input).data());
+        benchmark::DoNotOptimize(dc::countAll(input, tuning).data());
     }
     state.SetItemsProcessed(state.iterations() * dc::bench::integerCount(b.input));
+}
+
+void BM_CountAll(benchmark::State& state) {
+    const dc::bench::BenchInput& b = benchInput(state.range(0), state.range(1));
+    state.SetLabel(dc::bench::shapeLabel(state.range(1)));
+    timeCountAll(state, b, {});
 }
 BENCHMARK(BM_CountAll)->Apply(dc::bench::sizesAndShapes)->Unit(benchmark::kMicrosecond);
 
@@ -163,18 +167,7 @@ void BM_CountAllBy(benchmark::State& state) {
     const dc::bench::BenchInput& b = benchInput(state.range(0), state.range(1));
     state.SetLabel(std::string(dc::bench::shapeLabel(state.range(1))) + ", " +
                    std::string(dc::strategyName(strategy)));
-    const dc::CountTuning tuning = dc::tuningFor(strategy);
-    dc::Input input = b.input;
-    if (!dc::bench::check(state, dc::countAll(input, tuning) == bruteForceOf(b.input),
-                          "countAll differs from brute force"))
-        return;
-    for (auto _ : state) {
-        state.PauseTiming();
-        input = b.input;
-        state.ResumeTiming();
-        benchmark::DoNotOptimize(dc::countAll(input, tuning).data());
-    }
-    state.SetItemsProcessed(state.iterations() * dc::bench::integerCount(b.input));
+    timeCountAll(state, b, dc::tuningFor(strategy));
 }
 void strategiesAtEnds(benchmark::internal::Benchmark* b) {
     b->ArgNames({"points", "shape", "strategy"});
