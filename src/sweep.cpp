@@ -59,13 +59,17 @@ struct RankFinder {
     }
 };
 
-// A point whose candidates are known but not yet tested.
-struct Pending {
-    Point p;
-    uint32_t c1 = 0;  // the lower bound, clamped to a valid position
-    uint32_t c0 = 0;  // the disc before it, clamped likewise
-    bool has1 = false;
-    bool has0 = false;
+// Points whose candidates are known but not yet tested, kDefer of them in a ring, field by
+// field: an entry written as a record would be built on the stack and copied in, and the
+// copy's wide load from the narrow stores that built it cannot be forwarded, which stalled
+// every point of the bitmap sweep (a sixth of its time on a column of a thousand discs).
+template <size_t Slots>
+struct PendingRing {
+    Point p[Slots] = {};
+    uint32_t c1[Slots] = {};  // the lower bound, clamped to a valid position
+    uint32_t c0[Slots] = {};  // the disc before it, clamped likewise
+    bool has1[Slots] = {};
+    bool has0[Slots] = {};
 };
 
 // With every centre distinct, each slot has one open and one close, the open first, so
@@ -203,16 +207,23 @@ std::vector<int32_t> sweepDistinct(std::span<const Point> points, ActiveDiscSet&
 
     // Pending tests, settled when their slot comes round again; an empty slot (has1 and has0
     // false) credits nobody.
-    Pending ring[kDefer] = {};
-    const auto settle = [&](const Pending& q) {
-        const bool h1 = q.has1 & holdsHeld(first[q.c1], q.p);
-        const bool h0 = q.has0 & holdsHeld(first[q.c0], q.p);
-        countAt[h1 ? q.c1 : q.c0] += static_cast<int32_t>(h1 | h0);
+    PendingRing<kDefer> ring;
+    const auto settle = [&](size_t slot) {
+        const Point q = ring.p[slot];
+        const uint32_t c1 = ring.c1[slot];
+        const uint32_t c0 = ring.c0[slot];
+        const bool h1 = ring.has1[slot] & holdsHeld(first[c1], q);
+        const bool h0 = ring.has0[slot] & holdsHeld(first[c0], q);
+        countAt[h1 ? c1 : c0] += static_cast<int32_t>(h1 | h0);
     };
     const auto ask = [&](size_t i, Point p, bool has1, uint32_t c1, bool has0, uint32_t c0) {
-        Pending& q = ring[i % kDefer];
-        settle(q);
-        q = {p, c1, c0, has1, has0};
+        const size_t slot = i % kDefer;
+        settle(slot);
+        ring.p[slot] = p;
+        ring.c1[slot] = c1;
+        ring.c0[slot] = c0;
+        ring.has1[slot] = has1;
+        ring.has0[slot] = has0;
         __builtin_prefetch(first + c1);
         __builtin_prefetch(first + c0);
         __builtin_prefetch(countAt + c1, 1);
@@ -266,8 +277,8 @@ std::vector<int32_t> sweepDistinct(std::span<const Point> points, ActiveDiscSet&
             inList = true;
         }
     }
-    for (const Pending& q : ring)
-        settle(q);
+    for (size_t slot = 0; slot < kDefer; ++slot)
+        settle(slot);
     // The set is left holding what the sweep holds, in its bitmap.
     for (size_t k = 0; k < list.size; ++k)
         setBit(held, static_cast<size_t>(list.pos[k]));
