@@ -11,6 +11,11 @@
 namespace dc {
 
 void sortPoints(std::span<Point> points, SortScratch* scratch) {
+    // Points that come in sweep order cost one pass that finds them so, in place of three
+    // radix passes; any others stop it at their first step back in x, mostly at once.
+    if (std::is_sorted(points.begin(), points.end(),
+                       [](const Point& a, const Point& b) { return a.x < b.x; }))
+        return;
     SortScratch own;
     SortScratch& buffer = scratch ? *scratch : own;
     radixSort(

@@ -337,6 +337,31 @@ TEST(Sweep, MatchesTwinOnLargerGeneratedInputs) {
     }
 }
 
+// sortPoints orders by x and keeps the input order among equal x: on points in any order, on
+// points already in that order (equal x in any y order), and on such points with one step
+// back at the end or at the start.
+TEST(Sweep, SortPointsIsAStableSortByX) {
+    std::mt19937_64 rng(7);
+    std::vector<Point> any(5000);
+    for (Point& p : any)
+        p = {static_cast<int32_t>(rng() % 100) - 50, static_cast<int32_t>(rng())};
+    std::vector<Point> inOrder = any;
+    std::stable_sort(inOrder.begin(), inOrder.end(),
+                     [](const Point& a, const Point& b) { return a.x < b.x; });
+    std::vector<Point> backAtEnd = inOrder;
+    backAtEnd.push_back({-51, 0});
+    std::vector<Point> backAtStart = inOrder;
+    backAtStart.insert(backAtStart.begin(), {50, 1});
+    for (const std::vector<Point>& points : {any, inOrder, backAtEnd, backAtStart}) {
+        std::vector<Point> expected = points;
+        std::stable_sort(expected.begin(), expected.end(),
+                         [](const Point& a, const Point& b) { return a.x < b.x; });
+        std::vector<Point> sorted = points;
+        dc::sortPoints(sorted);
+        EXPECT_EQ(sorted, expected);
+    }
+}
+
 // Every integer spot of the box [x0, x1] x [y0, y1].
 void addSpots(std::vector<Point>& points, int32_t x0, int32_t x1, int32_t y0, int32_t y1) {
     for (int32_t x = x0; x <= x1; ++x)
