@@ -40,10 +40,13 @@ inline bool holdsPoint(const ActiveDisc& d, Point p) {
 // its use, so the cache misses of a chunk's points overlap instead of following one another.
 constexpr size_t kChunk = 256;
 
+// The second pass keeps each bucket's range for the third, which would otherwise read the
+// bucket's entries and settle its crowd again.
 struct RankFinder {
     const ActiveDiscSet& set;
     std::span<const Point> points;
     CentreProbe probes[kChunk];
+    KeyRange ranges[kChunk];
 
     void ranks(size_t begin, size_t end, SetPos* out) {
         const size_t count = end - begin;
@@ -56,11 +59,12 @@ struct RankFinder {
         for (size_t k = 0; k < count; ++k) {
             const CentreProbe& f = probes[k];
             if (f.bucket == kNoBucket) continue;
-            __builtin_prefetch(keys +
-                               bucketRange(set, f.bucket, set.bucketStart[f.bucket], f.key).first);
+            ranges[k] = bucketRange(set, f.bucket, set.bucketStart[f.bucket], f.key);
+            __builtin_prefetch(keys + ranges[k].first);
         }
         for (size_t k = 0; k < count; ++k)
-            out[k] = finishCentreSearch(set, probes[k]);
+            out[k] = probes[k].bucket == kNoBucket ? probes[k].known
+                                                   : searchKeys(set, ranges[k], probes[k].key);
     }
 };
 
@@ -239,7 +243,7 @@ std::vector<int32_t> sweepDistinct(std::span<const Point> points, ActiveDiscSet&
     ListRun run{points.data(), opens, openCount, closes, closeCount, 0, 0, first, countAt, &list};
     const bool wide = DC_WIDE_LISTS && tuning.wideLists && wideListsAvailable();
     bool inList = true;
-    RankFinder finder{set, points, {}};
+    RankFinder finder{set, points, {}, {}};
     SetPos ranks[kChunk];
     for (size_t begin = 0; begin < n; begin += kChunk) {
         const size_t stop = std::min(n, begin + kChunk);
@@ -303,7 +307,7 @@ std::vector<int32_t> sweepOrdered(std::span<const Point> points, ActiveDiscSet& 
     const size_t n = points.size();
     EventCursor cursor;
     DiscEvent e;
-    RankFinder finder{set, points, {}};
+    RankFinder finder{set, points, {}, {}};
     SetPos ranks[kChunk];
     for (size_t begin = 0; begin < n; begin += kChunk) {
         const size_t stop = std::min(n, begin + kChunk);
