@@ -3,6 +3,7 @@
 // by slabs (countBySlabs), items being points; and all of it together (countAll), items
 // being input integers as in run.py's ns per integer.
 #include <algorithm>
+#include <string>
 
 #include "bench_support.hpp"
 #include "events.hpp"
@@ -130,25 +131,56 @@ void BM_CountBySlabs(benchmark::State& state) {
 BENCHMARK(BM_CountBySlabs)->Apply(dc::bench::sizes)->Unit(benchmark::kMicrosecond);
 
 // The whole computation after reading, as the program runs it: building the set and the
-// events, sorting the points and the sweep. Each iteration consumes a copy of the input, made
-// with the timer paused.
-void BM_CountAll(benchmark::State& state) {
-    const dc::bench::BenchInput& b = benchInput(state.range(0), state.range(1));
-    state.SetLabel(dc::bench::shapeLabel(state.range(1)));
+// events, sorting the points and the sweep, with the given tuning. Each iteration consumes a
+// copy of the input, made with the timer paused.
+void timeCountAll(benchmark::State& state, const dc::bench::BenchInput& b,
+                  const dc::CountTuning& tuning) {
     dc::Input input = b.input;
-    const dc::HitCounts hits = dc::countAll(input);
-    if (!dc::bench::check(state, hits == bruteForceOf(b.input),
+    if (!dc::bench::check(state, dc::countAll(input, tuning) == bruteForceOf(b.input),
                           "countAll differs from brute force"))
         return;
     for (auto _ : state) {
         state.PauseTiming();
         input = b.input;
         state.ResumeTiming();
-        benchmark::DoNotOptimize(dc::countAll(input).data());
+        benchmark::DoNotOptimize(dc::countAll(input, tuning).data());
     }
     state.SetItemsProcessed(state.iterations() * dc::bench::integerCount(b.input));
 }
+
+void BM_CountAll(benchmark::State& state) {
+    const dc::bench::BenchInput& b = benchInput(state.range(0), state.range(1));
+    state.SetLabel(dc::bench::shapeLabel(state.range(1)));
+    timeCountAll(state, b, {});
+}
 BENCHMARK(BM_CountAll)->Apply(dc::bench::sizesAndShapes)->Unit(benchmark::kMicrosecond);
+
+// countAll held to each strategy (the third argument, its index in allStrategies), at the
+// smallest and largest sizes: what each costs where it applies, and on the column, where the
+// lists give way to the bitmap, what each costs past its threshold.
+void BM_CountAllBy(benchmark::State& state) {
+    const dc::Strategy strategy = dc::allStrategies()[static_cast<size_t>(state.range(2))];
+    if (!dc::strategyRuns(strategy)) {
+        state.SkipWithError("this CPU cannot run the strategy");
+        return;
+    }
+    const dc::bench::BenchInput& b = benchInput(state.range(0), state.range(1));
+    state.SetLabel(std::string(dc::bench::shapeLabel(state.range(1))) + ", " +
+                   std::string(dc::strategyName(strategy)));
+    timeCountAll(state, b, dc::tuningFor(strategy));
+}
+void strategiesAtEnds(benchmark::internal::Benchmark* b) {
+    b->ArgNames({"points", "shape", "strategy"});
+    for (const int64_t n : {dc::bench::kMinPoints, dc::bench::kMaxPoints}) {
+        for (int64_t s = 0; s < static_cast<int64_t>(dc::allStrategies().size()); ++s) {
+            b->Args({n, dc::bench::kGrid, s});
+#if DISC_COUNT_HAVE_GEN_LIB
+            b->Args({n, dc::bench::kColumn, s});
+#endif
+        }
+    }
+}
+BENCHMARK(BM_CountAllBy)->Apply(strategiesAtEnds)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

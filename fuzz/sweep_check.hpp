@@ -442,17 +442,20 @@ inline std::string checkSweepBytes(std::string_view bytes) {
     if (held > static_cast<int64_t>(input.points.size()))
         return fail("decoder made a point that two discs hold");
 
-    dc::Input sweepInput = input;
-    const dc::HitCounts counts = dc::countAll(sweepInput);
-    if (std::string diff = diffCounts(truth, counts); !diff.empty())
-        return fail("countAll differs from brute force:\n" + diff);
-    // These inputs are too small for countAll's bands: again with bands of a few discs.
-    dc::Input bandedInput = input;
+    // countAll held to every strategy this CPU can run, with its usual bands and, as these
+    // inputs are too small for those, again with bands of a few discs.
     const size_t perBand = 1 + (decoded.style.seed >> 4) % 8;
-    const dc::HitCounts banded = dc::countAll(bandedInput, {perBand, {}});
-    if (std::string diff = diffCounts(truth, banded); !diff.empty())
-        return fail("countAll with bands of " + std::to_string(perBand) +
-                    " discs differs from brute force:\n" + diff);
+    for (const dc::Strategy strategy : dc::allStrategies()) {
+        if (!dc::strategyRuns(strategy)) continue;
+        for (const size_t bands : {dc::kDiscsPerBand, perBand}) {
+            dc::Input sweepInput = input;
+            const dc::HitCounts counts = dc::countAll(sweepInput, dc::tuningFor(strategy, bands));
+            if (std::string diff = diffCounts(truth, counts); !diff.empty())
+                return fail("countAll by " + std::string(dc::strategyName(strategy)) +
+                            " with bands of " + std::to_string(bands) +
+                            " discs differs from brute force:\n" + diff);
+        }
+    }
 
     // countAll holds few discs in a list and turns to the bitmap only past its capacity, which
     // these inputs seldom reach: the sweep again with the bitmap alone or a list of a few

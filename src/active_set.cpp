@@ -89,6 +89,11 @@ void orderRun(std::span<ActiveDisc> run, std::span<ActiveDisc> buffer) {
                 std::swap(run[j - 1], run[j]);
         return;
     }
+    // A row that comes in order, as rows of a file written in sweep order do, costs one
+    // pass: four radix passes over it would move every disc four times for nothing.
+    if (std::is_sorted(run.begin(), run.end(),
+                       [](const ActiveDisc& a, const ActiveDisc& b) { return a.cx < b.cx; }))
+        return;
     // 8-bit digits: with 11, clearing, summing and placing 2,048 buckets' heads three times
     // would cost more than the records of a run of a few hundred, and rows of many such runs
     // are common. Four passes also leave a long run in place, with no copy back, and take

@@ -343,21 +343,26 @@ inline KeyRange bucketRange(const ActiveDiscSet& set, uint32_t bucket, int32_t e
 // unpredictable as the point. Most buckets hold at most kKeyPad keys, and the keys after a
 // bucket are all above its points' keys, so counting the keys below among the first kKeyPad
 // suffices; a bucket of more takes a branch-free bisection first.
-inline SetPos finishCentreSearch(const ActiveDiscSet& set, CentreProbe probe) {
-    if (probe.bucket == kNoBucket) return probe.known;
-    const KeyRange range = bucketRange(set, probe.bucket, set.bucketStart[probe.bucket], probe.key);
+// searchKeys is the search alone, for a caller that has the bucket's range already.
+inline SetPos searchKeys(const ActiveDiscSet& set, KeyRange range, uint64_t key) {
     size_t lo = range.first;
     size_t len = range.end - lo;
     const uint64_t* const keys = set.keys.data();
     while (len > kKeyPad) {  // keys[lo] < key <= keys[lo + len], as far as known
         const size_t half = len / 2;
-        lo = keys[lo + half - 1] < probe.key ? lo + half : lo;
+        lo = keys[lo + half - 1] < key ? lo + half : lo;
         len -= half;
     }
     size_t below = 0;
     for (size_t k = 0; k < kKeyPad; ++k)
-        below += keys[lo + k] < probe.key;
+        below += keys[lo + k] < key;
     return static_cast<SetPos>(lo + below);
+}
+
+inline SetPos finishCentreSearch(const ActiveDiscSet& set, CentreProbe probe) {
+    if (probe.bucket == kNoBucket) return probe.known;
+    return searchKeys(set, bucketRange(set, probe.bucket, set.bucketStart[probe.bucket], probe.key),
+                      probe.key);
 }
 
 inline SetPos firstCentreNotBefore(const ActiveDiscSet& set, Point p) {

@@ -54,11 +54,14 @@ int64_t expectedHeapBytes(const char* path) {
     if (got <= 0 || !peekCounts(head, static_cast<size_t>(got), n, m)) return size;
     // The points and their sort buffer, then the set's discs and theirs and its rank index
     // (events and counters reuse what those free): about 16 bytes a point and 40 a disc at
-    // the peak. No record's text is shorter than 4 bytes a point or 6 a disc, which bounds
-    // what a header can claim.
+    // the peak where the line crosses few discs, and 16 a disc more where it crosses many
+    // and the sweep builds its rank index and bitmap (at the largest input 1.4 MB, which in
+    // 4 KiB pages cost 0.6 to 0.7 ms a run; a sweep that never builds them leaves the last
+    // large page untouched). No record's text is shorter than 4 bytes a point or 6 a disc,
+    // which bounds what a header can claim.
     const int64_t points = std::clamp<int64_t>(n, 0, size / 4);
     const int64_t discs = std::clamp<int64_t>(m, 0, size / 6);
-    return std::max(size, 16 * points + 40 * discs);
+    return std::max(size, 16 * points + 56 * discs);
 }
 
 bool readInputFile(const char* path, Input& input, InputError& error) {

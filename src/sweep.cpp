@@ -11,6 +11,11 @@
 namespace dc {
 
 void sortPoints(std::span<Point> points, SortScratch* scratch) {
+    // Points that come in sweep order cost one pass that finds them so, in place of three
+    // radix passes; any others stop it at their first step back in x, mostly at once.
+    if (std::is_sorted(points.begin(), points.end(),
+                       [](const Point& a, const Point& b) { return a.x < b.x; }))
+        return;
     SortScratch own;
     SortScratch& buffer = scratch ? *scratch : own;
     radixSort(
@@ -35,10 +40,13 @@ inline bool holdsPoint(const ActiveDisc& d, Point p) {
 // its use, so the cache misses of a chunk's points overlap instead of following one another.
 constexpr size_t kChunk = 256;
 
+// The second pass keeps each bucket's range for the third, which would otherwise read the
+// bucket's entries and settle its crowd again.
 struct RankFinder {
     const ActiveDiscSet& set;
     std::span<const Point> points;
     CentreProbe probes[kChunk];
+    KeyRange ranges[kChunk];
 
     void ranks(size_t begin, size_t end, SetPos* out) {
         const size_t count = end - begin;
@@ -51,21 +59,26 @@ struct RankFinder {
         for (size_t k = 0; k < count; ++k) {
             const CentreProbe& f = probes[k];
             if (f.bucket == kNoBucket) continue;
-            __builtin_prefetch(keys +
-                               bucketRange(set, f.bucket, set.bucketStart[f.bucket], f.key).first);
+            ranges[k] = bucketRange(set, f.bucket, set.bucketStart[f.bucket], f.key);
+            __builtin_prefetch(keys + ranges[k].first);
         }
         for (size_t k = 0; k < count; ++k)
-            out[k] = finishCentreSearch(set, probes[k]);
+            out[k] = probes[k].bucket == kNoBucket ? probes[k].known
+                                                   : searchKeys(set, ranges[k], probes[k].key);
     }
 };
 
-// A point whose candidates are known but not yet tested.
-struct Pending {
-    Point p;
-    uint32_t c1 = 0;  // the lower bound, clamped to a valid position
-    uint32_t c0 = 0;  // the disc before it, clamped likewise
-    bool has1 = false;
-    bool has0 = false;
+// Points whose candidates are known but not yet tested, kDefer of them in a ring, field by
+// field: an entry written as a record would be built on the stack and copied in, and the
+// copy's wide load from the narrow stores that built it cannot be forwarded, which stalled
+// every point of the bitmap sweep (a sixth of its time on a column of a thousand discs).
+template <size_t Slots>
+struct PendingRing {
+    Point p[Slots] = {};
+    uint32_t c1[Slots] = {};  // the lower bound, clamped to a valid position
+    uint32_t c0[Slots] = {};  // the disc before it, clamped likewise
+    bool has1[Slots] = {};
+    bool has0[Slots] = {};
 };
 
 // With every centre distinct, each slot has one open and one close, the open first, so
@@ -203,16 +216,23 @@ std::vector<int32_t> sweepDistinct(std::span<const Point> points, ActiveDiscSet&
 
     // Pending tests, settled when their slot comes round again; an empty slot (has1 and has0
     // false) credits nobody.
-    Pending ring[kDefer] = {};
-    const auto settle = [&](const Pending& q) {
-        const bool h1 = q.has1 & holdsHeld(first[q.c1], q.p);
-        const bool h0 = q.has0 & holdsHeld(first[q.c0], q.p);
-        countAt[h1 ? q.c1 : q.c0] += static_cast<int32_t>(h1 | h0);
+    PendingRing<kDefer> ring;
+    const auto settle = [&](size_t slot) {
+        const Point q = ring.p[slot];
+        const uint32_t c1 = ring.c1[slot];
+        const uint32_t c0 = ring.c0[slot];
+        const bool h1 = ring.has1[slot] & holdsHeld(first[c1], q);
+        const bool h0 = ring.has0[slot] & holdsHeld(first[c0], q);
+        countAt[h1 ? c1 : c0] += static_cast<int32_t>(h1 | h0);
     };
     const auto ask = [&](size_t i, Point p, bool has1, uint32_t c1, bool has0, uint32_t c0) {
-        Pending& q = ring[i % kDefer];
-        settle(q);
-        q = {p, c1, c0, has1, has0};
+        const size_t slot = i % kDefer;
+        settle(slot);
+        ring.p[slot] = p;
+        ring.c1[slot] = c1;
+        ring.c0[slot] = c0;
+        ring.has1[slot] = has1;
+        ring.has0[slot] = has0;
         __builtin_prefetch(first + c1);
         __builtin_prefetch(first + c0);
         __builtin_prefetch(countAt + c1, 1);
@@ -223,7 +243,7 @@ std::vector<int32_t> sweepDistinct(std::span<const Point> points, ActiveDiscSet&
     ListRun run{points.data(), opens, openCount, closes, closeCount, 0, 0, first, countAt, &list};
     const bool wide = DC_WIDE_LISTS && tuning.wideLists && wideListsAvailable();
     bool inList = true;
-    RankFinder finder{set, points, {}};
+    RankFinder finder{set, points, {}, {}};
     SetPos ranks[kChunk];
     for (size_t begin = 0; begin < n; begin += kChunk) {
         const size_t stop = std::min(n, begin + kChunk);
@@ -266,8 +286,8 @@ std::vector<int32_t> sweepDistinct(std::span<const Point> points, ActiveDiscSet&
             inList = true;
         }
     }
-    for (const Pending& q : ring)
-        settle(q);
+    for (size_t slot = 0; slot < kDefer; ++slot)
+        settle(slot);
     // The set is left holding what the sweep holds, in its bitmap.
     for (size_t k = 0; k < list.size; ++k)
         setBit(held, static_cast<size_t>(list.pos[k]));
@@ -287,7 +307,7 @@ std::vector<int32_t> sweepOrdered(std::span<const Point> points, ActiveDiscSet& 
     const size_t n = points.size();
     EventCursor cursor;
     DiscEvent e;
-    RankFinder finder{set, points, {}};
+    RankFinder finder{set, points, {}, {}};
     SetPos ranks[kChunk];
     for (size_t begin = 0; begin < n; begin += kChunk) {
         const size_t stop = std::min(n, begin + kChunk);
@@ -457,6 +477,68 @@ HitCounts countAll(Input& input, CountTuning tuning) {
     }
     if (hits.empty()) hits.assign(discCount, 0);
     return hits;
+}
+
+namespace {
+constexpr Strategy kStrategies[] = {Strategy::Chosen, Strategy::Slabs, Strategy::NarrowList,
+                                    Strategy::WideList, Strategy::Bitmap};
+}  // namespace
+
+std::span<const Strategy> allStrategies() {
+    return kStrategies;
+}
+
+std::string_view strategyName(Strategy strategy) {
+    switch (strategy) {
+        case Strategy::Chosen:
+            return "chosen";
+        case Strategy::Slabs:
+            return "slabs";
+        case Strategy::NarrowList:
+            return "narrow-list";
+        case Strategy::WideList:
+            return "wide-list";
+        case Strategy::Bitmap:
+            return "bitmap";
+    }
+    return "?";
+}
+
+bool strategyRuns(Strategy strategy) {
+    switch (strategy) {
+        case Strategy::Slabs:
+            return slabsAvailable();
+        case Strategy::WideList:
+            return wideListsAvailable();
+        default:
+            return true;
+    }
+}
+
+CountTuning tuningFor(Strategy strategy, size_t discsPerBand) {
+    CountTuning t;
+    t.discsPerBand = discsPerBand;
+    switch (strategy) {
+        case Strategy::Chosen:
+            break;
+        case Strategy::Slabs:
+            t.slabs = true;
+            t.sweep = {kWideHeldListCapacity, true};
+            break;
+        case Strategy::NarrowList:
+            t.slabs = false;
+            t.sweep = {kHeldListCapacity, false};
+            break;
+        case Strategy::WideList:
+            t.slabs = false;
+            t.sweep = {kWideHeldListCapacity, true};
+            break;
+        case Strategy::Bitmap:
+            t.slabs = false;
+            t.sweep = {0, false};
+            break;
+    }
+    return t;
 }
 
 }  // namespace dc

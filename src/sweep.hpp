@@ -21,6 +21,7 @@
 #pragma once
 
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "active_set.hpp"
@@ -40,10 +41,15 @@ void sortPoints(std::span<Point> points, SortScratch* scratch = nullptr);
 // How the sweep holds its discs; the result does not depend on it. listCapacity is how many
 // discs it may hold in a HeldList before it turns to the bitmap (0: the bitmap throughout);
 // wideLists lets it use the AVX2 passes over the list where the CPU has them. The defaults
-// are what countAll uses: on the grid shape, which holds up to 132 discs at a point and more
-// between points, a list of 256 was fastest with the AVX2 passes and one of 48 with SSE2.
+// are what countAll uses. With SSE2 a list of 48 was fastest on the grid shape. With the AVX2
+// passes a point costs a pass over the whole list, and the bitmap about as much once some 100
+// discs cross the line: on staggered columns that no band can cut, 64 crossing discs took
+// 10.6 ms a whole run in the list, 96 to 144 took 11.7 ms in the bitmap, while a list of 256
+// took 14.7 ms where about 128 cross (and 13.4 ms against 10.7 with every point on one line
+// across 250). So the list gives way at 128, past which the bitmap's cost hardly grows; the
+// six benchmark shapes ran as fast with 128 as with 256.
 inline constexpr size_t kHeldListCapacity = 48;
-inline constexpr size_t kWideHeldListCapacity = 256;
+inline constexpr size_t kWideHeldListCapacity = 128;
 struct SweepTuning {
     size_t listCapacity = wideListsAvailable() ? kWideHeldListCapacity : kHeldListCapacity;
     bool wideLists = true;
@@ -63,5 +69,20 @@ struct CountTuning {
     bool slabs = true;  // the slab sweep (slabs.hpp) where it can; false: the event sweep
 };
 HitCounts countAll(Input& input, CountTuning tuning = {});
+
+// The ways of counting that countAll can be held to, for the tests, the benchmarks and the
+// fuzzer; Chosen is countAll's own choice. A strategy is kept where the input allows it and
+// gives way as countAll's choice does elsewhere: the slab sweep leaves discs that share a
+// centre, or crowd one vertical line past its list, to the event sweep. The event sweep's
+// list forms hold their discs in a list of kHeldListCapacity (SSE2 passes) or
+// kWideHeldListCapacity (AVX2 passes) and turn to the bitmap past that; Bitmap holds them in
+// the bitmap throughout.
+enum class Strategy { Chosen, Slabs, NarrowList, WideList, Bitmap };
+std::span<const Strategy> allStrategies();
+std::string_view strategyName(Strategy strategy);
+// False where the CPU lacks what the strategy needs (AVX2 for WideList and Slabs).
+bool strategyRuns(Strategy strategy);
+// The tuning that holds countAll to the strategy, with bands of at least discsPerBand discs.
+CountTuning tuningFor(Strategy strategy, size_t discsPerBand = kDiscsPerBand);
 
 }  // namespace dc

@@ -124,7 +124,7 @@ TEST(ActiveDiscSet, FirstCentreNotBeforeMatchesABinarySearch) {
     constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
     for (uint64_t seed = 0; seed < 90; ++seed) {
         std::mt19937_64 rng(seed);
-        const int layout = static_cast<int>(seed % 6);
+        const int layout = static_cast<int>(seed % 7);
         std::vector<Disc> discs(rng() % 500);
         for (Disc& d : discs) {
             const auto any = static_cast<int32_t>(rng());
@@ -198,7 +198,7 @@ TEST(ActiveDiscSet, BuildMatchesAPlainConstruction) {
     constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
     for (uint64_t seed = 0; seed < 60; ++seed) {
         std::mt19937_64 rng(seed);
-        const int layout = static_cast<int>(seed % 6);
+        const int layout = static_cast<int>(seed % 7);
         std::vector<Disc> discs(seed % 12 == 0 ? rng() % 5 : rng() % 3000);
         for (Disc& d : discs) {
             const auto any = static_cast<int32_t>(rng());
@@ -220,8 +220,15 @@ TEST(ActiveDiscSet, BuildMatchesAPlainConstruction) {
                 case 4:  // rows of near equal cy, their cx crowded
                     d = {any / (1 << (rng() % 31)), any % 50 * 1000 + small, 1};
                     break;
-                default:  // one cy for all
+                case 5:  // one cy for all
                     d = {any, kMin, 1};
+                    break;
+                default: {  // one row in cx order as it comes, pairs of equal cx, every
+                            // other seed one step back at its end
+                    const auto i = static_cast<int32_t>(&d - discs.data());
+                    const bool back = seed % 2 == 0 && &d == &discs.back();
+                    d = {back ? 0 : i / 2, 7, 1};
+                }
             }
             d.r = static_cast<int32_t>(rng() % 100);
         }

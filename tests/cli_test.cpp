@@ -280,7 +280,7 @@ TEST(Cli, InputFromAFifo) {
 }
 
 // The heap the run expects to fill: what a regular file's counts ask for (about 16 bytes a
-// point and 40 a disc), its size where that is more or its head is no valid pair of counts,
+// point and 56 a disc), its size where that is more or its head is no valid pair of counts,
 // counts bounded by what the file could hold, and nothing for a FIFO or a missing file.
 TEST(Cli, ExpectedHeapBytes) {
     std::string body = "1000 500\n";
@@ -290,14 +290,14 @@ TEST(Cli, ExpectedHeapBytes) {
         body += std::to_string(i) + " 2 3\n";
     const TempDir dir;
     const auto file = dir.write("counts.in", body);
-    EXPECT_EQ(dc::expectedHeapBytes(file.c_str()), 16 * 1000 + 40 * 500);
+    EXPECT_EQ(dc::expectedHeapBytes(file.c_str()), 16 * 1000 + 56 * 500);
     const std::string padded = body + std::string(100'000, ' ');
     EXPECT_EQ(dc::expectedHeapBytes(dir.write("padded.in", padded).c_str()),
               static_cast<int64_t>(padded.size()));
     const std::string bold = "2000000000 2000000000\n1 2\n";
     EXPECT_EQ(
         dc::expectedHeapBytes(dir.write("bold.in", bold).c_str()),
-        16 * static_cast<int64_t>(bold.size() / 4) + 40 * static_cast<int64_t>(bold.size() / 6));
+        16 * static_cast<int64_t>(bold.size() / 4) + 56 * static_cast<int64_t>(bold.size() / 6));
     const std::string junk = "many points\n";
     EXPECT_EQ(dc::expectedHeapBytes(dir.write("junk.in", junk).c_str()),
               static_cast<int64_t>(junk.size()));

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <random>
 #include <sstream>
 #include <string>
@@ -28,19 +29,16 @@ HitCounts sweep(std::vector<Point> points, const std::vector<Disc>& discs,
     return dc::countAll(input, tuning);
 }
 
-// How countAll may be asked to count: in bands of at least one, three and the usual number of
-// discs (the small ones cut the inputs here wherever their discs allow), by the slab sweep
-// where it can or by the event sweep alone, and with a list of two discs, past which the slab
-// sweep gives way to the event sweep and the event sweep turns to its bitmap.
+// How countAll may be asked to count: held to each strategy that this CPU can run, in bands of
+// at least one, three and the usual number of discs (the small ones cut the inputs here
+// wherever their discs allow), and with a list of two discs, past which the slab sweep gives
+// way to the event sweep and the event sweep turns to its bitmap.
 std::vector<dc::CountTuning> tunings() {
     std::vector<dc::CountTuning> all;
-    for (const size_t perBand : {size_t{1}, size_t{3}, dc::kDiscsPerBand}) {
-        for (const bool slabs : {true, false}) {
-            dc::CountTuning t;
-            t.discsPerBand = perBand;
-            t.slabs = slabs;
-            all.push_back(t);
-        }
+    for (const dc::Strategy strategy : dc::allStrategies()) {
+        if (!dc::strategyRuns(strategy)) continue;
+        for (const size_t perBand : {size_t{1}, size_t{3}, dc::kDiscsPerBand})
+            all.push_back(dc::tuningFor(strategy, perBand));
     }
     dc::CountTuning small;
     small.sweep.listCapacity = 2;
@@ -50,7 +48,8 @@ std::vector<dc::CountTuning> tunings() {
 
 std::string describe(const dc::CountTuning& t) {
     return "bands of " + std::to_string(t.discsPerBand) + (t.slabs ? ", slabs" : ", events") +
-           ", list of " + std::to_string(t.sweep.listCapacity);
+           ", list of " + std::to_string(t.sweep.listCapacity) +
+           (t.sweep.wideLists ? " (AVX2 where it runs)" : " (SSE2)");
 }
 
 std::string describe(const std::vector<Point>& points, const std::vector<Disc>& discs) {
@@ -336,6 +335,167 @@ TEST(Sweep, MatchesTwinOnLargerGeneratedInputs) {
         ASSERT_TRUE(countsUnderEveryTuning(input.points, input.discs, expected, false))
             << dc::gen::shapeName(shape);
     }
+}
+
+// sortPoints orders by x and keeps the input order among equal x: on points in any order, on
+// points already in that order (equal x in any y order), and on such points with one step
+// back at the end or at the start.
+TEST(Sweep, SortPointsIsAStableSortByX) {
+    std::mt19937_64 rng(7);
+    std::vector<Point> any(5000);
+    for (Point& p : any)
+        p = {static_cast<int32_t>(rng() % 100) - 50, static_cast<int32_t>(rng())};
+    std::vector<Point> inOrder = any;
+    std::stable_sort(inOrder.begin(), inOrder.end(),
+                     [](const Point& a, const Point& b) { return a.x < b.x; });
+    std::vector<Point> backAtEnd = inOrder;
+    backAtEnd.push_back({-51, 0});
+    std::vector<Point> backAtStart = inOrder;
+    backAtStart.insert(backAtStart.begin(), {50, 1});
+    for (const std::vector<Point>& points : {any, inOrder, backAtEnd, backAtStart}) {
+        std::vector<Point> expected = points;
+        std::stable_sort(expected.begin(), expected.end(),
+                         [](const Point& a, const Point& b) { return a.x < b.x; });
+        std::vector<Point> sorted = points;
+        dc::sortPoints(sorted);
+        EXPECT_EQ(sorted, expected);
+    }
+}
+
+// Every integer spot of the box [x0, x1] x [y0, y1].
+void addSpots(std::vector<Point>& points, int32_t x0, int32_t x1, int32_t y0, int32_t y1) {
+    for (int32_t x = x0; x <= x1; ++x)
+        for (int32_t y = y0; y <= y1; ++y)
+            points.push_back({x, y});
+}
+
+// `count` discs of radius 2 stacked on x = cx from y0 up, 5 apart: all cross the lines
+// cx - 2 to cx + 2, and no two are closer than the clearance.
+void addColumn(std::vector<Disc>& discs, int32_t cx, int32_t y0, size_t count) {
+    for (size_t j = 0; j < count; ++j)
+        discs.push_back({cx, y0 + 5 * static_cast<int32_t>(j), 2});
+}
+
+// The counts on both sides of every threshold the sweep keeps, under every strategy: the
+// held lists' capacities (how many discs may cross one vertical line before the list gives
+// way to the bitmap, and the slab sweep to the event sweep), the point at which the bitmap
+// hands its discs back to a list, a column closing where the next opens (the list holds
+// both for a moment), the rows that the disc sort leaves unordered, and the buckets of the
+// rank index that take a search of their own.
+TEST(Sweep, BothSidesOfEveryThreshold) {
+    struct Case {
+        std::string what;
+        std::vector<Disc> discs;
+        std::vector<Point> points;
+    };
+    std::vector<Case> cases;
+    const auto column = [&](size_t count) {
+        Case c{"a column of " + std::to_string(count) + " discs", {}, {}};
+        addColumn(c.discs, 0, 0, count);
+        addSpots(c.points, -3, 3, -3, 5 * static_cast<int32_t>(count));
+        cases.push_back(std::move(c));
+    };
+    // Columns side by side, each closing where the next opens, of the given heights; the
+    // points cover each column's box, a few hundred of them a column at least, so that the
+    // sweep's chunks of points end inside columns of either height.
+    const auto columns = [&](const std::vector<size_t>& heights, const std::string& what) {
+        Case c{what, {}, {}};
+        int32_t x = 0;
+        for (const size_t h : heights) {
+            addColumn(c.discs, x, 2 * (x % 2), h);
+            addSpots(c.points, x - 2, x + 2, -2, 5 * static_cast<int32_t>(h));
+            x += 5;
+        }
+        cases.push_back(std::move(c));
+    };
+    for (const size_t capacity : {dc::kHeldListCapacity, dc::kWideHeldListCapacity}) {
+        for (const size_t count : {capacity - 1, capacity, capacity + 1})
+            column(count);
+        const std::string of = " (list of " + std::to_string(capacity) + ")";
+        columns({capacity / 2, capacity / 2}, "a column closing where an equal one opens" + of);
+        columns({capacity / 2 + 1, capacity / 2 + 1},
+                "a column closing where an equal one opens, one more each" + of);
+        columns({capacity + 1, capacity / 2, capacity + 1, capacity / 2, capacity + 1},
+                "columns past the list and of half of it, in turn" + of);
+        columns({capacity + 1, capacity / 2 + 1, capacity + 1, capacity / 2 + 1},
+                "columns past the list and of one more than half of it, in turn" + of);
+    }
+    // Rows of one cy, up to and past the length that the disc sort orders, and a row in one
+    // bucket of the rank index, beside discs spread far apart in y so that the index's
+    // buckets are wide: up to and past the keys a bucket searches without bisection, and
+    // past those it searches without an index of its own.
+    for (const size_t length : {dc::kShortRow, dc::kShortRow + 1, dc::kKeyPad, dc::kKeyPad + 1,
+                                dc::kCrowded, dc::kCrowded + 1}) {
+        Case c{
+            "a row of " + std::to_string(length) + " discs of one cy among spread discs", {}, {}};
+        for (int32_t j = 0; j < 40; ++j)
+            c.discs.push_back({7 * j, (j - 20) * 1'000'000 + 500'000, 3});
+        for (size_t k = 0; k < length; ++k)
+            c.discs.push_back({5 * static_cast<int32_t>(k), 0, 2});
+        addSpots(c.points, -3, 5 * static_cast<int32_t>(length) + 2, -3, 3);
+        addSpots(c.points, -3, 290, 499'996, 500'004);
+        cases.push_back(std::move(c));
+    }
+    for (const Case& c : cases) {
+        const HitCounts expected = dc::reference::bruteCounts(c.points, c.discs);
+        ASSERT_EQ(dc::reference::sweepCounts(c.points, c.discs), expected) << c.what;
+        EXPECT_TRUE(countsUnderEveryTuning(c.points, c.discs, expected, false)) << c.what;
+    }
+}
+
+// Centres, radii and points at the ends of int32, under every strategy. The held discs'
+// containment forms bound |dy| so that the sum of squares cannot wrap: a point 2^32 - 1
+// below a disc of radius 2^31 - 1 centred on the top line, with dx = 100,000, would wrap to a
+// sum within the radius without it. The two discs here keep the clearance: their centres
+// are 2^32 - 1 apart, the sum of their radii plus one.
+TEST(Sweep, CoordinatesAtTheEndsOfInt32) {
+    constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
+    constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+    const Disc top{0, kMax, kMax};
+    const Disc bottom{0, kMin, kMax};
+    // Points along the bottom line to the right of the centres (the top disc comes first
+    // after them in centre order), and along the top line to the left (the bottom disc comes
+    // last before them), at x offsets whose squares wrap with (2^32 - 1)^2.
+    std::vector<Point> far;
+    for (int32_t k = 0; k < 64; ++k) {
+        far.push_back({100'000 + 1'000 * k, kMin});
+        far.push_back({-100'000 - 1'000 * k, kMax});
+    }
+    std::vector<Point> corners = {{0, kMax},    {0, kMin},    {kMax, kMax}, {kMin, kMax},
+                                  {kMax, kMin}, {kMin, kMin}, {kMin, 0},    {kMax, 0},
+                                  {0, 0},       {1, 0},       {0, -1}};
+    std::vector<Point> all = far;
+    all.insert(all.end(), corners.begin(), corners.end());
+    struct Case {
+        const char* what;
+        std::vector<Disc> discs;
+        std::vector<Point> points;
+    };
+    const Case cases[] = {
+        {"the top disc alone, points 2^32 - 1 below its centre", {top}, far},
+        {"the bottom disc alone, points 2^32 - 1 above its centre", {bottom}, far},
+        {"both discs, each point's first candidate the far one", {top, bottom}, all},
+        {"both discs and discs on the left and right ends",
+         {top, bottom, {kMax, 0, 5}, {kMin, 0, 5}},
+         [] {
+             std::vector<Point> p = {{kMax, 5},     {kMax, -5},    {kMin, 5},     {kMin, -5},
+                                     {kMax - 5, 0}, {kMin + 5, 0}, {kMax - 6, 0}, {kMin + 6, 0}};
+             return p;
+         }()},
+        {"a disc of the largest radius on the far corner",
+         {{kMax, kMax, kMax}},
+         {{kMin, kMin}, {0, 0}, {1, 1}, {kMax, 0}, {0, kMax}, {kMax, kMin + 1}}},
+    };
+    for (const Case& c : cases) {
+        const HitCounts expected = dc::reference::sweepCounts(c.points, c.discs);
+        ASSERT_EQ(expected, dc::reference::bruteCounts(c.points, c.discs)) << c.what;
+        EXPECT_TRUE(countsUnderEveryTuning(c.points, c.discs, expected)) << c.what;
+    }
+    // Of the far points, those on the bottom line lie in the bottom disc (64) and those on
+    // the top line in the top disc (64); none in the other.
+    EXPECT_EQ(sweep(far, {top, bottom}), (HitCounts{64, 64}));
+    EXPECT_EQ(sweep(far, {top}), (HitCounts{64}));
+    EXPECT_EQ(sweep(far, {bottom}), (HitCounts{64}));
 }
 
 }  // namespace
