@@ -11,9 +11,12 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "cpu.hpp"
 #include "records.hpp"
 
 namespace dc {
@@ -54,20 +57,28 @@ bool readInput(ByteSource& source, Input& input, InputError& error, int64_t size
 // bytes. Checks nothing else; readInput reports what is wrong with an input.
 bool peekCounts(const char* first, size_t size, int64_t& points, int64_t& discs);
 
-// For tests and benchmarks: readInput with a chosen record loop, so that each is checked on
-// any machine that has what it needs.
+// For tests, benchmarks and fuzzers: the record loop's kernels, and readInput with a chosen
+// one, so that each is checked and timed on any machine that has what it needs.
 namespace detail {
-enum class NumberPath {
-    Best,      // the widest loop this processor has (readInput)
-    Portable,  // eight bytes at a time in 64-bit words, as on other processors
-    Ssse3,     // one 16-byte register a number
-    Avx512,    // 64-byte windows, up to eight numbers at once (AVX-512 VBMI2 and BMI2)
+enum class Kernel {
+    Portable,     // plain C++, eight bytes at a time in 64-bit words
+    Avx512Vbmi2,  // 64-byte windows, up to eight numbers at once
 };
-// A path the processor lacks reads as the best one it has below it.
-bool readInputWith(NumberPath path, ByteSource& source, Input& input, InputError& error,
+struct KernelInfo {
+    Kernel kernel;
+    const char* name;                   // "portable", "avx512vbmi2"
+    std::span<const CpuFeature> needs;  // what the processor must offer for it to run
+};
+// Every kernel of this build, the one readInput prefers first: it takes the first that runs.
+std::span<const KernelInfo> kernels();
+const KernelInfo& kernelInfo(Kernel kernel);
+// The features of `kernel` that this processor lacks (none: it runs here).
+std::vector<CpuFeature> missingFeatures(Kernel kernel);
+// The kernel readInput takes on this processor.
+Kernel chosenKernel();
+// readInput with `kernel`, which must run here (see missingFeatures).
+bool readInputWith(Kernel kernel, ByteSource& source, Input& input, InputError& error,
                    int64_t sizeHint = 0);
-// Whether this processor has what `path` needs.
-bool numberPathAvailable(NumberPath path);
 }  // namespace detail
 
 }  // namespace dc
