@@ -567,17 +567,12 @@ DC_WIDE_NUMBERS_TARGET size_t wideNumbers(const char*& s, const char* end, void*
         const size_t cap = std::min(kWideLanes, want - n);
         const uint64_t capEnd = _pdep_u64(uint64_t{1} << (cap - 1), usable);
         const uint64_t takenEnds = usable & ((capEnd << 1) - 1);  // all of usable if capEnd is 0
-        if (takenEnds == 0) [[unlikely]] {
-            // No whole number here: skip the white space before the next one, if any.
-            const uint64_t lead = static_cast<uint64_t>(std::countr_zero(starts | bad));
-            if (lead == 0) break;
-            line += std::popcount(newlines & bitsBelow(lead));
-            p += lead;
-            continue;
-        }
+        // The bytes up to the last separator taken (none when no number is taken: a window of
+        // white space, or one whose first number ends beyond it, goes the same way, with no
+        // branch that white space of varying length would make unpredictable).
         const auto taken = static_cast<size_t>(std::popcount(takenEnds));
-        const auto lastEnd = static_cast<uint64_t>(std::bit_width(takenEnds) - 1);
-        const uint64_t takenStarts = starts & ((uint64_t{2} << lastEnd) - 1);
+        const uint64_t through = bitsBelow(static_cast<uint64_t>(std::bit_width(takenEnds)));
+        const uint64_t takenStarts = starts & through;
 
         // Lane k gets number k: its end offset in every byte, then the 8 bytes before the end
         // (the low digits) and the 8 before those (the ninth and tenth), each keeping only
@@ -609,23 +604,37 @@ DC_WIDE_NUMBERS_TARGET size_t wideNumbers(const char*& s, const char* end, void*
         if constexpr (kFields == 3)
             refused = _mm512_or_si512(
                 refused, _mm512_and_si512(value, _mm512_load_si512(t.radiusLanes[phase])));
-        size_t keep = taken;
-        if (const uint32_t lanes = _mm512_test_epi64_mask(refused, kHighHalves)) [[unlikely]]
-            keep = std::min<size_t>(taken, static_cast<size_t>(std::countr_zero(lanes)));
-        _mm256_mask_storeu_epi32(static_cast<char*>(out) + n * sizeof(int32_t),
-                                 static_cast<__mmask8>(bitsBelow(keep)),
-                                 _mm512_cvtepi64_epi32(value));
-        n += keep;
-        if (keep < taken) [[unlikely]] {
+        // Only the test of the values decides whether the run ends here, by a branch, so that
+        // the next window's masks never wait for this window's values.
+        const uint32_t refusedLanes =
+            _mm512_test_epi64_mask(refused, kHighHalves) & static_cast<uint32_t>(bitsBelow(taken));
+        char* const to = static_cast<char*>(out) + n * sizeof(int32_t);
+        if (refusedLanes) [[unlikely]] {
+            const auto keep = static_cast<uint64_t>(std::countr_zero(refusedLanes));
+            _mm256_mask_storeu_epi32(to, static_cast<__mmask8>(bitsBelow(keep)),
+                                     _mm512_cvtepi64_epi32(value));
+            n += keep;
             const auto at = static_cast<uint64_t>(
                 std::countr_zero(_pdep_u64(uint64_t{1} << keep, takenStarts)));
             line += std::popcount(newlines & bitsBelow(at));
             p += at;
             break;
         }
+        _mm256_mask_storeu_epi32(to, static_cast<__mmask8>(bitsBelow(taken)),
+                                 _mm512_cvtepi64_epi32(value));
+        n += taken;
         if constexpr (kFields == 3) phase = t.mod3[phase + taken];
-        line += std::popcount(newlines & ((uint64_t{2} << lastEnd) - 1));
-        p += lastEnd + 1;
+        // On to the next number's first byte, past the white space after the last one taken
+        // (all of the window if nothing but white space follows it): a window spent on white
+        // space alone would cost as much as one full of numbers. No progress: the number here
+        // is not one to take (too long for the window, or refused), or wanted no more.
+        const uint64_t nextStarts = starts & ~through;
+        const uint64_t advance =
+            nextStarts ? static_cast<uint64_t>(std::countr_zero(nextStarts)) : kWideWindow;
+        if (advance == 0) [[unlikely]]
+            break;
+        line += std::popcount(newlines & bitsBelow(advance));
+        p += advance;
     }
     s = p;
     return n;
