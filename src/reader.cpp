@@ -354,14 +354,19 @@ struct PortableKernel {
     static constexpr ptrdiff_t kReach = 64;
     static constexpr ptrdiff_t kZeroReach = 32;
     static_assert(1 + kZeroReach + 7 + 8 + 2 + 1 <= kReach);
+    // A number it takes, with its separator, is at most this long: so the fields of a record
+    // that starts before `stop` start before stop + kLongest * field, unless white space
+    // between them was skipped, which checks `stop` itself.
+    static constexpr ptrdiff_t kLongest = 1 + kZeroReach + 7 + 10 + 1;
 
     template <class Record>
     DC_NOINLINE static size_t read(Cursor& c, Record* out, size_t want, int& fieldsDone) {
         using L = Layout<Record>;
         fieldsDone = 0;
+        constexpr ptrdiff_t kMargin = kReach + kLongest * (L::kFields - 1);
         const char* s = c.next;
-        if (c.end - s <= kReach) return 0;
-        const char* const stop = c.end - kReach;
+        if (c.end - s <= kMargin) return 0;
+        const char* const stop = c.end - kMargin;
         int64_t line = c.line;
         const uint64_t kZeros = opaque(0x3030303030303030), kNines = opaque(0x7676767676767676),
                        kTops = opaque(0x8080808080808080);
@@ -372,7 +377,6 @@ struct PortableKernel {
         // space before it) for the per-number path.
         const auto number = [&](int32_t& result, bool radius) DC_ALWAYS_INLINE {
             for (;;) {
-                if (s >= stop) return false;
                 const auto lead = static_cast<unsigned char>(*s);
                 const bool negative = lead == '-';
                 const char* q = s + kBytes.sign[lead];
@@ -440,7 +444,7 @@ struct PortableKernel {
         // number is its own straight run of code with nothing about the record kept in memory.
         Record* r = out;
         Record* const outEnd = out + want;
-        for (; r != outEnd; ++r) {
+        for (; r != outEnd && s < stop; ++r) {
             if (!number(L::at(*r, 0), false)) break;
             if (!number(L::at(*r, 1), false)) {
                 fieldsDone = 1;
