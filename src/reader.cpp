@@ -60,18 +60,15 @@ constexpr bool inRange(uint64_t magnitude, bool negative) {
     return magnitude <= kMagnitudeLimit - !negative;
 }
 
-// The grammar by table, for the loops that classify a byte per lookup: `cls` is 0 for white
-// space, 1 for '\n' (so that adding it counts lines) and kNotSpace for every other byte;
-// `sign` is 1 for a sign byte.
+// White space by table, for the loop that classifies a byte per lookup: 0 for white space, 1
+// for '\n' (so that adding it counts lines) and kNotSpace for every other byte.
 constexpr uint8_t kNotSpace = 0x80;
 struct ByteTables {
     uint8_t cls[256] = {};
-    uint8_t sign[256] = {};
     constexpr ByteTables() {
         for (int c = 0; c < 256; ++c) {
             const auto b = static_cast<unsigned char>(c);
             cls[c] = !isSpace(b) ? kNotSpace : b == '\n' ? 1 : 0;
-            sign[c] = isSign(b);
         }
     }
 };
@@ -379,7 +376,9 @@ struct PortableKernel {
             for (;;) {
                 const auto lead = static_cast<unsigned char>(*s);
                 const bool negative = lead == '-';
-                const char* q = s + kBytes.sign[lead];
+                // isSign, by compares: a table here would put a load in the path from one number
+                // to the next (3.3 against 3.7 ms for readInput of the largest input).
+                const char* q = s + (negative || lead == '+');
                 // Digit bytes become 0..9 (a '0' a zero byte), and the lowest byte with its top
                 // bit set in `bad` is the first non-digit: a byte above 0x39 sets it in `low`,
                 // one below 0x30 in `low + kNines` (bytes above that may be wrong, as a carry
@@ -514,9 +513,9 @@ struct alignas(64) WideTables {
 };
 inline constexpr WideTables kWideTables;
 
-// Bits 0 to `bit` - 1 (bit 0 to 64).
-inline uint64_t bitsBelow(uint64_t bit) {
-    return bit >= 64 ? ~uint64_t{0} : (uint64_t{1} << bit) - 1;
+// Bits 0 to `bit` - 1 (bit 0 to 64), in one instruction with no branch.
+DC_WIDE_NUMBERS_TARGET inline uint64_t bitsBelow(uint64_t bit) {
+    return _bzhi_u64(~uint64_t{0}, static_cast<unsigned>(bit));
 }
 
 // Reads up to `want` numbers from `s` on into out[0, want) as a stream of int32, records of
