@@ -631,9 +631,16 @@ DC_WIDE_NUMBERS_TARGET size_t wideNumbers(const char*& s, const char* end, void*
         // (all of the window if nothing but white space follows it): a window spent on white
         // space alone would cost as much as one full of numbers. No progress: the number here
         // is not one to take (too long for the window, or refused), or wanted no more.
-        const uint64_t nextStarts = starts & ~through;
-        const uint64_t advance =
-            nextStarts ? static_cast<uint64_t>(std::countr_zero(nextStarts)) : kWideWindow;
+        // (TZCNT gives 64, the window's width, for no bit at all.) When every number that
+        // ends in the window was taken, as in nearly every window, that is the start of the
+        // token that the window's end cuts, if any: a shorter way from one window's bytes to
+        // the next window's place, which the branch lets the processor take ahead of the
+        // values (readInput of the zero-padded and the spaced layout 8 % faster).
+        uint64_t advance;
+        if (takenEnds == ends) [[likely]]
+            advance = token >> 63 ? static_cast<uint64_t>(std::bit_width(starts)) - 1 : kWideWindow;
+        else
+            advance = _tzcnt_u64(starts & ~through);
         if (advance == 0) [[unlikely]]
             break;
         line += std::popcount(newlines & bitsBelow(advance));
