@@ -13,7 +13,11 @@ prints
 Targets, per layout: read time per byte at most 1.5 times the plain layout's (must); disc-count
 at most 1/8 of the yardstick's time (must) and 1/10 (aim).
 
-Usage: python3 bench/layouts.py --build build/bench [--rounds 7] [--no-fail] [--no-pin]
+With --kernel NAME every figure is taken with that kernel instead (DISC_COUNT_KERNEL=NAME for
+disc-count), e.g. --kernel portable for what a processor without AVX-512 gets.
+
+Usage: python3 bench/layouts.py --build build/bench [--rounds 7] [--kernel NAME] [--no-fail]
+                                [--no-pin]
 bench/run.py calls run_layouts() after its own sections.
 """
 
@@ -62,7 +66,7 @@ def chosen_kernel(reader_bench):
     return json.loads(out.stdout)["benchmarks"][0]["label"]
 
 
-def run_layouts(build, runner, base, rounds, checks):
+def run_layouts(build, runner, base, rounds, checks, kernel=None):
     """Times every layout and adds its PASS/FAIL lines to `checks`; prints the table."""
     gen = run.find_binary(build, "disc-count-gen")
     relayout = run.find_binary(build, "disc-count-relayout")
@@ -77,7 +81,7 @@ def run_layouts(build, runner, base, rounds, checks):
                              check=True).stdout.split()
     plain_dir = os.path.join(base, "layout-source")
     source = run.generate(gen, SHAPE, run.SEED, run.MAX_POINTS, run.MAX_DISCS, plain_dir)
-    kernel = chosen_kernel(reader_bench)
+    kernel = kernel or os.environ.get("DISC_COUNT_KERNEL") or chosen_kernel(reader_bench)
     read_ns = read_times(reader_bench, kernel)
     expected = run.integer_count(run.MAX_POINTS, run.MAX_DISCS)
     results = {}
@@ -130,14 +134,17 @@ def main():
     parser.add_argument("--rounds", type=int, default=7, help="timed rounds per layout")
     parser.add_argument("--no-fail", action="store_true", help="report failed targets, exit 0")
     parser.add_argument("--no-pin", action="store_true", help="do not pin the runs to one CPU")
+    parser.add_argument("--kernel", help="the reader kernel to force (DISC_COUNT_KERNEL)")
     args = parser.parse_args()
+    if args.kernel:
+        os.environ["DISC_COUNT_KERNEL"] = args.kernel
     runner = run.Runner(run.find_binary(args.build, "measure"))
     checks = run.Checks()
     base = tempfile.mkdtemp(prefix="disc-count-layouts-")
     try:
         pinned = None if args.no_pin else run.pin_to_one_cpu()
         run.describe_machine(pinned)
-        run_layouts(args.build, runner, base, args.rounds, checks)
+        run_layouts(args.build, runner, base, args.rounds, checks, args.kernel)
     except (run.BenchError, subprocess.CalledProcessError) as e:
         print(f"layouts.py: {e}", file=sys.stderr)
         return 2

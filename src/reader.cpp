@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <type_traits>
@@ -485,6 +486,19 @@ struct PortableKernel {
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
 
+// The window's masks take white space as bytes 9 to 13 ('\t' to '\r', one unsigned compare
+// after a subtraction) and ' ', and digits as one compare after subtracting '0': the same
+// bytes as isSpace and isDigit.
+constexpr bool windowMasksMatchTheGrammar() {
+    for (int c = 0; c < 256; ++c) {
+        const auto b = static_cast<unsigned char>(c);
+        if (isSpace(b) != (static_cast<unsigned char>(b - 9) <= 4 || b == ' ')) return false;
+        if (isDigit(b) != (static_cast<unsigned char>(b - '0') <= 9)) return false;
+    }
+    return true;
+}
+static_assert(windowMasksMatchTheGrammar());
+
 // The window is this wide, and the loop needs all of it in view.
 constexpr ptrdiff_t kWideWindow = 64;
 // Numbers taken from one window: one register of 8-byte lanes.
@@ -820,9 +834,24 @@ bool peekCounts(const char* first, size_t size, int64_t& points, int64_t& discs)
     return true;
 }
 
-// The kernel is chosen here, once per input.
+// The kernel is chosen here, once per input: the first of the table that runs here, unless
+// the environment variable DISC_COUNT_KERNEL names one, so that the whole program and every
+// test can be run with any kernel (benchmarks time what another processor would take).
 bool readInput(ByteSource& source, Input& input, InputError& error, int64_t sizeHint) {
-    return detail::readInputWith(detail::chosenKernel(), source, input, error, sizeHint);
+    const char* const forced = std::getenv("DISC_COUNT_KERNEL");
+    if (!forced || !*forced)
+        return detail::readInputWith(detail::chosenKernel(), source, input, error, sizeHint);
+    std::string known;
+    for (const KernelEntry& e : kKernels) {
+        if (std::strcmp(forced, e.info.name) == 0)
+            return detail::readInputWith(e.info.kernel, source, input, error, sizeHint);
+        known += std::string(" ") + e.info.name;
+    }
+    error.kind = InputError::Kind::System;
+    error.line = 0;
+    error.message = std::string("DISC_COUNT_KERNEL names no kernel of this build ('") + forced +
+                    "'; there are" + known + ")";
+    return false;
 }
 
 }  // namespace dc

@@ -45,11 +45,12 @@ struct InputError {
     std::string message;
 };
 
-// Reads one whole input. On success fills `input` (previous contents are replaced) and
-// returns true; otherwise fills `error` and returns false, leaving `input` unspecified.
-// `sizeHint`, when positive, is the total byte count (a regular file's size): it bounds
-// how much the lists reserve up front, since no record is shorter than its digits and
-// separators.
+// Reads one whole input with the widest kernel this processor runs, or the one the
+// environment variable DISC_COUNT_KERNEL names (see detail::kernels). On success fills `input`
+// (previous contents are replaced) and returns true; otherwise fills `error` and returns false,
+// leaving `input` unspecified. `sizeHint`, when positive, is the total byte count (a regular file's
+// size): it bounds how much the lists reserve up front, since no record is shorter than its digits
+// and separators.
 bool readInput(ByteSource& source, Input& input, InputError& error, int64_t sizeHint = 0);
 
 // The counts N and M that open the bytes [first, first + size), for sizing memory before the
@@ -74,7 +75,7 @@ std::span<const KernelInfo> kernels();
 const KernelInfo& kernelInfo(Kernel kernel);
 // The features of `kernel` that this processor lacks (none: it runs here).
 std::vector<CpuFeature> missingFeatures(Kernel kernel);
-// The kernel readInput takes on this processor.
+// The kernel readInput takes on this processor (unless DISC_COUNT_KERNEL names another).
 Kernel chosenKernel();
 // readInput with `kernel`, which must run here (see missingFeatures).
 bool readInputWith(Kernel kernel, ByteSource& source, Input& input, InputError& error,

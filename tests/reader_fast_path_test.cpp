@@ -10,6 +10,7 @@
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -194,6 +195,38 @@ TEST(ReaderKernels, ReadInputTakesTheFirstKernelThatRunsHere) {
         << dc::detail::kernelInfo(*best).name;
     // The portable kernel needs nothing, so it is always there to fall back on.
     EXPECT_TRUE(dc::detail::missingFeatures(Kernel::Portable).empty());
+}
+
+// DISC_COUNT_KERNEL forces readInput to a kernel by name, for the program's benchmarks; a
+// name of no kernel, or of one that cannot run here, is refused out loud.
+TEST(ReaderKernels, TheEnvironmentForcesAKernelByName) {
+    const char* const before = std::getenv("DISC_COUNT_KERNEL");
+    const std::string saved = before ? before : "";
+    const auto readWithEnvironment = [](const char* name, dc::InputError& error) {
+        ::setenv("DISC_COUNT_KERNEL", name, 1);
+        auto source =
+            std::make_unique<dc::ByteSource>(dc::sourceFromMemory("1 1\n+0003 -0004\n0 0 +5\n"));
+        dc::Input input;
+        const bool ok = dc::readInput(*source, input, error);
+        EXPECT_TRUE(!ok || (input.points == std::vector<dc::Point>{{3, -4}} &&
+                            input.discs == std::vector<dc::Disc>{{0, 0, 5}}))
+            << name;
+        return ok;
+    };
+    for (const dc::detail::KernelInfo& k : dc::detail::kernels()) {
+        dc::InputError error;
+        EXPECT_EQ(readWithEnvironment(k.name, error), lacking(k.kernel).empty())
+            << k.name << ": " << error.message;
+    }
+    dc::InputError error;
+    EXPECT_FALSE(readWithEnvironment("sse9", error));
+    EXPECT_EQ(error.kind, dc::InputError::Kind::System);
+    EXPECT_NE(error.message.find("'sse9'"), std::string::npos) << error.message;
+    EXPECT_NE(error.message.find("portable"), std::string::npos) << error.message;
+    if (before)
+        ::setenv("DISC_COUNT_KERNEL", saved.c_str(), 1);
+    else
+        ::unsetenv("DISC_COUNT_KERNEL");
 }
 
 // A kernel that cannot run here is refused out loud, not replaced by another.
