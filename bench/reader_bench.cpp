@@ -56,12 +56,9 @@ BENCHMARK(BM_ReadInput)->Apply(dc::bench::sizes)->Unit(benchmark::kMicrosecond);
 
 // Skips a kernel this processor cannot run, naming what it lacks; false then.
 bool runsHere(benchmark::State& state, Kernel kernel) {
-    const auto missing = dc::detail::missingFeatures(kernel);
-    if (missing.empty()) return true;
-    std::string lacks = std::string(dc::detail::kernelInfo(kernel).name) + " needs";
-    for (const dc::CpuFeature f : missing)
-        lacks += std::string(" ") + dc::cpuFeatureName(f);
-    state.SkipWithError((lacks + ", which this processor lacks").c_str());
+    const std::string why = dc::detail::whyNotHere(kernel);
+    if (why.empty()) return true;
+    state.SkipWithError(why.c_str());
     return false;
 }
 

@@ -263,8 +263,7 @@ inline std::string checkReaderBytes(std::string_view bytes) {
         return "readInput reads otherwise than the portable kernel: " + describe(ok, error) +
                " against " + describe(portable.ok, portable.error);
     for (const dc::detail::KernelInfo& k : dc::detail::kernels()) {
-        if (k.kernel == dc::detail::Kernel::Portable ||
-            !dc::detail::missingFeatures(k.kernel).empty())
+        if (k.kernel == dc::detail::Kernel::Portable || !dc::detail::whyNotHere(k.kernel).empty())
             continue;
         const Read other = readWith(k.kernel);
         if (differs(other, portable.ok, portable.input, portable.error))

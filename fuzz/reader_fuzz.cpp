@@ -14,15 +14,11 @@
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     std::string runs, skipped;
     for (const dc::detail::KernelInfo& k : dc::detail::kernels()) {
-        const auto missing = dc::detail::missingFeatures(k.kernel);
-        if (missing.empty()) {
+        const std::string why = dc::detail::whyNotHere(k.kernel);
+        if (why.empty())
             runs += std::string(" ") + k.name;
-            continue;
-        }
-        skipped += std::string(" ") + k.name + " (lacks";
-        for (const dc::CpuFeature f : missing)
-            skipped += std::string(" ") + dc::cpuFeatureName(f);
-        skipped += ")";
+        else
+            skipped += " (" + why + ")";
     }
     std::fprintf(stderr, "reader_fuzz: kernels checked:%s; skipped, not on this processor:%s\n",
                  runs.c_str(), skipped.empty() ? " none" : skipped.c_str());

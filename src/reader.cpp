@@ -786,6 +786,16 @@ std::vector<CpuFeature> detail::missingFeatures(Kernel kernel) {
     return out;
 }
 
+std::string detail::whyNotHere(Kernel kernel) {
+    const std::vector<CpuFeature> missing = missingFeatures(kernel);
+    if (missing.empty() && entryOf(kernel).readLists) return {};
+    std::string text = std::string("the ") + kernelInfo(kernel).name + " kernel needs";
+    for (const CpuFeature f : missing)
+        text += std::string(" ") + cpuFeatureName(f);
+    return text +
+           (missing.empty() ? " a build for this processor" : ", which this processor lacks");
+}
+
 detail::Kernel detail::chosenKernel() {
     for (const KernelEntry& e : kKernels)
         if (runsHere(e.info)) return e.info.kernel;
@@ -799,9 +809,7 @@ bool detail::readInputWith(Kernel kernel, ByteSource& source, Input& input, Inpu
     input.discs.clear();
     const KernelEntry& entry = entryOf(kernel);
     if (!runsHere(entry.info) || !entry.readLists)
-        return rd.fail(
-            InputError::Kind::System, 0,
-            std::string("the ") + entry.info.name + " kernel cannot run on this processor");
+        return rd.fail(InputError::Kind::System, 0, whyNotHere(kernel));
 
     int32_t n = 0;
     int32_t m = 0;

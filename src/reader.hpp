@@ -75,6 +75,9 @@ std::span<const KernelInfo> kernels();
 const KernelInfo& kernelInfo(Kernel kernel);
 // The features of `kernel` that this processor lacks (none: it runs here).
 std::vector<CpuFeature> missingFeatures(Kernel kernel);
+// Why `kernel` cannot run here, naming it and what this processor lacks, for messages and
+// skipped tests; empty when it runs.
+std::string whyNotHere(Kernel kernel);
 // The kernel readInput takes on this processor (unless DISC_COUNT_KERNEL names another).
 Kernel chosenKernel();
 // readInput with `kernel`, which must run here (see missingFeatures).

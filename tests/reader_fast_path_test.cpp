@@ -144,22 +144,11 @@ std::vector<KernelParam> kernelParams() {
     return out;
 }
 
-// What this processor lacks of what `kernel` needs, as a message; empty when it runs.
-std::string lacking(Kernel kernel) {
-    const std::vector<dc::CpuFeature> missing = dc::detail::missingFeatures(kernel);
-    if (missing.empty()) return {};
-    std::string text = std::string("the ") + dc::detail::kernelInfo(kernel).name +
-                       " kernel cannot run here: this processor lacks";
-    for (const dc::CpuFeature f : missing)
-        text += std::string(" ") + dc::cpuFeatureName(f);
-    return text;
-}
-
 class ReaderFastPath : public testing::TestWithParam<KernelParam> {
   protected:
     void SetUp() override {
         if (GetParam().kernel) {
-            const std::string why = lacking(*GetParam().kernel);
+            const std::string why = dc::detail::whyNotHere(*GetParam().kernel);
             if (!why.empty()) GTEST_SKIP() << why;
         }
         gKernel = GetParam().kernel;
@@ -215,7 +204,7 @@ TEST(ReaderKernels, TheEnvironmentForcesAKernelByName) {
     };
     for (const dc::detail::KernelInfo& k : dc::detail::kernels()) {
         dc::InputError error;
-        EXPECT_EQ(readWithEnvironment(k.name, error), lacking(k.kernel).empty())
+        EXPECT_EQ(readWithEnvironment(k.name, error), dc::detail::whyNotHere(k.kernel).empty())
             << k.name << ": " << error.message;
     }
     dc::InputError error;
