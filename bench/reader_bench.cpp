@@ -1,62 +1,105 @@
 // Reading: readInput over a generated input held in memory, so the figure is the parse and
-// the list building alone, without the file system.
+// the list building alone, without the file system. BM_ReadInput is readInput as the program
+// runs it; BM_ReadInputKernel/<kernel> forces each kernel this processor can run (the others
+// are listed as skipped); BM_ReadLayout/<layout>/<kernel> reads the largest grid input laid
+// out each way the format allows (zero padding, signs, white space; see relayout.hpp) where
+// the relayout library is built, with bytes_per_second for the time per byte.
 #include <memory>
+#include <string>
 
 #include "bench_support.hpp"
 #include "reader.hpp"
 
+#if DISC_COUNT_HAVE_RELAYOUT_LIB
+#include "relayout.hpp"
+#endif
+
 namespace {
 
 using dc::bench::benchInput;
+using dc::detail::Kernel;
 
-using dc::detail::NumberPath;
-
-// readInput as the program runs it (Best), or with one chosen record loop (a processor without
-// what it needs runs the best it has below it, as the label says).
-template <NumberPath kPath>
-void readInputWith(benchmark::State& state) {
-    if (!dc::detail::numberPathAvailable(kPath)) state.SetLabel("not on this processor");
-    const dc::bench::BenchInput& b = benchInput(state.range(0));
+// Reads `text` with `kernel` (or as readInput does, if none) and checks that it gives back
+// `expected`; then times it.
+void timeRead(benchmark::State& state, const std::string& text, const dc::Input& expected,
+              const Kernel* kernel) {
     // The source holds a 64 KiB buffer; keep it off the stack.
     auto source = std::make_unique<dc::ByteSource>();
     dc::Input input;
     dc::InputError error;
-    *source = dc::sourceFromMemory(b.text);
-    const bool ok = dc::detail::readInputWith(kPath, *source, input, error,
-                                              static_cast<int64_t>(b.text.size()));
+    const auto read = [&] {
+        *source = dc::sourceFromMemory(text);
+        const auto size = static_cast<int64_t>(text.size());
+        return kernel ? dc::detail::readInputWith(*kernel, *source, input, error, size)
+                      : dc::readInput(*source, input, error, size);
+    };
+    const bool ok = read();
     if (!dc::bench::check(state,
-                          ok && input.points == b.input.points && input.discs == b.input.discs,
+                          ok && input.points == expected.points && input.discs == expected.discs,
                           "readInput does not give back the generated input: " + error.message))
         return;
     for (auto _ : state) {
-        *source = dc::sourceFromMemory(b.text);
-        benchmark::DoNotOptimize(dc::detail::readInputWith(kPath, *source, input, error,
-                                                           static_cast<int64_t>(b.text.size())));
+        benchmark::DoNotOptimize(read());
         benchmark::DoNotOptimize(input.points.data());
         benchmark::DoNotOptimize(input.discs.data());
     }
-    state.SetItemsProcessed(state.iterations() * dc::bench::integerCount(b.input));
-    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(b.text.size()));
+    state.SetItemsProcessed(state.iterations() * dc::bench::integerCount(expected));
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
 }
+
 void BM_ReadInput(benchmark::State& state) {
-    readInputWith<NumberPath::Best>(state);
-}
-void BM_ReadInputPortable(benchmark::State& state) {
-    readInputWith<NumberPath::Portable>(state);
-}
-void BM_ReadInputSsse3(benchmark::State& state) {
-    readInputWith<NumberPath::Ssse3>(state);
-}
-void BM_ReadInputAvx512(benchmark::State& state) {
-    readInputWith<NumberPath::Avx512>(state);
+    const dc::bench::BenchInput& b = benchInput(state.range(0));
+    state.SetLabel(dc::detail::kernelInfo(dc::detail::chosenKernel()).name);
+    timeRead(state, b.text, b.input, nullptr);
 }
 BENCHMARK(BM_ReadInput)->Apply(dc::bench::sizes)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ReadInputPortable)->Apply(dc::bench::sizes)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ReadInputSsse3)->Apply(dc::bench::sizes)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ReadInputAvx512)->Apply(dc::bench::sizes)->Unit(benchmark::kMicrosecond);
+
+// Skips a kernel this processor cannot run, naming what it lacks; false then.
+bool runsHere(benchmark::State& state, Kernel kernel) {
+    const std::string why = dc::detail::whyNotHere(kernel);
+    if (why.empty()) return true;
+    state.SkipWithError(why.c_str());
+    return false;
+}
+
+void readWithKernel(benchmark::State& state, Kernel kernel) {
+    if (!runsHere(state, kernel)) return;
+    const dc::bench::BenchInput& b = benchInput(state.range(0));
+    timeRead(state, b.text, b.input, &kernel);
+}
+
+#if DISC_COUNT_HAVE_RELAYOUT_LIB
+void readLayout(benchmark::State& state, dc::relayout::Layout layout, Kernel kernel) {
+    if (!runsHere(state, kernel)) return;
+    const dc::bench::BenchInput& b = benchInput(dc::bench::kMaxPoints);
+    static std::map<dc::relayout::Layout, std::string> texts;
+    auto it = texts.find(layout);
+    if (it == texts.end())
+        it = texts.emplace(layout, dc::relayout::relayout(b.text, layout, dc::bench::kSeed)).first;
+    timeRead(state, it->second, b.input, &kernel);
+}
+#endif
+
+void registerKernels() {
+    for (const dc::detail::KernelInfo& k : dc::detail::kernels()) {
+        benchmark::RegisterBenchmark((std::string("BM_ReadInputKernel/") + k.name).c_str(),
+                                     readWithKernel, k.kernel)
+            ->Apply(dc::bench::sizes)
+            ->Unit(benchmark::kMicrosecond);
+#if DISC_COUNT_HAVE_RELAYOUT_LIB
+        for (const dc::relayout::Layout layout : dc::relayout::layouts())
+            benchmark::RegisterBenchmark(
+                (std::string("BM_ReadLayout/") + dc::relayout::layoutName(layout) + "/" + k.name)
+                    .c_str(),
+                readLayout, layout, k.kernel)
+                ->Unit(benchmark::kMicrosecond);
+#endif
+    }
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    registerKernels();
     return dc::bench::runBenchmarks(argc, argv);
 }

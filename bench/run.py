@@ -473,6 +473,9 @@ def main():
             check_shape(checks, shape, runs)
         print_table(results)
         scaled = scaling(runner, binaries, gen, base, rounds, args.quick, checks)
+        # The grid input in other layouts of the format (bench/layouts.py).
+        import layouts
+        layouts.run_layouts(args.build, runner, base, rounds, checks)
         load = os.getloadavg()
         print(f"\nload average at the end: {load[0]:.2f} {load[1]:.2f} {load[2]:.2f}")
         print("\ntargets")

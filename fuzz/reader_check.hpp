@@ -4,7 +4,8 @@
 //
 // Beyond "no crash", every outcome is checked against facts that can fail:
 //  * the reader reads the bytes alike from memory and from a file descriptor that returns them
-//    in small pieces (so that numbers straddle refills);
+//    in small pieces (so that numbers straddle refills), and every kernel this processor can
+//    run reads them as the portable kernel does;
 //  * a small reference tokenizer decides independently whether the bytes are a valid input,
 //    which numbers they hold and on which line the first fault sits; the reader must agree;
 //  * on failure the message is non-empty, one line and printable ASCII;
@@ -236,19 +237,40 @@ inline std::string checkReaderBytes(std::string_view bytes) {
                    error.message;
     }
 
-    // The narrower record loops, which other machines use, must read the same.
-    for (const auto path : {dc::detail::NumberPath::Portable, dc::detail::NumberPath::Ssse3}) {
-        const char* const name = path == dc::detail::NumberPath::Portable ? "portable" : "SSSE3";
-        const auto otherSource = std::make_unique<dc::ByteSource>(dc::sourceFromMemory(exact));
-        dc::Input other;
-        dc::InputError otherError;
-        const bool otherOk = dc::detail::readInputWith(path, *otherSource, other, otherError,
-                                                       static_cast<int64_t>(exact.size()));
-        if (otherOk != ok || (ok && (other.points != input.points || other.discs != input.discs)) ||
-            (!ok && (otherError.line != error.line || otherError.message != error.message)))
-            return std::string("the ") + name + " record loop reads otherwise: " +
-                   (otherOk ? std::string("valid") : otherError.message) + " against " +
-                   (ok ? std::string("valid") : error.message);
+    // Every kernel this processor can run must read as the portable one, which every
+    // processor runs, and readInput (whichever kernel it chose) as well.
+    struct Read {
+        bool ok = false;
+        dc::Input input;
+        dc::InputError error;
+    };
+    const auto readWith = [&](dc::detail::Kernel kernel) {
+        const auto kernelSource = std::make_unique<dc::ByteSource>(dc::sourceFromMemory(exact));
+        Read r;
+        r.ok = dc::detail::readInputWith(kernel, *kernelSource, r.input, r.error,
+                                         static_cast<int64_t>(exact.size()));
+        return r;
+    };
+    const auto differs = [](const Read& a, bool bOk, const dc::Input& b, const dc::InputError& e) {
+        return a.ok != bOk || (bOk && (a.input.points != b.points || a.input.discs != b.discs)) ||
+               (!bOk && (a.error.line != e.line || a.error.message != e.message));
+    };
+    const auto describe = [](bool readOk, const dc::InputError& e) {
+        return readOk ? std::string("valid") : "line " + std::to_string(e.line) + ": " + e.message;
+    };
+    const Read portable = readWith(dc::detail::Kernel::Portable);
+    if (differs(portable, ok, input, error))
+        return "readInput reads otherwise than the portable kernel: " + describe(ok, error) +
+               " against " + describe(portable.ok, portable.error);
+    for (const dc::detail::KernelInfo& k : dc::detail::kernels()) {
+        if (k.kernel == dc::detail::Kernel::Portable || !dc::detail::whyNotHere(k.kernel).empty())
+            continue;
+        const Read other = readWith(k.kernel);
+        if (differs(other, portable.ok, portable.input, portable.error))
+            return std::string("the ") + k.name +
+                   " kernel reads otherwise than the portable one: " +
+                   describe(other.ok, other.error) + " against " +
+                   describe(portable.ok, portable.error);
     }
 
     if (!ok) {

@@ -21,7 +21,6 @@
 namespace dc {
 
 enum class CpuFeature {
-    Ssse3,
     Popcnt,
     Avx2,
     Bmi1,
@@ -36,8 +35,6 @@ enum class CpuFeature {
 inline bool cpuHas(CpuFeature feature) {
 #if defined(DC_CPU_FROM_LIBC)
     switch (feature) {
-        case CpuFeature::Ssse3:
-            return CPU_FEATURE_ACTIVE(SSSE3);
         case CpuFeature::Popcnt:
             return CPU_FEATURE_ACTIVE(POPCNT);
         case CpuFeature::Avx2:
@@ -60,8 +57,6 @@ inline bool cpuHas(CpuFeature feature) {
     return false;
 #elif defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
     switch (feature) {
-        case CpuFeature::Ssse3:
-            return __builtin_cpu_supports("ssse3");
         case CpuFeature::Popcnt:
             return __builtin_cpu_supports("popcnt");
         case CpuFeature::Avx2:
@@ -86,6 +81,31 @@ inline bool cpuHas(CpuFeature feature) {
     static_cast<void>(feature);
     return false;
 #endif
+}
+
+// The feature's name as compilers spell it in target attributes ("avx512vbmi2"), for messages.
+constexpr const char* cpuFeatureName(CpuFeature feature) {
+    switch (feature) {
+        case CpuFeature::Popcnt:
+            return "popcnt";
+        case CpuFeature::Avx2:
+            return "avx2";
+        case CpuFeature::Bmi1:
+            return "bmi";
+        case CpuFeature::Bmi2:
+            return "bmi2";
+        case CpuFeature::Avx512F:
+            return "avx512f";
+        case CpuFeature::Avx512Bw:
+            return "avx512bw";
+        case CpuFeature::Avx512Vl:
+            return "avx512vl";
+        case CpuFeature::Avx512Vbmi:
+            return "avx512vbmi";
+        case CpuFeature::Avx512Vbmi2:
+            return "avx512vbmi2";
+    }
+    return "?";
 }
 
 // Whether the processor offers every one of `features`.

@@ -5,22 +5,21 @@
 #include <algorithm>
 #include <bit>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <type_traits>
 #include <vector>
 
-#include "cpu.hpp"
 #include "inlining.hpp"
 
-// The record loop has vector forms (SSSE3, and AVX-512 with BMI2) where the compiler can target
-// them in one function each and ask the CPU whether it has them; elsewhere only the portable
-// one.
+// The AVX-512 kernel exists where the compiler can target it in one function and ask the
+// processor whether it has it; elsewhere only the portable one.
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#define DC_VECTOR_NUMBERS 1
+#define DC_WIDE_KERNEL 1
 #include <immintrin.h>
 #else
-#define DC_VECTOR_NUMBERS 0
+#define DC_WIDE_KERNEL 0
 #endif
 
 namespace dc {
@@ -40,13 +39,44 @@ ByteSource sourceFromFd(int fd) {
 
 namespace {
 
+// The grammar of file.in, in one place: every loop below reads these definitions or a form of
+// them that a static_assert or a comment ties back here.
+//
+// White space: the six bytes of the C locale's isspace, '\t' '\n' '\v' '\f' '\r' (9 to 13)
+// and ' '. Only '\n' ends a line (so CRLF is one line end, and a lone '\r' none).
+constexpr bool isSpace(unsigned char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+constexpr bool isDigit(unsigned char c) {
+    return static_cast<unsigned char>(c - '0') < 10;
+}
+constexpr bool isSign(unsigned char c) {
+    return c == '+' || c == '-';
+}
+// A number: an optional sign, one or more digits (leading zeros allowed, any number of them),
+// then white space or the end of the input; its value within int32. A radius is a number that
+// is not negative ("-0" is 0).
+constexpr uint64_t kMagnitudeLimit = uint64_t{std::numeric_limits<int32_t>::max()} + 1;
+constexpr bool inRange(uint64_t magnitude, bool negative) {
+    return magnitude <= kMagnitudeLimit - !negative;
+}
+
+// White space by table, for the loop that classifies a byte per lookup: 0 for white space, 1
+// for '\n' (so that adding it counts lines) and kNotSpace for every other byte.
+constexpr uint8_t kNotSpace = 0x80;
+struct ByteTables {
+    uint8_t cls[256] = {};
+    constexpr ByteTables() {
+        for (int c = 0; c < 256; ++c) {
+            const auto b = static_cast<unsigned char>(c);
+            cls[c] = !isSpace(b) ? kNotSpace : b == '\n' ? 1 : 0;
+        }
+    }
+};
+inline constexpr ByteTables kBytes;
+
 constexpr int kEof = -1;
 constexpr int kReadFailed = -2;
-
-// The fast path parses a number only when this many bytes are in view, enough for any white
-// space it skips in one go plus the longest token it accepts (sign, 10 digits, separator).
-constexpr ptrdiff_t kWindow = 64;
-constexpr ptrdiff_t kLongestFastToken = 24;
 
 // The scanning state for one input: the source, the current line and the last system error.
 struct Scanner {
@@ -92,61 +122,6 @@ inline int peek(Scanner& sc) {
     return static_cast<unsigned char>(*sc.src.next);
 }
 
-inline bool isSpace(int c) {
-    return c == ' ' || c == '\n' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
-}
-
-// isSpace for one byte by table: the fast path asks it for most bytes of the file.
-struct SpaceTable {
-    bool space[256] = {};
-    constexpr SpaceTable() {
-        for (const unsigned char c : {' ', '\n', '\t', '\r', '\v', '\f'})
-            space[c] = true;
-    }
-};
-inline constexpr SpaceTable kSpaces;
-inline bool isSpaceByte(char c) {
-    return kSpaces.space[static_cast<unsigned char>(c)];
-}
-
-// Eight bytes as they lie in memory, first byte lowest, whatever the machine's byte order.
-inline uint64_t loadLittle(const char* p) {
-    uint64_t v = 0;
-    if constexpr (std::endian::native == std::endian::little) {
-        std::memcpy(&v, p, sizeof v);
-    } else {
-        for (int i = 0; i < 8; ++i)
-            v |= uint64_t{static_cast<unsigned char>(p[i])} << (8 * i);
-    }
-    return v;
-}
-
-// A byte of the result is non-zero where that byte of `v` is not an ASCII digit (0x30 to
-// 0x39: high nibble 3, and still 3 after adding 6). Adding 6 to a byte above 0xF9 carries into
-// the next one, so bytes after the first non-digit may be wrong: only the lowest non-zero
-// byte of the result is used.
-inline uint64_t nonDigitBytes(uint64_t v) {
-    constexpr uint64_t kHigh = 0xF0F0F0F0F0F0F0F0, kThrees = 0x3030303030303030;
-    const uint64_t bad = ((v & kHigh) ^ kThrees) | (((v + 0x0606060606060606) & kHigh) ^ kThrees);
-    return bad;
-}
-
-// The value of the first `len` (1 to 8) digits of `v`, eight digits at a time: the digits are
-// moved to the top, zeros fill the bottom, and three multiplies combine them pairwise.
-inline uint64_t digitsValue(uint64_t v, int len) {
-    if (len < 8) v = (v << (8 * (8 - len))) | (0x3030303030303030 >> (8 * len));
-    v -= 0x3030303030303030;
-    v = v * 10 + (v >> 8);
-    v = (((v & 0x000000FF000000FF) * 0x000F424000000064) +
-         (((v >> 16) & 0x000000FF000000FF) * 0x0000271000000001)) >>
-        32;
-    return v;
-}
-
-inline bool isDigit(int c) {
-    return c >= '0' && c <= '9';
-}
-
 enum class Scan { Ok, End, Junk, OutOfRange, ReadFailed };
 
 // Up to this many bytes of a bad token are quoted in the message.
@@ -161,71 +136,21 @@ void remember(Scanner& sc, int c) {
     if (sc.badToken.size() <= kQuoteLimit) sc.badToken.push_back(static_cast<char>(c));
 }
 
-constexpr uint64_t kMagnitudeLimit = uint64_t{std::numeric_limits<int32_t>::max()} + 1;
-
-// Numbers of up to 10 digits with enough bytes in view, parsed straight from the buffer with
-// no per-byte bounds checks: nearly every number of a real input. Returns false, with any
-// white space it skipped consumed, when the slow path must decide.
-inline bool scanFast(Scanner& sc, Token& t) {
-    for (;;) {
-        if (sc.src.end - sc.src.next < kWindow &&
-            !(topUp(sc) && sc.src.end - sc.src.next >= kWindow))
-            return false;
-        const char* s = sc.src.next;
-        const char* const stop = sc.src.end - kLongestFastToken;
-        while (s < stop && isSpaceByte(*s)) {
-            sc.line += *s == '\n';
-            ++s;
-        }
-        sc.src.next = s;
-        if (s == stop) continue;  // a long run of white space: look further
-        const bool negative = *s == '-';
-        const char* q = s + (*s == '-' || *s == '+');
-        // Up to 10 digits, read as one or two 8-byte words; all lie before `stop` + 24.
-        uint64_t v = 0;
-        const uint64_t first = loadLittle(q);
-        if (const uint64_t bad = nonDigitBytes(first)) {
-            const int len = std::countr_zero(bad) / 8;
-            if (len == 0) return false;  // no digit: the slow path names what it found
-            v = digitsValue(first, len);
-            q += len;
-        } else {
-            const uint64_t second = loadLittle(q + 8);
-            const uint64_t bad2 = nonDigitBytes(second);
-            const int len = bad2 ? std::countr_zero(bad2) / 8 : 8;
-            if (len > 2) return false;  // more than 10 digits: leading zeros, or out of range
-            v = digitsValue(first, 8);
-            // The ninth and tenth digits one by one: cheaper than a third word conversion.
-            if (len > 0) v = v * 10 + (second & 0x0F);
-            if (len > 1) v = v * 10 + ((second >> 8) & 0x0F);
-            q += 8 + len;
-        }
-        if (!isSpaceByte(*q) || v > kMagnitudeLimit - !negative) return false;
-        t.value =
-            negative ? static_cast<int32_t>(-static_cast<int64_t>(v)) : static_cast<int32_t>(v);
-        t.line = sc.line;
-        // The separator is consumed here, so that the next scan usually starts on its token.
-        sc.line += *q == '\n';
-        sc.src.next = q + 1;
-        return true;
-    }
-}
-
 // Consumes the rest of a bad token so that the message can quote it.
 void swallowToken(Scanner& sc) {
-    for (int c = peek(sc); c >= 0 && !isSpace(c); c = peek(sc)) {
+    for (int c = peek(sc); c >= 0 && !isSpace(static_cast<unsigned char>(c)); c = peek(sc)) {
         remember(sc, c);
         ++sc.src.next;
     }
 }
 
-// Reads one white-space-delimited decimal integer, byte by byte with bounds checks: the end
-// of the input, tokens across a buffer refill, long runs of leading zeros and every kind of
-// bad token. The magnitude saturates one past the int32 range so that long digit strings
-// cannot overflow while being classified.
+// Reads one number of the grammar, byte by byte with bounds checks: the header, the end of
+// the input, numbers across a buffer refill, whatever a kernel does not take, and every kind
+// of bad token, which it classifies for the message. The magnitude saturates one past the int32
+// range so that long digit strings cannot overflow while being classified.
 Scan scanSlow(Scanner& sc, Token& t) {
     int c = peek(sc);
-    while (c >= 0 && isSpace(c)) {
+    while (c >= 0 && isSpace(static_cast<unsigned char>(c))) {
         if (c == '\n') ++sc.line;
         ++sc.src.next;
         c = peek(sc);
@@ -236,14 +161,14 @@ Scan scanSlow(Scanner& sc, Token& t) {
     if (c == kEof) return Scan::End;
 
     const bool negative = c == '-';
-    if (c == '-' || c == '+') {
+    if (isSign(static_cast<unsigned char>(c))) {
         remember(sc, c);
         ++sc.src.next;
         c = peek(sc);
     }
     uint64_t magnitude = 0;
     bool anyDigit = false;
-    while (c >= 0 && isDigit(c)) {
+    while (c >= 0 && isDigit(static_cast<unsigned char>(c))) {
         remember(sc, c);
         magnitude = std::min(magnitude * 10 + static_cast<uint64_t>(c - '0'), kMagnitudeLimit + 1);
         anyDigit = true;
@@ -251,11 +176,11 @@ Scan scanSlow(Scanner& sc, Token& t) {
         c = peek(sc);
     }
     if (c == kReadFailed) return Scan::ReadFailed;
-    if (!anyDigit || (c >= 0 && !isSpace(c))) {
+    if (!anyDigit || (c >= 0 && !isSpace(static_cast<unsigned char>(c)))) {
         swallowToken(sc);
         return sc.readErrno ? Scan::ReadFailed : Scan::Junk;
     }
-    if (magnitude > kMagnitudeLimit - !negative) return Scan::OutOfRange;
+    if (!inRange(magnitude, negative)) return Scan::OutOfRange;
     t.value = negative ? static_cast<int32_t>(-static_cast<int64_t>(magnitude))
                        : static_cast<int32_t>(magnitude);
     return Scan::Ok;
@@ -301,16 +226,6 @@ struct Reader {
 
     // Reads the next number; false after filling error.
     bool next(int32_t& out, const Field& field, int64_t* lineOut = nullptr) {
-        Token t;
-        if (scanFast(sc, t)) [[likely]] {
-            out = t.value;
-            if (lineOut) *lineOut = t.line;
-            return true;
-        }
-        return nextSlow(out, field, lineOut);
-    }
-
-    bool nextSlow(int32_t& out, const Field& field, int64_t* lineOut) {
         Token t;
         switch (scanSlow(sc, t)) {
             case Scan::Ok:
@@ -372,20 +287,17 @@ struct Layout<Disc> {
     static int32_t& at(Disc& d, int f) { return f == 0 ? d.cx : f == 1 ? d.cy : d.r; }
 };
 
-// Separator classes for the record loop: 0 for white space, 1 for a newline (so that adding
-// the class counts lines), the top bit for every byte that cannot end a number.
-struct SeparatorTable {
-    uint8_t cls[256] = {};
-    constexpr SeparatorTable() {
-        for (uint8_t& c : cls)
-            c = 0x80;
-        for (const unsigned char c : {' ', '\t', '\r', '\v', '\f'})
-            cls[c] = 0;
-        cls[static_cast<unsigned char>('\n')] = 1;
+// Eight bytes as they lie in memory, first byte lowest, whatever the machine's byte order.
+inline uint64_t loadLittle(const char* p) {
+    uint64_t v = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(&v, p, sizeof v);
+    } else {
+        for (int i = 0; i < 8; ++i)
+            v |= uint64_t{static_cast<unsigned char>(p[i])} << (8 * i);
     }
-};
-inline constexpr SeparatorTable kSeparators;
-constexpr uint8_t kNotSeparator = 0x80;
+    return v;
+}
 
 // The value of eight digit bytes already reduced to 0..9, the first digit lowest: neighbours
 // combine into pairs, pairs into fours, fours into the whole. Leading zero bytes are leading
@@ -412,298 +324,158 @@ inline uint64_t opaque(uint64_t v) {
     return v;
 }
 
-// The record loop reads no further than this from the first byte of a number: an optional
-// '-', an 8-byte word, then the ninth and tenth digits and the separator byte by byte. A
-// number it accepts, with its separator, is at most kLongestPlainNumber bytes long.
-constexpr ptrdiff_t kNumberReach = 12;
-constexpr ptrdiff_t kLongestPlainNumber = 12;
+// The kernels: the record loop in one instruction-set form each, all with one signature.
+//
+//   template <class Record>
+//   static size_t read(Cursor& c, Record* out, size_t want, int& fieldsDone);
+//
+// A kernel reads whole records straight from the bytes in view, [c.next, c.end), into
+// out[0, want), with no per-byte bounds checks, while every number is one the grammar takes
+// and the kernel can vouch for. It stops before the first number it does not take (anything
+// the grammar refuses, a negative radius, a number longer than the kernel reaches, too few
+// bytes left in view), with c.next at that number or at white space before it and c.line
+// counting the newlines before c.next, so that the per-number path reads it and gives the same
+// value or the same message. It returns the records completed; `fieldsDone` fields of
+// out[result] are filled when it stopped inside a record. It never reads at or past c.end.
+struct Cursor {
+    const char* next;
+    const char* end;
+    int64_t line;
+};
 
-// Reads whole records straight from the bytes in view into out[0, want), with the cursor and
-// the line count in locals, while every number is plain: an optional '-', 1 to 10 digits in
-// range and one white-space byte (further white space is skipped too). It stops before the
-// first number it does not take (anything else, a negative radius, or too few bytes left in
-// view to read a whole record unchecked) with the scanner just before that number, so that
-// the per-number path reads it and the messages are the same. Returns the records completed;
-// `fieldsDone` fields of out[result] are filled when it stopped inside a record.
-template <class Record>
-DC_NOINLINE size_t readPlainRecords(Scanner& sc, Record* out, size_t want, int& fieldsDone) {
-    using L = Layout<Record>;
-    // Every number of a record may start up to kLongestPlainNumber bytes after the previous
-    // one unless white space intervenes, and white space is only skipped while before `stop`.
-    constexpr ptrdiff_t kMargin = kNumberReach + kLongestPlainNumber * (L::kFields - 1);
-    fieldsDone = 0;
-    const char* s = sc.src.next;
-    if (!s || sc.src.end - s <= kMargin) return 0;
-    const char* const stop = sc.src.end - kMargin;
-    int64_t line = sc.line;
-    const uint64_t kZeros = opaque(0x3030303030303030), kNines = opaque(0x7676767676767676),
-                   kTops = opaque(0x8080808080808080);
-    const DigitConstants kDigits{opaque(DigitConstants{}.pairs), opaque(DigitConstants{}.fours),
-                                 opaque(DigitConstants{}.join)};
+// Plain C++, a number at a time: eight digit bytes per 64-bit word, leading zeros skipped a
+// word at a time, white space a byte at a time.
+struct PortableKernel {
+    // From the first byte of a number (or of the white space before it), the kernel reads no
+    // further than this: a sign, zeros skipped while within kZeroReach of that byte, the 8-byte
+    // word after them, a ninth and a tenth digit and the separator.
+    static constexpr ptrdiff_t kReach = 64;
+    static constexpr ptrdiff_t kZeroReach = 32;
+    static_assert(1 + kZeroReach + 7 + 8 + 2 + 1 <= kReach);
+    // A number it takes, with its separator, is at most this long: so the fields of a record
+    // that starts before `stop` start before stop + kLongest * field, unless white space
+    // between them was skipped, which checks `stop` itself.
+    static constexpr ptrdiff_t kLongest = 1 + kZeroReach + 7 + 10 + 1;
 
-    // One number into `out`; false leaves `s` and `line` at the number (after any white space
-    // before it) for the per-number path.
-    const auto number = [&](int32_t& result, bool radius) DC_ALWAYS_INLINE {
-        for (;;) {
-            const auto lead = static_cast<unsigned char>(*s);
-            const bool negative = lead == '-';
-            const char* const q = s + negative;
-            // Digit bytes become 0..9, and the lowest byte with its top bit set in `bad` is
-            // the first non-digit (see nonDigitBytes).
-            const uint64_t low = loadLittle(q) ^ kZeros;
-            const uint64_t bad = (low | (low + kNines)) & kTops;
-            uint64_t value;
-            ptrdiff_t len;
-            if (bad) [[likely]] {
-                const int bit = std::countr_zero(bad);  // 8 * len + 7
-                if (bit == 7) {
-                    // No digit: white space is skipped here, anything else left alone.
-                    if (kSeparators.cls[lead] & kNotSeparator) return false;
-                    do {
-                        line += kSeparators.cls[static_cast<unsigned char>(*s)];
-                        if (++s >= stop) return false;
-                    } while (!(kSeparators.cls[static_cast<unsigned char>(*s)] & kNotSeparator));
-                    continue;
+    template <class Record>
+    DC_NOINLINE static size_t read(Cursor& c, Record* out, size_t want, int& fieldsDone) {
+        using L = Layout<Record>;
+        fieldsDone = 0;
+        constexpr ptrdiff_t kMargin = kReach + kLongest * (L::kFields - 1);
+        const char* s = c.next;
+        if (c.end - s <= kMargin) return 0;
+        const char* const stop = c.end - kMargin;
+        int64_t line = c.line;
+        const uint64_t kZeros = opaque(0x3030303030303030), kNines = opaque(0x7676767676767676),
+                       kTops = opaque(0x8080808080808080);
+        const DigitConstants kDigits{opaque(DigitConstants{}.pairs), opaque(DigitConstants{}.fours),
+                                     opaque(DigitConstants{}.join)};
+
+        // One number into `result`; false leaves `s` and `line` at the number (after any white
+        // space before it) for the per-number path.
+        const auto number = [&](int32_t& result, bool radius) DC_ALWAYS_INLINE {
+            for (;;) {
+                const auto lead = static_cast<unsigned char>(*s);
+                const bool negative = lead == '-';
+                // isSign, by compares: a table here would put a load in the path from one number
+                // to the next (3.3 against 3.7 ms for readInput of the largest input).
+                const char* q = s + (negative || lead == '+');
+                // Digit bytes become 0..9 (a '0' a zero byte), and the lowest byte with its top
+                // bit set in `bad` is the first non-digit: a byte above 0x39 sets it in `low`,
+                // one below 0x30 in `low + kNines` (bytes above that may be wrong, as a carry
+                // can cross them, so only the lowest is used).
+                uint64_t low = loadLittle(q) ^ kZeros;
+                if ((low & 0xFF) == 0) [[unlikely]] {
+                    // Leading zeros: drop them all but a last one that no digit follows.
+                    while (low == 0) {
+                        q += 8;
+                        if (q - s > kZeroReach) return false;
+                        low = loadLittle(q) ^ kZeros;
+                    }
+                    q += std::countr_zero(low) / 8;
+                    q -= !isDigit(static_cast<unsigned char>(*q));
+                    low = loadLittle(q) ^ kZeros;
                 }
-                len = bit >> 3;
-                value = eightDigits(low << (71 - bit), kDigits);
-            } else {
-                // Eight digits in `low`; a ninth and a tenth byte by byte, which is cheaper
-                // than a second word when the number ends there anyway.
-                value = eightDigits(low, kDigits);
-                len = 8;
-                const uint64_t ninth = static_cast<unsigned char>(q[8]) - uint64_t{'0'};
-                if (ninth < 10) {
-                    value = value * 10 + ninth;
-                    len = 9;
-                    const uint64_t tenth = static_cast<unsigned char>(q[9]) - uint64_t{'0'};
-                    if (tenth < 10) {
-                        value = value * 10 + tenth;
-                        len = 10;
-                        if (value > kMagnitudeLimit - !negative) return false;
+                const uint64_t bad = (low | (low + kNines)) & kTops;
+                uint64_t value;
+                ptrdiff_t len;
+                if (bad) [[likely]] {
+                    const int bit = std::countr_zero(bad);  // 8 * len + 7
+                    if (bit == 7) {
+                        // No digit: white space is skipped here, anything else left alone.
+                        if (kBytes.cls[lead] & kNotSpace) return false;
+                        do {
+                            line += kBytes.cls[static_cast<unsigned char>(*s)];
+                            if (++s >= stop) return false;
+                        } while (!(kBytes.cls[static_cast<unsigned char>(*s)] & kNotSpace));
+                        continue;
+                    }
+                    len = bit >> 3;
+                    value = eightDigits(low << (71 - bit), kDigits);
+                } else {
+                    // Eight digits in `low`; a ninth and a tenth byte by byte, which is cheaper
+                    // than a second word when the number ends there anyway.
+                    value = eightDigits(low, kDigits);
+                    len = 8;
+                    const uint64_t ninth = static_cast<unsigned char>(q[8]) - uint64_t{'0'};
+                    if (ninth < 10) {
+                        value = value * 10 + ninth;
+                        len = 9;
+                        const uint64_t tenth = static_cast<unsigned char>(q[9]) - uint64_t{'0'};
+                        if (tenth < 10) {
+                            value = value * 10 + tenth;
+                            len = 10;
+                            if (!inRange(value, negative)) return false;
+                        }
                     }
                 }
+                const uint8_t cls = kBytes.cls[static_cast<unsigned char>(q[len])];
+                if (cls & kNotSpace) return false;  // junk, or more than 10 digits
+                if (radius && negative && value) return false;
+                const uint64_t sign = uint64_t{0} - negative;
+                result = static_cast<int32_t>(static_cast<uint32_t>((value ^ sign) - sign));
+                line += cls;
+                s = q + len + 1;
+                return true;
             }
-            const uint8_t cls = kSeparators.cls[static_cast<unsigned char>(q[len])];
-            if (cls & kNotSeparator) return false;  // junk, or more than 10 digits
-            if (radius && negative && value) return false;
-            const uint64_t sign = uint64_t{0} - negative;
-            result = static_cast<int32_t>(static_cast<uint32_t>((value ^ sign) - sign));
-            line += cls;
-            s = q + len + 1;
-            return true;
-        }
-    };
+        };
 
-    // The fields one after another rather than in a loop over a field index, so that each
-    // number is its own straight run of code with nothing about the record kept in memory.
-    Record* r = out;
-    Record* const outEnd = out + want;
-    for (; r != outEnd && s < stop; ++r) {
-        if (!number(L::at(*r, 0), false)) break;
-        if (!number(L::at(*r, 1), false)) {
-            fieldsDone = 1;
-            break;
-        }
-        if constexpr (L::kFields == 3) {
-            if (!number(L::at(*r, 2), true)) {
-                fieldsDone = 2;
-                break;
-            }
-        }
-    }
-    const auto done = static_cast<size_t>(r - out);
-    sc.src.next = s;
-    sc.line = line;
-    return done;
-}
-
-#if DC_VECTOR_NUMBERS
-// The same loop with each number read from one 16-byte load: the digits are found by compare,
-// moved to the top of the register by a shuffle and combined pairwise by multiply-adds, so no
-// branch depends on how many digits a number has (the portable loop branches on the ninth and
-// tenth, which come and go from number to number among 9- and 10-digit coordinates), and the
-// checks of length and separator are one test. Needs SSSE3; chosen once per input.
-#define DC_VECTOR_TARGET __attribute__((target("ssse3")))
-
-// At a byte that is no digit: skips the white space there, counting its newlines, as the
-// portable loop does in place. False, with `s` at the first byte that is not white space or
-// at `stop`, when the record loop must hand over: the byte cannot start a number, or the
-// white space ran up to `stop`.
-DC_ALWAYS_INLINE inline bool skipSeparators(const char*& s, int64_t& line, const char* stop) {
-    if (kSeparators.cls[static_cast<unsigned char>(*s)] & kNotSeparator) return false;
-    do {
-        line += kSeparators.cls[static_cast<unsigned char>(*s)];
-        if (++s >= stop) return false;
-    } while (!(kSeparators.cls[static_cast<unsigned char>(*s)] & kNotSeparator));
-    return true;
-}
-
-// The loop reads no further than this from the first byte of a number: the 16-byte load, and
-// the byte after it, which is the separator when all 16 loaded bytes are digits.
-constexpr ptrdiff_t kVectorReach = 17;
-
-// Every table the vector loop reads, in one object so that one register addresses them all.
-struct alignas(16) VectorTables {
-    // The weights of the two digits of each pair, for a negative and for a positive number:
-    // 16 * start bytes from the end.
-    int8_t pairWeights[32] = {};
-    // Shuffle controls: 16 bytes from toTop + end move the bytes before `end` to the top of
-    // the register, the last of them in byte 15, and fill the bytes below with zeros.
-    uint8_t toTop[32] = {};
-    uint8_t cls[256] = {};         // kSeparators.cls
-    int8_t digitsStart[256] = {};  // -2 for a '-', -1 for every other byte (see the loop)
-    const int8_t* pairWeightsEnd() const { return pairWeights + sizeof pairWeights; }
-    constexpr VectorTables() {
-        for (int i = 0; i < 16; ++i) {
-            pairWeights[i] = i % 2 ? -1 : -10;
-            pairWeights[16 + i] = i % 2 ? 1 : 10;
-            toTop[i] = 0x80;
-            toTop[16 + i] = static_cast<uint8_t>(i);
-        }
-        for (int c = 0; c < 256; ++c) {
-            cls[c] = kSeparators.cls[c];
-            digitsStart[c] = c == '-' ? -2 : -1;
-        }
-    }
-};
-inline constexpr VectorTables kVectorTables;
-
-// The count of trailing zero bits of a non-zero word, as a 64-bit value: the builtins return
-// an int, which compilers widen with one more instruction before it can index memory. TZCNT
-// runs as BSF on processors without it, with the same result for non-zero words.
-inline uint64_t trailingZeros(uint64_t v) {
-    uint64_t n;
-    __asm__("tzcnt %1, %0" : "=r"(n) : "r"(v) : "cc");
-    return n;
-}
-
-inline const char* opaquePointer(const char* p) {
-    __asm__("" : "+r"(p));
-    return p;
-}
-
-DC_ALWAYS_INLINE DC_VECTOR_TARGET inline __m128i opaqueVector(__m128i v) {
-    __asm__("" : "+x"(v));
-    return v;
-}
-
-template <class Record>
-DC_NOINLINE DC_VECTOR_TARGET size_t readPlainRecordsVector(Scanner& sc, Record* out, size_t want,
-                                                           int& fieldsDone) {
-    using L = Layout<Record>;
-    constexpr ptrdiff_t kMargin = kVectorReach + kLongestPlainNumber * (L::kFields - 1);
-    fieldsDone = 0;
-    const char* s = sc.src.next;
-    if (!s || sc.src.end - s <= kMargin) return 0;
-    const char* const stop = sc.src.end - kMargin;
-    int64_t line = sc.line;
-    // Adding kDigitsUp moves the digits to 0x76..0x7F, the top of the signed bytes, so that one
-    // signed compare finds them. The constants are hidden from the optimiser for the same
-    // reason as in the portable loop (see opaque).
-    const __m128i kZeros = opaqueVector(_mm_set1_epi8('0')),
-                  kDigitsUp = opaqueVector(_mm_set1_epi8(0x76 - '0')),
-                  kBelowDigits = opaqueVector(_mm_set1_epi8(0x75)),
-                  kHundreds = opaqueVector(_mm_set1_epi32(0x00010064)),
-                  kTenThousands = opaqueVector(_mm_set1_epi32(0x00012710));
-    const VectorTables& tables = kVectorTables;
-
-    // Records are read up to `limit` with no check of `stop` in between: each starts before
-    // `stop` as long as no white space beyond one byte per number was skipped, since a
-    // record's numbers and separators then take at most kRecordReach bytes. Skipping white
-    // space ends the run after the current record.
-    constexpr ptrdiff_t kRecordReach = kLongestPlainNumber * L::kFields;
-    Record* r = out;
-    Record* const outEnd = out + want;
-    Record* limit = out;
-    const auto setLimit = [&](const char* from, Record* first) DC_ALWAYS_INLINE {
-        const ptrdiff_t records = from < stop ? (stop - from - 1) / kRecordReach + 1 : 0;
-        limit = first + std::min(outEnd - first, records);
-    };
-
-    const auto number = [&](int32_t& result, bool radius) DC_ALWAYS_INLINE DC_VECTOR_TARGET {
-        for (;;) {
-            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
-            // Minus where the digits start, less one: -2 for a '-', else -1. Negative, so that
-            // one instruction can add it to the separator's place (see below).
-            const int64_t start = tables.digitsStart[static_cast<unsigned char>(*s)];
-            const __m128i digit = _mm_cmpgt_epi8(_mm_add_epi8(bytes, kDigitsUp), kBelowDigits);
-            // The separator is the first byte after the sign that is no digit: adding `start`
-            // to the mask carries through the digits from there (and past a '-', whose bit is
-            // clear) into the separator's bit; a mask of 16 digits carries into bit 16.
-            const uint64_t digits = static_cast<unsigned>(_mm_movemask_epi8(digit));
-            const uint64_t end = trailingZeros(digits - static_cast<uint64_t>(start));
-            const uint8_t cls = tables.cls[static_cast<unsigned char>(s[end])];
-            // One test for 1 to 10 digits (end + start is the count less one, or all ones
-            // without a digit) and a separator (cls 0 or 1; kNotSeparator is above 9).
-            if (((end + static_cast<uint64_t>(start)) | cls) > 9) [[unlikely]] {
-                if (end != 0) return false;  // no digit after '-', more than 10, or junk after
-                // Read the byte again rather than keep it in a register through the loop.
-                s = opaquePointer(s);
-                if (!skipSeparators(s, line, stop)) return false;
-                // The rest of this record still starts before `stop`; the next is measured
-                // afresh.
-                limit = r;
-                continue;
-            }
-            // The digits' values at the top of the register with zeros above them: subtracting
-            // with saturation turns the '-' into a zero, and the shuffle drops the separator
-            // and what follows. The pair weights carry the sign, so that every sum after them
-            // is the signed value of its digits.
-            const __m128i top = _mm_shuffle_epi8(
-                _mm_subs_epu8(bytes, kZeros),
-                _mm_loadu_si128(reinterpret_cast<const __m128i*>(tables.toTop + end)));
-            const __m128i pairs = _mm_maddubs_epi16(
-                top, _mm_load_si128(
-                         reinterpret_cast<const __m128i*>(tables.pairWeightsEnd() + 16 * start)));
-            const __m128i fours = _mm_madd_epi16(pairs, kHundreds);
-            const __m128i eights = _mm_madd_epi16(_mm_packs_epi32(fours, fours), kTenThousands);
-            const auto halves = static_cast<uint64_t>(_mm_cvtsi128_si64(eights));
-            int32_t value;
-            if (__builtin_mul_overflow(static_cast<int32_t>(halves), 100000000, &value) ||
-                __builtin_add_overflow(value, static_cast<int32_t>(halves >> 32), &value))
-                return false;
-            if (radius && value < 0) return false;
-            result = value;
-            line += cls;
-            s += end + 1;
-            return true;
-        }
-    };
-
-    for (setLimit(s, r); r < limit; setLimit(s, r)) {
-        for (; r < limit; ++r) {
-            if (!number(L::at(*r, 0), false)) goto stopped;
+        // The fields one after another rather than in a loop over a field index, so that each
+        // number is its own straight run of code with nothing about the record kept in memory.
+        Record* r = out;
+        Record* const outEnd = out + want;
+        for (; r != outEnd && s < stop; ++r) {
+            if (!number(L::at(*r, 0), false)) break;
             if (!number(L::at(*r, 1), false)) {
                 fieldsDone = 1;
-                goto stopped;
+                break;
             }
             if constexpr (L::kFields == 3) {
                 if (!number(L::at(*r, 2), true)) {
                     fieldsDone = 2;
-                    goto stopped;
+                    break;
                 }
             }
         }
+        c.next = s;
+        c.line = line;
+        return static_cast<size_t>(r - out);
     }
-stopped:
-    const auto done = static_cast<size_t>(r - out);
-    sc.src.next = s;
-    sc.line = line;
-    return done;
-}
+};
 
-// The record loop for processors with AVX-512 VBMI2 and BMI2: 64 bytes at a time, every
-// number in view converted at once. Masks of the window's white space, digits, signs and
-// newlines give where each number starts and ends; the start and end offsets are packed into
-// bytes by compress, and the digits of up to eight numbers are moved by byte permutes into
-// the 8-byte lanes of one register, right-aligned, where multiply-adds turn them into values.
-// The window advances past the last number taken, so that only the masks stand between one
-// window and the next, where the SSSE3 loop must find each number's end before it can load
-// the next (readInput of the largest benchmark input: 2.6 ms against 3.8). Anything
-// the masks or the values do not vouch for (a byte that is not white space, digit or a
-// leading '-', more than ten digits, a value out of range, a negative radius) ends the run
-// before that number, for the per-number path to read or report as the other loops do.
+#if DC_WIDE_KERNEL
+// The kernel for processors with AVX-512 VBMI2 and BMI2: 64 bytes at a time, every number in
+// view converted at once. Masks of the window's white space, digits, signs and newlines give
+// where each number starts and ends; the start and end offsets are packed into bytes by
+// compress, and the last ten digits of up to eight numbers are moved by byte permutes into the
+// 8-byte lanes of one register, right-aligned, where multiply-adds turn them into values. The
+// window advances past the last number taken, so that only the masks stand between one window
+// and the next, and its cost is the same whatever the numbers' lengths or the white space
+// between them: the time goes with the bytes. Any number that ends within the window is taken,
+// leading zeros and all, as long as at most ten digits follow its last leading zero. Anything
+// the masks or the values do not vouch for (a byte that is not white space, digit or a leading
+// sign, more digits, a value out of range, a negative radius) ends the run before that number,
+// for the per-number path to read or report.
 #define DC_WIDE_NUMBERS_TARGET \
     __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2,bmi,bmi2,popcnt")))
 
@@ -713,6 +485,19 @@ stopped:
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
+
+// The window's masks take white space as bytes 9 to 13 ('\t' to '\r', one unsigned compare
+// after a subtraction) and ' ', and digits as one compare after subtracting '0': the same
+// bytes as isSpace and isDigit.
+constexpr bool windowMasksMatchTheGrammar() {
+    for (int c = 0; c < 256; ++c) {
+        const auto b = static_cast<unsigned char>(c);
+        if (isSpace(b) != (static_cast<unsigned char>(b - 9) <= 4 || b == ' ')) return false;
+        if (isDigit(b) != (static_cast<unsigned char>(b - '0') <= 9)) return false;
+    }
+    return true;
+}
+static_assert(windowMasksMatchTheGrammar());
 
 // The window is this wide, and the loop needs all of it in view.
 constexpr ptrdiff_t kWideWindow = 64;
@@ -742,9 +527,9 @@ struct alignas(64) WideTables {
 };
 inline constexpr WideTables kWideTables;
 
-// Bits 0 to `bit` - 1 (bit 0 to 64).
-inline uint64_t bitsBelow(uint64_t bit) {
-    return bit >= 64 ? ~uint64_t{0} : (uint64_t{1} << bit) - 1;
+// Bits 0 to `bit` - 1 (bit 0 to 64), in one instruction with no branch.
+DC_WIDE_NUMBERS_TARGET inline uint64_t bitsBelow(uint64_t bit) {
+    return _bzhi_u64(~uint64_t{0}, static_cast<unsigned>(bit));
 }
 
 // Reads up to `want` numbers from `s` on into out[0, want) as a stream of int32, records of
@@ -760,8 +545,8 @@ DC_WIDE_NUMBERS_TARGET size_t wideNumbers(const char*& s, const char* end, void*
     size_t phase = 0;  // n % 3, for the radius lanes
     const __m512i kNine = _mm512_set1_epi8(9), kFour = _mm512_set1_epi8(4),
                   kSpace = _mm512_set1_epi8(' '), kZero = _mm512_set1_epi8('0'),
-                  kMinus = _mm512_set1_epi8('-'), kNewline = _mm512_set1_epi8('\n'),
-                  kEight = _mm512_set1_epi8(8);
+                  kMinus = _mm512_set1_epi8('-'), kPlus = _mm512_set1_epi8('+'),
+                  kNewline = _mm512_set1_epi8('\n'), kEight = _mm512_set1_epi8(8);
     const __m512i kPairs = _mm512_set1_epi16(0x010A), kQuads = _mm512_set1_epi32(0x00010064);
     const __m512i kTenThousand = _mm512_set1_epi64(10'000),
                   kHundredMillion = _mm512_set1_epi64(100'000'000);
@@ -775,20 +560,23 @@ DC_WIDE_NUMBERS_TARGET size_t wideNumbers(const char*& s, const char* end, void*
     while (end - p >= kWideWindow && n < want) {
         const __m512i w = _mm512_loadu_si512(p);
         const uint64_t newlines = _mm512_cmpeq_epi8_mask(w, kNewline);
-        // White space: '\t' to '\r' (9 to 13) and ' '.
+        // White space, as isSpace: '\t' to '\r' (9 to 13) and ' '.
         const uint64_t space = _mm512_cmple_epu8_mask(_mm512_sub_epi8(w, kNine), kFour) |
                                _mm512_cmpeq_epi8_mask(w, kSpace);
         const uint64_t digit = _mm512_cmple_epu8_mask(_mm512_sub_epi8(w, kZero), kNine);
         const uint64_t minus = _mm512_cmpeq_epi8_mask(w, kMinus);
+        const uint64_t sign = minus | _mm512_cmpeq_epi8_mask(w, kPlus);
+        const uint64_t zero = _mm512_cmpeq_epi8_mask(w, kZero);
         const uint64_t token = ~space;
         // The window starts at white space or at a number's first byte.
         const uint64_t starts = token & ~(token << 1);
         const uint64_t ends = space & (token << 1);  // the separator after each number
-        // Bytes that no number taken may hold: anything else, a '-' not leading or not followed
-        // by a digit, and the first of eleven digits in a row.
+        // Bytes that no number taken may hold: anything else, a sign not leading or not
+        // followed by a digit, and a digit other than '0' with ten digits after it (the value
+        // is the last ten digits).
         const uint64_t d2 = digit & (digit >> 1), d4 = d2 & (d2 >> 2), d8 = d4 & (d4 >> 4);
-        const uint64_t bad = ~(space | digit | minus) | (minus & ~starts) |
-                             ((minus << 1) & ~digit) | (d8 & (d2 >> 8) & (digit >> 10));
+        const uint64_t bad = ~(space | digit | sign) | (sign & ~starts) | ((sign << 1) & ~digit) |
+                             (d8 & (d2 >> 8) & (digit >> 10) & ~zero);
         uint64_t usable = ends;
         if (bad) [[unlikely]]
             usable &= bitsBelow(static_cast<uint64_t>(std::countr_zero(bad)));
@@ -796,17 +584,12 @@ DC_WIDE_NUMBERS_TARGET size_t wideNumbers(const char*& s, const char* end, void*
         const size_t cap = std::min(kWideLanes, want - n);
         const uint64_t capEnd = _pdep_u64(uint64_t{1} << (cap - 1), usable);
         const uint64_t takenEnds = usable & ((capEnd << 1) - 1);  // all of usable if capEnd is 0
-        if (takenEnds == 0) [[unlikely]] {
-            // No whole number here: skip the white space before the next one, if any.
-            const uint64_t lead = static_cast<uint64_t>(std::countr_zero(starts | bad));
-            if (lead == 0) break;
-            line += std::popcount(newlines & bitsBelow(lead));
-            p += lead;
-            continue;
-        }
+        // The bytes up to the last separator taken (none when no number is taken: a window of
+        // white space, or one whose first number ends beyond it, goes the same way, with no
+        // branch that white space of varying length would make unpredictable).
         const auto taken = static_cast<size_t>(std::popcount(takenEnds));
-        const auto lastEnd = static_cast<uint64_t>(std::bit_width(takenEnds) - 1);
-        const uint64_t takenStarts = starts & ((uint64_t{2} << lastEnd) - 1);
+        const uint64_t through = bitsBelow(static_cast<uint64_t>(std::bit_width(takenEnds)));
+        const uint64_t takenStarts = starts & through;
 
         // Lane k gets number k: its end offset in every byte, then the 8 bytes before the end
         // (the low digits) and the 8 before those (the ninth and tenth), each keeping only
@@ -815,7 +598,7 @@ DC_WIDE_NUMBERS_TARGET size_t wideNumbers(const char*& s, const char* end, void*
             _mm512_permutexvar_epi8(laneOfByte, _mm512_maskz_compress_epi8(takenStarts, offsets));
         const __m512i endAt =
             _mm512_permutexvar_epi8(laneOfByte, _mm512_maskz_compress_epi8(takenEnds, offsets));
-        const __m512i values = _mm512_subs_epu8(w, kZero);  // digits 0..9, '-' and space 0
+        const __m512i values = _mm512_subs_epu8(w, kZero);  // digits 0..9, signs and space 0
         const __m512i lowAt = _mm512_add_epi8(endAt, fromEnd);
         const __m512i highAt = _mm512_sub_epi8(lowAt, kEight);
         const __m512i low =
@@ -828,7 +611,7 @@ DC_WIDE_NUMBERS_TARGET size_t wideNumbers(const char*& s, const char* end, void*
         const __m512i lowFours = _mm512_madd_epi16(_mm512_maddubs_epi16(low, kPairs), kQuads);
         const __m512i lowValue = _mm512_add_epi64(_mm512_mul_epu32(lowFours, kTenThousand),
                                                   _mm512_srli_epi64(lowFours, 32));
-        // At most two digits above the eight (eleven were refused): the last pair of `high`.
+        // Two digits above the eight, and only zeros above them: the last pair of `high`.
         const __m512i highValue = _mm512_srli_epi64(_mm512_maddubs_epi16(high, kPairs), 48);
         __m512i value = _mm512_add_epi64(_mm512_mul_epu32(highValue, kHundredMillion), lowValue);
         value = _mm512_sub_epi64(_mm512_xor_si512(value, negative), negative);
@@ -838,79 +621,95 @@ DC_WIDE_NUMBERS_TARGET size_t wideNumbers(const char*& s, const char* end, void*
         if constexpr (kFields == 3)
             refused = _mm512_or_si512(
                 refused, _mm512_and_si512(value, _mm512_load_si512(t.radiusLanes[phase])));
-        size_t keep = taken;
-        if (const uint32_t lanes = _mm512_test_epi64_mask(refused, kHighHalves)) [[unlikely]]
-            keep = std::min<size_t>(taken, static_cast<size_t>(std::countr_zero(lanes)));
-        _mm256_mask_storeu_epi32(static_cast<char*>(out) + n * sizeof(int32_t),
-                                 static_cast<__mmask8>(bitsBelow(keep)),
-                                 _mm512_cvtepi64_epi32(value));
-        n += keep;
-        if (keep < taken) [[unlikely]] {
+        // Only the test of the values decides whether the run ends here, by a branch, so that
+        // the next window's masks never wait for this window's values.
+        const uint32_t refusedLanes =
+            _mm512_test_epi64_mask(refused, kHighHalves) & static_cast<uint32_t>(bitsBelow(taken));
+        char* const to = static_cast<char*>(out) + n * sizeof(int32_t);
+        if (refusedLanes) [[unlikely]] {
+            const auto keep = static_cast<uint64_t>(std::countr_zero(refusedLanes));
+            _mm256_mask_storeu_epi32(to, static_cast<__mmask8>(bitsBelow(keep)),
+                                     _mm512_cvtepi64_epi32(value));
+            n += keep;
             const auto at = static_cast<uint64_t>(
                 std::countr_zero(_pdep_u64(uint64_t{1} << keep, takenStarts)));
             line += std::popcount(newlines & bitsBelow(at));
             p += at;
             break;
         }
+        _mm256_mask_storeu_epi32(to, static_cast<__mmask8>(bitsBelow(taken)),
+                                 _mm512_cvtepi64_epi32(value));
+        n += taken;
         if constexpr (kFields == 3) phase = t.mod3[phase + taken];
-        line += std::popcount(newlines & ((uint64_t{2} << lastEnd) - 1));
-        p += lastEnd + 1;
+        // On to the next number's first byte, past the white space after the last one taken
+        // (all of the window if nothing but white space follows it): a window spent on white
+        // space alone would cost as much as one full of numbers. No progress: the number here
+        // is not one to take (too long for the window, or refused), or wanted no more.
+        // (TZCNT gives 64, the window's width, for no bit at all.) When every number that
+        // ends in the window was taken, as in nearly every window, that is the start of the
+        // token that the window's end cuts, if any: a shorter way from one window's bytes to
+        // the next window's place, which the branch lets the processor take ahead of the
+        // values (readInput of the zero-padded and the spaced layout 8 % faster).
+        uint64_t advance;
+        if (takenEnds == ends) [[likely]]
+            advance = token >> 63 ? static_cast<uint64_t>(std::bit_width(starts)) - 1 : kWideWindow;
+        else
+            advance = _tzcnt_u64(starts & ~through);
+        if (advance == 0) [[unlikely]]
+            break;
+        line += std::popcount(newlines & bitsBelow(advance));
+        p += advance;
     }
     s = p;
     return n;
 }
 
-template <class Record>
-DC_NOINLINE DC_WIDE_NUMBERS_TARGET size_t readPlainRecordsWide(Scanner& sc, Record* out,
-                                                               size_t want, int& fieldsDone) {
-    using L = Layout<Record>;
-    static_assert(sizeof(Record) == sizeof(int32_t) * L::kFields &&
-                  std::is_standard_layout_v<Record>);
-    fieldsDone = 0;
-    const char* s = sc.src.next;
-    if (!s) return 0;
-    int64_t line = sc.line;
-    const size_t numbers = wideNumbers<L::kFields>(s, sc.src.end, out, want * L::kFields, line);
-    sc.src.next = s;
-    sc.line = line;
-    fieldsDone = static_cast<int>(numbers % L::kFields);
-    return numbers / L::kFields;
-}
+struct WideKernel {
+    template <class Record>
+    DC_NOINLINE DC_WIDE_NUMBERS_TARGET static size_t read(Cursor& c, Record* out, size_t want,
+                                                          int& fieldsDone) {
+        using L = Layout<Record>;
+        static_assert(sizeof(Record) == sizeof(int32_t) * L::kFields &&
+                      std::is_standard_layout_v<Record>);
+        const size_t numbers =
+            wideNumbers<L::kFields>(c.next, c.end, out, want * L::kFields, c.line);
+        fieldsDone = static_cast<int>(numbers % L::kFields);
+        return numbers / L::kFields;
+    }
+};
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
 #endif
 #endif
 
-// The record loops, in order of preference where the processor has what each needs.
-enum class RecordLoop { Portable, Ssse3, Avx512 };
-
-// Reads `count` records into `list`: runs of plain records through the chosen record loop,
-// and the record it stopped in, number by number, through the reader's usual path.
-template <class Record>
-bool readRecords(Reader& rd, std::vector<Record>& list, int32_t count, int64_t sizeHint,
-                 RecordLoop loop) {
+// Reads `count` records into `list`: runs of records through the kernel, and the record it
+// stopped in, number by number, through the per-number path.
+template <class Kernel, class Record>
+bool readRecords(Reader& rd, std::vector<Record>& list, int32_t count, int64_t sizeHint) {
     using L = Layout<Record>;
     list.reserve(reserveFor(count, sizeHint, L::kMinBytes));
-    // The loop writes into a small block that is appended whole: no capacity check per
+    // The kernel writes into a small block that is appended whole: no capacity check per
     // record, and the list still grows only by records that arrived.
     constexpr size_t kBlock = 256;
+    // Below this many bytes in view, a kernel may stop for want of bytes: the buffer is
+    // refilled before the per-number path takes over.
+    constexpr ptrdiff_t kRefillBelow = 128;
     std::array<Record, kBlock> block;
+    ByteSource& src = rd.sc.src;
     for (int64_t done = 0; done < count;) {
         const size_t want = static_cast<size_t>(std::min<int64_t>(count - done, kBlock));
         int fieldsDone = 0;
-#if DC_VECTOR_NUMBERS
-        const size_t got = loop == RecordLoop::Avx512
-                               ? readPlainRecordsWide(rd.sc, block.data(), want, fieldsDone)
-                           : loop == RecordLoop::Ssse3
-                               ? readPlainRecordsVector(rd.sc, block.data(), want, fieldsDone)
-                               : readPlainRecords(rd.sc, block.data(), want, fieldsDone);
-#else
-        static_cast<void>(loop);
-        const size_t got = readPlainRecords(rd.sc, block.data(), want, fieldsDone);
-#endif
+        size_t got = 0;
+        if (src.next) {
+            Cursor c{src.next, src.end, rd.sc.line};
+            got = Kernel::read(c, block.data(), want, fieldsDone);
+            src.next = c.next;
+            rd.sc.line = c.line;
+        }
         list.insert(list.end(), block.begin(), block.begin() + static_cast<ptrdiff_t>(got));
         done += static_cast<int64_t>(got);
         if (got == want) continue;
+        if (fieldsDone == 0 && src.end - src.next < kRefillBelow && topUp(rd.sc)) continue;
         Record& r = block[got];
         int64_t line = 0;
         for (int f = fieldsDone; f < L::kFields; ++f) {
@@ -928,49 +727,95 @@ bool readRecords(Reader& rd, std::vector<Record>& list, int32_t count, int64_t s
     return true;
 }
 
-}  // namespace
-
-bool detail::numberPathAvailable(NumberPath path) {
-    switch (path) {
-        case NumberPath::Best:
-        case NumberPath::Portable:
-            return true;
-#if DC_VECTOR_NUMBERS
-        case NumberPath::Ssse3:
-            return cpuHas(CpuFeature::Ssse3);
-        case NumberPath::Avx512:
-            return cpuHasAll(CpuFeature::Avx512F, CpuFeature::Avx512Bw, CpuFeature::Avx512Vl,
-                             CpuFeature::Avx512Vbmi, CpuFeature::Avx512Vbmi2, CpuFeature::Bmi1,
-                             CpuFeature::Bmi2, CpuFeature::Popcnt);
-#else
-        case NumberPath::Ssse3:
-        case NumberPath::Avx512:
-            return false;
-#endif
-    }
-    return false;
+// The point and disc lists, after the header, through one kernel.
+template <class Kernel>
+bool readLists(Reader& rd, Input& input, int32_t points, int32_t discs, int64_t sizeHint) {
+    return readRecords<Kernel>(rd, input.points, points, sizeHint) &&
+           readRecords<Kernel>(rd, input.discs, discs, sizeHint);
 }
 
-bool detail::readInputWith(NumberPath path, ByteSource& source, Input& input, InputError& error,
+// The kernels, the one to prefer first, with what each needs of the processor: readInput takes
+// the first whose features this processor has.
+struct KernelEntry {
+    detail::KernelInfo info;
+    bool (*readLists)(Reader&, Input&, int32_t, int32_t, int64_t);
+};
+constexpr CpuFeature kWideFeatures[] = {
+    CpuFeature::Avx512F,     CpuFeature::Avx512Bw, CpuFeature::Avx512Vl, CpuFeature::Avx512Vbmi,
+    CpuFeature::Avx512Vbmi2, CpuFeature::Bmi1,     CpuFeature::Bmi2,     CpuFeature::Popcnt};
+const KernelEntry kKernels[] = {
+    {{detail::Kernel::Avx512Vbmi2, "avx512vbmi2", kWideFeatures},
+#if DC_WIDE_KERNEL
+     &readLists<WideKernel>},
+#else
+     nullptr},  // not built for this processor: its features never show (cpuHas says no)
+#endif
+    {{detail::Kernel::Portable, "portable", {}}, &readLists<PortableKernel>},
+};
+
+const KernelEntry& entryOf(detail::Kernel kernel) {
+    for (const KernelEntry& e : kKernels)
+        if (e.info.kernel == kernel) return e;
+    return kKernels[std::size(kKernels) - 1];
+}
+
+bool runsHere(const detail::KernelInfo& info) {
+    return std::all_of(info.needs.begin(), info.needs.end(), cpuHas);
+}
+
+}  // namespace
+
+std::span<const detail::KernelInfo> detail::kernels() {
+    static const auto infos = [] {
+        std::array<KernelInfo, std::size(kKernels)> out{};
+        for (size_t i = 0; i < out.size(); ++i)
+            out[i] = kKernels[i].info;
+        return out;
+    }();
+    return infos;
+}
+
+const detail::KernelInfo& detail::kernelInfo(Kernel kernel) {
+    return entryOf(kernel).info;
+}
+
+std::vector<CpuFeature> detail::missingFeatures(Kernel kernel) {
+    std::vector<CpuFeature> out;
+    for (const CpuFeature f : entryOf(kernel).info.needs)
+        if (!cpuHas(f)) out.push_back(f);
+    return out;
+}
+
+std::string detail::whyNotHere(Kernel kernel) {
+    const std::vector<CpuFeature> missing = missingFeatures(kernel);
+    if (missing.empty() && entryOf(kernel).readLists) return {};
+    std::string text = std::string("the ") + kernelInfo(kernel).name + " kernel needs";
+    for (const CpuFeature f : missing)
+        text += std::string(" ") + cpuFeatureName(f);
+    return text +
+           (missing.empty() ? " a build for this processor" : ", which this processor lacks");
+}
+
+detail::Kernel detail::chosenKernel() {
+    for (const KernelEntry& e : kKernels)
+        if (runsHere(e.info)) return e.info.kernel;
+    return Kernel::Portable;
+}
+
+bool detail::readInputWith(Kernel kernel, ByteSource& source, Input& input, InputError& error,
                            int64_t sizeHint) {
     Reader rd{Scanner{source, 1, 0, {}}, error};
     input.points.clear();
     input.discs.clear();
+    const KernelEntry& entry = entryOf(kernel);
+    if (!runsHere(entry.info) || !entry.readLists)
+        return rd.fail(InputError::Kind::System, 0, whyNotHere(kernel));
 
     int32_t n = 0;
     int32_t m = 0;
-    if (!rd.next(n, {"the number of points", nullptr}) ||
-        !rd.next(m, {"the number of discs", nullptr}))
-        return false;
-    // A path this processor lacks reads as the best one it has below it.
-    RecordLoop loop = RecordLoop::Portable;
-    if ((path == NumberPath::Best || path == NumberPath::Avx512) &&
-        numberPathAvailable(NumberPath::Avx512))
-        loop = RecordLoop::Avx512;
-    else if (path != NumberPath::Portable && numberPathAvailable(NumberPath::Ssse3))
-        loop = RecordLoop::Ssse3;
-    return readRecords(rd, input.points, n, sizeHint, loop) &&
-           readRecords(rd, input.discs, m, sizeHint, loop);
+    return rd.next(n, {"the number of points", nullptr}) &&
+           rd.next(m, {"the number of discs", nullptr}) &&
+           entry.readLists(rd, input, n, m, sizeHint);
 }
 
 bool peekCounts(const char* first, size_t size, int64_t& points, int64_t& discs) {
@@ -981,19 +826,40 @@ bool peekCounts(const char* first, size_t size, int64_t& points, int64_t& discs)
         while (s < end && isSpace(static_cast<unsigned char>(*s)))
             ++s;
         const bool negative = s < end && *s == '-';
-        if (s < end && (*s == '-' || *s == '+')) ++s;
+        if (s < end && isSign(static_cast<unsigned char>(*s))) ++s;
+        // Digits after the leading zeros, up to 12 (enough to tell any count in range).
         int64_t v = 0;
         int digits = 0;
-        for (; s < end && static_cast<unsigned char>(*s - '0') < 10 && digits < 12; ++s, ++digits)
+        bool anyDigit = false;
+        for (; s < end && isDigit(static_cast<unsigned char>(*s)) && digits < 12; ++s) {
+            anyDigit = true;
+            digits += v > 0 || *s != '0';
             v = v * 10 + (*s - '0');
-        if (digits == 0 || s == end || !isSpace(static_cast<unsigned char>(*s))) return false;
+        }
+        if (!anyDigit || s == end || !isSpace(static_cast<unsigned char>(*s))) return false;
         *value = negative ? -v : v;
     }
     return true;
 }
 
+// The kernel is chosen here, once per input: the first of the table that runs here, unless
+// the environment variable DISC_COUNT_KERNEL names one, so that the whole program and every
+// test can be run with any kernel (benchmarks time what another processor would take).
 bool readInput(ByteSource& source, Input& input, InputError& error, int64_t sizeHint) {
-    return detail::readInputWith(detail::NumberPath::Best, source, input, error, sizeHint);
+    const char* const forced = std::getenv("DISC_COUNT_KERNEL");
+    if (!forced || !*forced)
+        return detail::readInputWith(detail::chosenKernel(), source, input, error, sizeHint);
+    std::string known;
+    for (const KernelEntry& e : kKernels) {
+        if (std::strcmp(forced, e.info.name) == 0)
+            return detail::readInputWith(e.info.kernel, source, input, error, sizeHint);
+        known += std::string(" ") + e.info.name;
+    }
+    error.kind = InputError::Kind::System;
+    error.line = 0;
+    error.message = std::string("DISC_COUNT_KERNEL names no kernel of this build ('") + forced +
+                    "'; there are" + known + ")";
+    return false;
 }
 
 }  // namespace dc

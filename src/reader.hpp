@@ -11,9 +11,12 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "cpu.hpp"
 #include "records.hpp"
 
 namespace dc {
@@ -42,11 +45,12 @@ struct InputError {
     std::string message;
 };
 
-// Reads one whole input. On success fills `input` (previous contents are replaced) and
-// returns true; otherwise fills `error` and returns false, leaving `input` unspecified.
-// `sizeHint`, when positive, is the total byte count (a regular file's size): it bounds
-// how much the lists reserve up front, since no record is shorter than its digits and
-// separators.
+// Reads one whole input with the widest kernel this processor runs, or the one the
+// environment variable DISC_COUNT_KERNEL names (see detail::kernels). On success fills `input`
+// (previous contents are replaced) and returns true; otherwise fills `error` and returns false,
+// leaving `input` unspecified. `sizeHint`, when positive, is the total byte count (a regular file's
+// size): it bounds how much the lists reserve up front, since no record is shorter than its digits
+// and separators.
 bool readInput(ByteSource& source, Input& input, InputError& error, int64_t sizeHint = 0);
 
 // The counts N and M that open the bytes [first, first + size), for sizing memory before the
@@ -54,20 +58,31 @@ bool readInput(ByteSource& source, Input& input, InputError& error, int64_t size
 // bytes. Checks nothing else; readInput reports what is wrong with an input.
 bool peekCounts(const char* first, size_t size, int64_t& points, int64_t& discs);
 
-// For tests and benchmarks: readInput with a chosen record loop, so that each is checked on
-// any machine that has what it needs.
+// For tests, benchmarks and fuzzers: the record loop's kernels, and readInput with a chosen
+// one, so that each is checked and timed on any machine that has what it needs.
 namespace detail {
-enum class NumberPath {
-    Best,      // the widest loop this processor has (readInput)
-    Portable,  // eight bytes at a time in 64-bit words, as on other processors
-    Ssse3,     // one 16-byte register a number
-    Avx512,    // 64-byte windows, up to eight numbers at once (AVX-512 VBMI2 and BMI2)
+enum class Kernel {
+    Portable,     // plain C++, eight bytes at a time in 64-bit words
+    Avx512Vbmi2,  // 64-byte windows, up to eight numbers at once
 };
-// A path the processor lacks reads as the best one it has below it.
-bool readInputWith(NumberPath path, ByteSource& source, Input& input, InputError& error,
+struct KernelInfo {
+    Kernel kernel;
+    const char* name;                   // "portable", "avx512vbmi2"
+    std::span<const CpuFeature> needs;  // what the processor must offer for it to run
+};
+// Every kernel of this build, the one readInput prefers first: it takes the first that runs.
+std::span<const KernelInfo> kernels();
+const KernelInfo& kernelInfo(Kernel kernel);
+// The features of `kernel` that this processor lacks (none: it runs here).
+std::vector<CpuFeature> missingFeatures(Kernel kernel);
+// Why `kernel` cannot run here, naming it and what this processor lacks, for messages and
+// skipped tests; empty when it runs.
+std::string whyNotHere(Kernel kernel);
+// The kernel readInput takes on this processor (unless DISC_COUNT_KERNEL names another).
+Kernel chosenKernel();
+// readInput with `kernel`, which must run here (see missingFeatures).
+bool readInputWith(Kernel kernel, ByteSource& source, Input& input, InputError& error,
                    int64_t sizeHint = 0);
-// Whether this processor has what `path` needs.
-bool numberPathAvailable(NumberPath path);
 }  // namespace detail
 
 }  // namespace dc

@@ -17,7 +17,6 @@ TEST(Cpu, AgreesWithTheCompilersProbe) {
         const char* name;
     };
     const Case cases[] = {
-        {CpuFeature::Ssse3, __builtin_cpu_supports("ssse3") != 0, "ssse3"},
         {CpuFeature::Popcnt, __builtin_cpu_supports("popcnt") != 0, "popcnt"},
         {CpuFeature::Avx2, __builtin_cpu_supports("avx2") != 0, "avx2"},
         {CpuFeature::Bmi1, __builtin_cpu_supports("bmi") != 0, "bmi"},
@@ -28,8 +27,11 @@ TEST(Cpu, AgreesWithTheCompilersProbe) {
         {CpuFeature::Avx512Vbmi, __builtin_cpu_supports("avx512vbmi") != 0, "avx512vbmi"},
         {CpuFeature::Avx512Vbmi2, __builtin_cpu_supports("avx512vbmi2") != 0, "avx512vbmi2"},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(dc::cpuHas(c.feature), c.builtin) << c.name;
+        // The name that messages give is the one the compiler's probe takes.
+        EXPECT_STREQ(dc::cpuFeatureName(c.feature), c.name);
+    }
 }
 #endif
 

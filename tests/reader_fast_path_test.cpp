@@ -1,20 +1,32 @@
-// The reader's bounds-free fast path against its byte-by-byte slow path. The fast path only
-// runs with at least 64 bytes in view, so each token is read twice: at the end of a short
-// input (slow path) and followed by padding or deep inside a long input (fast path). Both
-// must give the same value, or the same error on the same line. Every test runs once with
-// each record loop this processor has, and once with the best of them, as readInput takes it.
+// The reader's kernels (its bounds-free record loops) against its byte-by-byte per-number
+// path. A kernel only runs with a window of bytes in view, so each token is read twice: at
+// the end of a short input (the per-number path) and followed by padding or deep inside a long
+// input (the kernel). Both must give the same value, or the same error on the same line. Every
+// test runs once with each kernel of the build, named after it, and shows as skipped, naming
+// what the processor lacks, where the kernel cannot run; and once as readInput chooses.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <memory>
+#include <optional>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "cpu.hpp"
 #include "reader.hpp"
+
+#if __has_include("relayout.hpp")
+#include "generator.hpp"
+#include "relayout.hpp"
+#define DC_HAVE_RELAYOUT 1
+#endif
 
 namespace {
 
@@ -40,10 +52,15 @@ Outcome finish(bool ok, const dc::Input& input, const dc::InputError& error) {
     return out;
 }
 
-using dc::detail::NumberPath;
+using dc::detail::Kernel;
 
-// The number parser the running test uses (see the fixture below).
-NumberPath gPath = NumberPath::Best;
+// The kernel the running test forces, or none for readInput's own choice (see the fixture).
+std::optional<Kernel> gKernel;
+
+bool readWith(dc::ByteSource& source, dc::Input& input, dc::InputError& error) {
+    return gKernel ? dc::detail::readInputWith(*gKernel, source, input, error)
+                   : dc::readInput(source, input, error);
+}
 
 // From a buffer of exactly the text's size, so that a sanitizer sees any read past its end.
 Outcome read(const std::string& text) {
@@ -52,7 +69,7 @@ Outcome read(const std::string& text) {
     dc::ByteSource source = dc::sourceFromMemory({bytes.get(), text.size()});
     dc::Input input;
     dc::InputError error;
-    const bool ok = dc::detail::readInputWith(gPath, source, input, error);
+    const bool ok = readWith(source, input, error);
     return finish(ok, input, error);
 }
 
@@ -69,7 +86,7 @@ Outcome readThroughFile(const std::string& text) {
     auto source = std::make_unique<dc::ByteSource>(dc::sourceFromFd(fileno(f)));
     dc::Input input;
     dc::InputError error;
-    const bool ok = dc::detail::readInputWith(gPath, *source, input, error);
+    const bool ok = readWith(*source, input, error);
     std::fclose(f);
     return finish(ok, input, error);
 }
@@ -83,17 +100,18 @@ std::string replaceAll(std::string text, const std::string& from, const std::str
 // Numbers of every length from 1 to 12 digits around the ends of the int32 range, with
 // signs, leading zeros and junk glued on.
 std::vector<std::string> tokens() {
-    std::vector<std::string> out = {"0",           "-0",          "+0",
-                                    "7",           "-",           "+",
-                                    "--1",         "+-1",         "2147483647",
-                                    "2147483648",  "-2147483648", "-2147483649",
-                                    "4294967296",  "9999999999",  "10000000000",
-                                    "00000000001", "0000000000",  "000000002147483647",
-                                    "12345678",    "123456789",   "1234567890",
-                                    "99999999",    "100000000",   "12abc",
-                                    "1.5",         "0x10",        "1e3",
-                                    "abc",         "12345678x",   "123456789-",
-                                    "\x80",        "1\x01",       "123456789012"};
+    std::vector<std::string> out = {
+        "0", "-0", "+0", "7", "-", "+", "--1", "+-1", "2147483647", "2147483648", "-2147483648",
+        "-2147483649", "4294967296", "9999999999", "10000000000", "00000000001", "0000000000",
+        "000000002147483647", "12345678", "123456789", "1234567890", "99999999", "100000000",
+        "12abc", "1.5", "0x10", "1e3", "abc", "12345678x", "123456789-", "\x80", "1\x01",
+        "123456789012",
+        // Leading zeros to the kernels' reach and past it, with signs.
+        "+000000000000000000000000000012", "-000000000000000000000000002147483648",
+        "+000000000000000000000000002147483648",
+        "00000000000000000000000000000000000000000000000000000000000007",
+        std::string(70, '0') + "1", std::string(40, '0'), std::string(33, '0') + "12345678901",
+        "-" + std::string(31, '0'), "+-0", "-+0", "++1", "+", "0+", "00-1"};
     std::mt19937_64 rng(11);
     const char* const glue[] = {"", "", "", "x", ".", "-", "\x7f"};
     for (int i = 0; i < 3000; ++i) {
@@ -109,47 +127,112 @@ std::vector<std::string> tokens() {
     return out;
 }
 
-class ReaderFastPath : public testing::TestWithParam<NumberPath> {
-  protected:
-    void SetUp() override {
-        if (!dc::detail::numberPathAvailable(GetParam()))
-            GTEST_SKIP() << "this processor lacks what the record loop needs";
-        gPath = GetParam();
-    }
-    void TearDown() override { gPath = NumberPath::Best; }
+// One run of the tests: a kernel of the build, or readInput's choice (none).
+struct KernelParam {
+    std::optional<Kernel> kernel;
+    std::string name;
 };
 
-INSTANTIATE_TEST_SUITE_P(NumberParsers, ReaderFastPath,
-                         testing::Values(NumberPath::Best, NumberPath::Portable, NumberPath::Ssse3,
-                                         NumberPath::Avx512),
-                         [](const testing::TestParamInfo<NumberPath>& info) {
-                             switch (info.param) {
-                                 case NumberPath::Best:
-                                     return "Best";
-                                 case NumberPath::Portable:
-                                     return "Portable";
-                                 case NumberPath::Ssse3:
-                                     return "Ssse3";
-                                 case NumberPath::Avx512:
-                                     return "Avx512";
-                             }
-                             return "Unknown";
+void PrintTo(const KernelParam& param, std::ostream* os) {
+    *os << param.name;
+}
+
+std::vector<KernelParam> kernelParams() {
+    std::vector<KernelParam> out = {{std::nullopt, "Chosen"}};
+    for (const dc::detail::KernelInfo& k : dc::detail::kernels())
+        out.push_back({k.kernel, k.name});
+    return out;
+}
+
+class ReaderFastPath : public testing::TestWithParam<KernelParam> {
+  protected:
+    void SetUp() override {
+        if (GetParam().kernel) {
+            const std::string why = dc::detail::whyNotHere(*GetParam().kernel);
+            if (!why.empty()) GTEST_SKIP() << why;
+        }
+        gKernel = GetParam().kernel;
+    }
+    void TearDown() override { gKernel.reset(); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Kernels, ReaderFastPath, testing::ValuesIn(kernelParams()),
+                         [](const testing::TestParamInfo<KernelParam>& info) {
+                             std::string name;
+                             for (const char c : info.param.name)
+                                 if (std::isalnum(static_cast<unsigned char>(c))) name += c;
+                             return name;
                          });
 
-// Where the processor has what a record loop needs, it must be taken: otherwise its runs would
-// test a narrower loop twice.
-TEST(ReaderNumberParsers, EachRecordLoopRunsWhereTheProcessorHasIt) {
-    using dc::detail::numberPathAvailable;
-    EXPECT_TRUE(numberPathAvailable(NumberPath::Portable));
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-    EXPECT_EQ(numberPathAvailable(NumberPath::Ssse3), __builtin_cpu_supports("ssse3") != 0);
-    if (__builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("bmi2")) {
-        EXPECT_TRUE(numberPathAvailable(NumberPath::Avx512));
+// The kernel readInput takes is the first of the table whose features this processor has:
+// otherwise a wider kernel would never run in the program, or a narrower one would be
+// tested in its place. "First" and "has" are worked out here from the table and the
+// processor's features.
+TEST(ReaderKernels, ReadInputTakesTheFirstKernelThatRunsHere) {
+    const auto table = dc::detail::kernels();
+    ASSERT_FALSE(table.empty());
+    std::optional<Kernel> best;
+    for (const dc::detail::KernelInfo& k : table) {
+        const bool runs = std::all_of(k.needs.begin(), k.needs.end(),
+                                      [](dc::CpuFeature f) { return dc::cpuHas(f); });
+        EXPECT_EQ(runs, dc::detail::missingFeatures(k.kernel).empty()) << k.name;
+        if (runs && !best) best = k.kernel;
     }
-#else
-    EXPECT_FALSE(numberPathAvailable(NumberPath::Ssse3));
-    EXPECT_FALSE(numberPathAvailable(NumberPath::Avx512));
-#endif
+    ASSERT_TRUE(best.has_value()) << "no kernel runs on this processor";
+    EXPECT_EQ(dc::detail::chosenKernel(), *best)
+        << "chose " << dc::detail::kernelInfo(dc::detail::chosenKernel()).name << ", expected "
+        << dc::detail::kernelInfo(*best).name;
+    // The portable kernel needs nothing, so it is always there to fall back on.
+    EXPECT_TRUE(dc::detail::missingFeatures(Kernel::Portable).empty());
+}
+
+// DISC_COUNT_KERNEL forces readInput to a kernel by name, for the program's benchmarks; a
+// name of no kernel, or of one that cannot run here, is refused out loud.
+TEST(ReaderKernels, TheEnvironmentForcesAKernelByName) {
+    const char* const before = std::getenv("DISC_COUNT_KERNEL");
+    const std::string saved = before ? before : "";
+    const auto readWithEnvironment = [](const char* name, dc::InputError& error) {
+        ::setenv("DISC_COUNT_KERNEL", name, 1);
+        auto source =
+            std::make_unique<dc::ByteSource>(dc::sourceFromMemory("1 1\n+0003 -0004\n0 0 +5\n"));
+        dc::Input input;
+        const bool ok = dc::readInput(*source, input, error);
+        EXPECT_TRUE(!ok || (input.points == std::vector<dc::Point>{{3, -4}} &&
+                            input.discs == std::vector<dc::Disc>{{0, 0, 5}}))
+            << name;
+        return ok;
+    };
+    for (const dc::detail::KernelInfo& k : dc::detail::kernels()) {
+        dc::InputError error;
+        EXPECT_EQ(readWithEnvironment(k.name, error), dc::detail::whyNotHere(k.kernel).empty())
+            << k.name << ": " << error.message;
+    }
+    dc::InputError error;
+    EXPECT_FALSE(readWithEnvironment("sse9", error));
+    EXPECT_EQ(error.kind, dc::InputError::Kind::System);
+    EXPECT_NE(error.message.find("'sse9'"), std::string::npos) << error.message;
+    EXPECT_NE(error.message.find("portable"), std::string::npos) << error.message;
+    if (before)
+        ::setenv("DISC_COUNT_KERNEL", saved.c_str(), 1);
+    else
+        ::unsetenv("DISC_COUNT_KERNEL");
+}
+
+// A kernel that cannot run here is refused out loud, not replaced by another.
+TEST(ReaderKernels, AKernelThatCannotRunHereIsRefused) {
+    const auto table = dc::detail::kernels();
+    if (std::all_of(table.begin(), table.end(), [](const dc::detail::KernelInfo& k) {
+            return dc::detail::missingFeatures(k.kernel).empty();
+        }))
+        GTEST_SKIP() << "every kernel of this build runs on this processor";
+    for (const dc::detail::KernelInfo& k : dc::detail::kernels()) {
+        if (dc::detail::missingFeatures(k.kernel).empty()) continue;
+        auto source = std::make_unique<dc::ByteSource>(dc::sourceFromMemory("1 0\n2 3\n"));
+        dc::Input input;
+        dc::InputError error;
+        EXPECT_FALSE(dc::detail::readInputWith(k.kernel, *source, input, error)) << k.name;
+        EXPECT_NE(error.message.find(k.name), std::string::npos) << error.message;
+    }
 }
 
 TEST_P(ReaderFastPath, AgreesWithTheSlowPathOnEveryToken) {
@@ -163,6 +246,31 @@ TEST_P(ReaderFastPath, AgreesWithTheSlowPathOnEveryToken) {
         }
     }
 }
+
+#if DC_HAVE_RELAYOUT
+// The largest grid input in every layout the format allows (zero padding to 30 digits, signs,
+// runs of up to 100 white-space bytes, CRLF, one number per line, all on one line) reads back
+// as the same input, from memory and through a file's buffer refills.
+TEST_P(ReaderFastPath, EveryLayoutReadsBackTheSameInput) {
+    const dc::Input input = dc::gen::generate(dc::gen::Shape::Grid, 20261220, 20000, 10000);
+    const std::string plain = dc::gen::formatInput(input);
+    for (const dc::relayout::Layout layout : dc::relayout::layouts()) {
+        const std::string text = dc::relayout::relayout(plain, layout, 7);
+        const char* const name = dc::relayout::layoutName(layout);
+        for (const bool file : {false, true}) {
+            const Outcome got = file ? readThroughFile(text) : read(text);
+            ASSERT_TRUE(got.ok) << name << (file ? " through a file: " : ": ") << got.message;
+            EXPECT_EQ(got.points, input.points) << name;
+            EXPECT_EQ(got.discs, input.discs) << name;
+        }
+        // A fault at the end is reported on the line it is on, whatever came before.
+        const std::string bad = text.substr(0, text.find_last_not_of(" \t\r\n") + 1) + "x";
+        const Outcome err = read(bad);
+        EXPECT_FALSE(err.ok) << name;
+        EXPECT_EQ(err.line, 1 + std::count(bad.begin(), bad.end(), '\n')) << name;
+    }
+}
+#endif
 
 // Many numbers in a row: values, line numbers across long and short lines, and the switch
 // between the paths near the end of the input.

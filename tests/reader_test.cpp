@@ -77,7 +77,7 @@ ReadResult readVia(Via via, std::string_view bytes) {
     }
     if (via == Via::MemoryPortable) {
         auto src = std::make_unique<dc::ByteSource>(dc::sourceFromMemory(bytes));
-        r.ok = dc::detail::readInputWith(dc::detail::NumberPath::Portable, *src, r.input, r.error);
+        r.ok = dc::detail::readInputWith(dc::detail::Kernel::Portable, *src, r.input, r.error);
         return r;
     }
     if (via == Via::File) {
