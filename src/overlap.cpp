@@ -1,0 +1,349 @@
+#include "overlap.hpp"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cassert>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "active_set.hpp"
+#include "radix_sort.hpp"
+
+namespace dc {
+
+namespace {
+
+// A disc with its index in the list checked.
+struct IdDisc {
+    int32_t cx, cy, r, id;
+};
+
+bool meet(const IdDisc& a, const IdDisc& b) {
+    return discsMeet({a.cx, a.cy, a.r}, {b.cx, b.cy, b.r});
+}
+
+DiscPair pairOf(const IdDisc& a, const IdDisc& b) {
+    return a.id < b.id ? DiscPair{a.id, b.id} : DiscPair{b.id, a.id};
+}
+
+// ---- the sweep ------------------------------------------------------------------------------
+//
+// The discs are sorted once by centre (cy, then cx, ties in list order) into positions; that
+// order never changes. A vertical line sweeps from left to right and holds the discs it
+// crosses: disc d from x = cx - r to x = cx + r inclusive, so it opens at cx - r and closes
+// at cx + r, and at one x every open comes before every close. On an open the new disc is
+// tested against the held discs just before and just after it in centre order; on a close
+// the held discs just before and just after it are tested against each other. A bitmap over
+// the positions finds those neighbours in O(log64 M). The first pair that meets ends the sweep.
+//
+// Why it finds a pair whenever two discs meet. Among the pairs that meet take those whose
+// common part (closed and convex) reaches furthest left, at x = x0, and among them the pair
+// (A, B), A before B in centre order, with the fewest discs held between them while the line
+// is at x0. The events applied up to that moment (opens at x <= x0, closes at x < x0) leave
+// held exactly the discs whose x range [cx - r, cx + r] contains x0, A and B among them. Say a
+// disc C is held between them: cyA <= cyC <= cyB. On the line x = x0 each held disc cuts a
+// closed interval around its own cy; the intervals of A and B share a point of both discs,
+// so together they cover [cyA, cyB], and C's interval, which holds cyC, meets one of them.
+// Then C meets A or B at x0, their common part reaches no further left than x0, so exactly
+// to x0, and fewer held discs lie between C and that one than between A and B: a
+// contradiction. So A and B are neighbours among the held discs at x0. The last event
+// before that moment that made them neighbours was the open of A or B (which tests its new
+// disc against both neighbours) or the close of the one disc between them (which tests its
+// two neighbours): either way that event tested A against B, unless the sweep had already
+// stopped at another pair that meets.
+std::optional<DiscPair> sweepDiscs(std::vector<IdDisc>& discs) {
+    const size_t n = discs.size();
+    if (n < 2) return std::nullopt;
+    assert(n < (size_t{1} << 31) && "sweepDiscs: too many discs");
+    SortScratch scratch;
+    radixSort<IdDisc>(
+        discs, scratch.as<IdDisc>(n), [](const IdDisc& d) { return centreKey(d.cx, d.cy); }, 64);
+
+    // Events: the sweep position offset by 2^32 (then it lies in [1, 2^33)) above the disc's
+    // position (31 bits), sorted by position alone.
+    constexpr int kPosBits = 31;
+    constexpr uint64_t kPosMask = (uint64_t{1} << kPosBits) - 1;
+    constexpr int64_t kXBias = int64_t{1} << 32;
+    std::vector<uint64_t> opens(n);
+    std::vector<uint64_t> closes(n);
+    for (size_t p = 0; p < n; ++p) {
+        const IdDisc& d = discs[p];
+        opens[p] = (static_cast<uint64_t>(int64_t{d.cx} - d.r + kXBias) << kPosBits) | p;
+        closes[p] = (static_cast<uint64_t>(int64_t{d.cx} + d.r + kXBias) << kPosBits) | p;
+    }
+    const auto x = [](uint64_t e) { return e >> kPosBits; };
+    radixSort<uint64_t>(opens, scratch.as<uint64_t>(n), x, 33);
+    radixSort<uint64_t>(closes, scratch.as<uint64_t>(n), x, 33);
+
+    LevelBitmap held = makeLevelBitmap(n);
+    return withView(held, [&](const auto& v) -> std::optional<DiscPair> {
+        size_t i = 0;
+        for (size_t j = 0; j < n;) {
+            if (i < n && x(opens[i]) <= x(closes[j])) {
+                const size_t p = opens[i++] & kPosMask;
+                setBit(v, p);
+                const int64_t below = prevSet(v, p);
+                const int64_t above = nextSet(v, p + 1);
+                if (below >= 0 && meet(discs[size_t(below)], discs[p]))
+                    return pairOf(discs[size_t(below)], discs[p]);
+                if (above >= 0 && meet(discs[p], discs[size_t(above)]))
+                    return pairOf(discs[p], discs[size_t(above)]);
+            } else {
+                const size_t p = closes[j++] & kPosMask;
+                clearBit(v, p);
+                const int64_t below = prevSet(v, p);
+                const int64_t above = nextSet(v, p + 1);
+                if (below >= 0 && above >= 0 && meet(discs[size_t(below)], discs[size_t(above)]))
+                    return pairOf(discs[size_t(below)], discs[size_t(above)]);
+            }
+        }
+        return std::nullopt;
+    });
+}
+
+// ---- the grid filter ------------------------------------------------------------------------
+//
+// Square cells of side s = 2^k over the centres' extent (widened by s/2 on every side, and
+// clamped: a coordinate beyond the grid falls in its border cells, so the map from x to its
+// column, and from y to its row, is monotone over all of int32). The extent is that of a
+// sample of the discs, and k is the least that keeps the cells within kCellsPerDisc a disc,
+// raised a little if many sampled discs would count as large. A disc with 2r < s is small:
+// its bounding box touches at most 2 x 2 cells, and it is listed in each of them. Three kinds
+// of pairs, each covered:
+//  * Two small discs that meet share a point p, which lies in both bounding boxes, so the
+//    cell of p (by the monotone maps) lists both: testing every pair listed in one cell
+//    finds them.
+//  * A large disc D and a small one that meet share a point p in a cell that lists the small
+//    one and that D reaches. Row by row, the cells D reaches lie within the columns of the
+//    x range of D's widest chord in that row (rounded outward; a border row stands for all y
+//    beyond it), and every disc listed there is tested against D.
+//  * Two large discs: the sweep, on the large discs alone.
+// The filter gives up when the cells are crowded (more pairs to test than kPairsPerDisc a
+// disc) or the large discs reach too many rows and listed discs (kScanPerDisc a disc), so it
+// costs O(M) whatever the input. Its loops avoid branches on the data where they can: the
+// inputs it is for put discs in cells in no predictable pattern.
+constexpr uint64_t kCellsPerDisc = 2;
+constexpr uint64_t kPairsPerDisc = 4;
+constexpr uint64_t kScanPerDisc = 8;
+constexpr size_t kSampleSize = 4096;
+
+struct Grid {
+    int k = 0;
+    int64_t x0 = 0, y0 = 0;  // the lower left corner of cell (0, 0)
+    int64_t cols = 0, rows = 0;
+
+    int64_t col(int64_t x) const { return std::clamp<int64_t>((x - x0) >> k, 0, cols - 1); }
+    int64_t row(int64_t y) const { return std::clamp<int64_t>((y - y0) >> k, 0, rows - 1); }
+};
+
+// The grid for m discs whose sampled centres span [minX, maxX] x [minY, maxY], and whose
+// sampled radii have `wide[b]` of bit width b (of `sampled`).
+Grid gridFor(int64_t minX, int64_t maxX, int64_t minY, int64_t maxY, size_t m,
+             const std::array<uint32_t, 33>& wide, size_t sampled) {
+    const uint64_t budget = kCellsPerDisc * m + 16;
+    const auto shape = [&](Grid& g) {
+        const int64_t half = (int64_t{1} << g.k) >> 1;
+        g.cols = ((maxX - minX + 2 * half) >> g.k) + 1;
+        g.rows = ((maxY - minY + 2 * half) >> g.k) + 1;
+        g.x0 = minX - half;
+        g.y0 = minY - half;
+        return uint64_t(g.cols) <= budget && uint64_t(g.rows) <= budget / uint64_t(g.cols);
+    };
+    Grid g;
+    while (!shape(g))
+        ++g.k;
+    // Large discs at side 2^k: radius bit width >= k. Up to four times fewer cells if that
+    // leaves fewer than one sampled disc in 256 large.
+    const auto large = [&](int k) {
+        uint64_t n = 0;
+        for (int b = std::max(k, 0); b <= 32; ++b)
+            n += wide[size_t(b)];
+        return n;
+    };
+    for (int step = 0; step < 2 && large(g.k) * 256 > sampled; ++step) {
+        ++g.k;
+        shape(g);
+    }
+    return g;
+}
+
+// floor(sqrt(v)) rounded up, with room beyond the error of the double root: v < 2^63 rounds
+// to double within 2^-53 of itself, and its root is at most 2^31.5.
+int64_t rootUp(uint64_t v) {
+    return static_cast<int64_t>(std::sqrt(static_cast<double>(v))) + 2;
+}
+
+// discsMeet without branches: where |dx| or |dy| exceeds d the products may wrap, unsigned
+// and defined, and the result is false whatever they hold.
+inline bool meetFlat(const IdDisc& a, const IdDisc& b) {
+    const uint64_t dx = uint64_t(std::abs(int64_t{a.cx} - b.cx));
+    const uint64_t dy = uint64_t(std::abs(int64_t{a.cy} - b.cy));
+    const uint64_t d = uint64_t(uint32_t(a.r)) + uint32_t(b.r);
+    return (dx <= d) & (dy <= d) & (dx * dx <= d * d - dy * dy);
+}
+
+}  // namespace
+
+namespace detail {
+
+GridVerdict gridCheck(std::span<const Disc> discs, DiscPair& met) {
+    const size_t m = discs.size();
+    if (m < 2) return GridVerdict::Disjoint;
+    const size_t stride = std::max<size_t>(m / kSampleSize, 1);
+    int32_t minX = discs[0].cx, maxX = minX, minY = discs[0].cy, maxY = minY;
+    std::array<uint32_t, 33> wide{};
+    size_t sampled = 0;
+    for (size_t i = 0; i < m; i += stride, ++sampled) {
+        const Disc& d = discs[i];
+        minX = std::min(minX, d.cx);
+        maxX = std::max(maxX, d.cx);
+        minY = std::min(minY, d.cy);
+        maxY = std::max(maxY, d.cy);
+        ++wide[size_t(std::bit_width(uint32_t(d.r)))];
+    }
+    const Grid g = gridFor(minX, maxX, minY, maxY, m, wide, sampled);
+    const size_t cells = size_t(g.cols * g.rows);
+    const uint64_t smallBelow = uint64_t{1} << std::max(g.k - 1, 0);  // small: r < this
+    const bool anySmall = g.k > 0;                                    // at k = 0, r = 0 only
+
+    // Count each small disc in the cells its bounding box touches; set the large ones aside.
+    // A small disc spans dc + 1 columns and dr + 1 rows, dc and dr 0 or 1; where one is 0 the
+    // updates of the second cell in that direction add 0 to the first.
+    struct Span {
+        size_t base, dc, dr, cols;
+    };
+    const auto spanOf = [&](const Disc& d) {
+        const int64_t c0 = g.col(int64_t{d.cx} - d.r), r0 = g.row(int64_t{d.cy} - d.r);
+        return Span{size_t(r0 * g.cols + c0), size_t(g.col(int64_t{d.cx} + d.r) - c0),
+                    size_t(g.row(int64_t{d.cy} + d.r) - r0), size_t(g.cols)};
+    };
+    const auto isSmall = [&](const Disc& d) {
+        return (uint64_t(uint32_t(d.r)) < smallBelow) & (anySmall | (d.r == 0));
+    };
+    std::vector<uint32_t> start(cells + 1, 0);
+    std::vector<IdDisc> large;
+    for (size_t i = 0; i < m; ++i) {
+        const Disc& d = discs[i];
+        if (!isSmall(d)) {
+            large.push_back({d.cx, d.cy, d.r, int32_t(i)});
+            continue;
+        }
+        const Span s = spanOf(d);
+        start[s.base] += 1;
+        start[s.base + s.dc] += uint32_t(s.dc);
+        start[s.base + s.dr * s.cols] += uint32_t(s.dr);
+        start[s.base + s.dr * s.cols + s.dc] += uint32_t(s.dc & s.dr);
+    }
+    uint64_t pairs = 0;
+    uint32_t listed = 0;
+    for (size_t c = 0; c < cells; ++c) {
+        const uint32_t here = start[c];
+        pairs += uint64_t{here} * (here - (here > 0)) / 2;
+        listed += here;
+        start[c] = listed;  // the end of cell c's list for now
+    }
+    start[cells] = listed;
+    if (pairs > kPairsPerDisc * m) return GridVerdict::GaveUp;
+
+    // The lists, cell after cell; each cell's start is its first entry once all are placed.
+    // A span's missing cells write to the spare entry past the end.
+    const auto entries = std::make_unique_for_overwrite<IdDisc[]>(size_t{listed} + 1);
+    const size_t spare = listed;
+    for (size_t i = 0; i < m; ++i) {
+        const Disc& d = discs[i];
+        if (!isSmall(d)) continue;
+        const IdDisc e{d.cx, d.cy, d.r, int32_t(i)};
+        const Span s = spanOf(d);
+        entries[--start[s.base]] = e;
+        const auto place = [&](size_t c, size_t used) {
+            start[c] -= uint32_t(used);
+            entries[used ? start[c] : spare] = e;
+        };
+        place(s.base + s.dc, s.dc);
+        place(s.base + s.dr * s.cols, s.dr);
+        place(s.base + s.dr * s.cols + s.dc, s.dc & s.dr);
+    }
+
+    for (size_t c = 0; c < cells; ++c) {
+        const uint32_t first = start[c], end = start[c + 1];
+        if (end - first < 2) continue;
+        bool any = false;
+        for (uint32_t i = first; i + 1 < end; ++i)
+            for (uint32_t j = i + 1; j < end; ++j)
+                any |= meetFlat(entries[i], entries[j]);
+        if (!any) continue;
+        for (uint32_t i = first; i + 1 < end; ++i)
+            for (uint32_t j = i + 1; j < end; ++j)
+                if (meetFlat(entries[i], entries[j])) {
+                    met = pairOf(entries[i], entries[j]);
+                    return GridVerdict::Met;
+                }
+    }
+
+    // Each large disc against the small ones listed in the cells it reaches.
+    uint64_t scanned = 0;
+    const uint64_t scanBudget = kScanPerDisc * m;
+    const int64_t side = int64_t{1} << g.k;
+    constexpr int64_t kFar = int64_t{1} << 40;  // beyond every coordinate
+    for (const IdDisc& d : large) {
+        const int64_t r = d.r;
+        const uint64_t rr = uint64_t(r) * uint64_t(r);
+        const int64_t rowHi = g.row(d.cy + r);
+        for (int64_t row = g.row(d.cy - r); row <= rowHi; ++row) {
+            // The y the row stands for, [yLo, yHi), and the nearest of them to cy.
+            const int64_t yLo = row == 0 ? -kFar : g.y0 + row * side;
+            const int64_t yHi = row == g.rows - 1 ? kFar : g.y0 + (row + 1) * side;
+            const int64_t nearDy = std::max<int64_t>({0, yLo - d.cy, d.cy - yHi});
+            ++scanned;
+            if (nearDy > r) continue;
+            const int64_t reach = rootUp(rr - uint64_t(nearDy * nearDy));
+            const size_t base = size_t(row * g.cols);
+            const uint32_t first = start[base + size_t(g.col(d.cx - reach))];
+            const uint32_t end = start[base + size_t(g.col(d.cx + reach)) + 1];
+            scanned += end - first;
+            bool any = false;
+            for (uint32_t e = first; e < end; ++e)
+                any |= meetFlat(d, entries[e]);
+            if (any) {
+                for (uint32_t e = first;; ++e)
+                    if (meetFlat(d, entries[e])) {
+                        met = pairOf(d, entries[e]);
+                        return GridVerdict::Met;
+                    }
+            }
+            if (scanned > scanBudget) return GridVerdict::GaveUp;
+        }
+    }
+
+    if (const auto found = sweepDiscs(large)) {
+        met = *found;
+        return GridVerdict::Met;
+    }
+    return GridVerdict::Disjoint;
+}
+
+std::optional<DiscPair> sweepCheck(std::span<const Disc> discs) {
+    std::vector<IdDisc> all(discs.size());
+    for (size_t i = 0; i < discs.size(); ++i)
+        all[i] = {discs[i].cx, discs[i].cy, discs[i].r, int32_t(i)};
+    return sweepDiscs(all);
+}
+
+}  // namespace detail
+
+std::optional<DiscPair> findOverlap(std::span<const Disc> discs) {
+    DiscPair met;
+    switch (detail::gridCheck(discs, met)) {
+        case detail::GridVerdict::Disjoint:
+            return std::nullopt;
+        case detail::GridVerdict::Met:
+            return met;
+        case detail::GridVerdict::GaveUp:
+            break;
+    }
+    return detail::sweepCheck(discs);
+}
+
+}  // namespace dc
