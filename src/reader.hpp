@@ -11,8 +11,10 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "records.hpp"
 
@@ -53,6 +55,13 @@ bool readInput(ByteSource& source, Input& input, InputError& error, int64_t size
 // input is read: false unless they are two integers, each ended by white space, within those
 // bytes. Checks nothing else; readInput reports what is wrong with an input.
 bool peekCounts(const char* first, size_t size, int64_t& points, int64_t& discs);
+
+// The 1-based lines on which the numbers with the given 0-based indices start, counting the
+// input's numbers (white-space separated tokens) from the first, N and M being numbers 0 and 1;
+// `indices` ascending. An index past the last token, or one not reached because reading
+// failed, gets line 0. For naming the records of an input that has already been read, without
+// keeping a line for every record while reading it. O(bytes up to the last index).
+std::vector<int64_t> linesOfNumbers(ByteSource& source, std::span<const int64_t> indices);
 
 // For tests and benchmarks: readInput with a chosen record loop, so that each is checked on
 // any machine that has what it needs.
