@@ -209,8 +209,7 @@ GridVerdict gridCheck(std::span<const Disc> discs, DiscPair& met) {
     const bool anySmall = g.k > 0;                                    // at k = 0, r = 0 only
 
     // Count each small disc in the cells its bounding box touches; set the large ones aside.
-    // A small disc spans dc + 1 columns and dr + 1 rows, dc and dr 0 or 1; where one is 0 the
-    // updates of the second cell in that direction add 0 to the first.
+    // A small disc spans dc + 1 columns and dr + 1 rows, dc and dr 0 or 1.
     struct Span {
         size_t base, dc, dr, cols;
     };
@@ -231,10 +230,11 @@ GridVerdict gridCheck(std::span<const Disc> discs, DiscPair& met) {
             continue;
         }
         const Span s = spanOf(d);
-        start[s.base] += 1;
-        start[s.base + s.dc] += uint32_t(s.dc);
-        start[s.base + s.dr * s.cols] += uint32_t(s.dr);
-        start[s.base + s.dr * s.cols + s.dc] += uint32_t(s.dc & s.dr);
+        ++start[s.base];
+        if ((s.dc | s.dr) == 0) continue;  // most discs lie in one cell
+        if (s.dc) ++start[s.base + 1];
+        if (s.dr) ++start[s.base + s.cols];
+        if (s.dc & s.dr) ++start[s.base + s.cols + 1];
     }
     uint64_t pairs = 0;
     uint32_t listed = 0;
@@ -248,22 +248,17 @@ GridVerdict gridCheck(std::span<const Disc> discs, DiscPair& met) {
     if (pairs > kPairsPerDisc * m) return GridVerdict::GaveUp;
 
     // The lists, cell after cell; each cell's start is its first entry once all are placed.
-    // A span's missing cells write to the spare entry past the end.
-    const auto entries = std::make_unique_for_overwrite<IdDisc[]>(size_t{listed} + 1);
-    const size_t spare = listed;
+    const auto entries = std::make_unique_for_overwrite<IdDisc[]>(listed);
     for (size_t i = 0; i < m; ++i) {
         const Disc& d = discs[i];
         if (!isSmall(d)) continue;
         const IdDisc e{d.cx, d.cy, d.r, int32_t(i)};
         const Span s = spanOf(d);
         entries[--start[s.base]] = e;
-        const auto place = [&](size_t c, size_t used) {
-            start[c] -= uint32_t(used);
-            entries[used ? start[c] : spare] = e;
-        };
-        place(s.base + s.dc, s.dc);
-        place(s.base + s.dr * s.cols, s.dr);
-        place(s.base + s.dr * s.cols + s.dc, s.dc & s.dr);
+        if ((s.dc | s.dr) == 0) continue;
+        if (s.dc) entries[--start[s.base + 1]] = e;
+        if (s.dr) entries[--start[s.base + s.cols]] = e;
+        if (s.dc & s.dr) entries[--start[s.base + s.cols + 1]] = e;
     }
 
     for (size_t c = 0; c < cells; ++c) {

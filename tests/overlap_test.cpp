@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "../fuzz/oracle.hpp"
 #include "generator.hpp"
 #include "records.hpp"
 
@@ -26,20 +27,14 @@ using dc::Disc;
 using dc::DiscPair;
 using dc::detail::GridVerdict;
 
-__extension__ typedef unsigned __int128 U128;
+using dcfuzz::U128;
 
 constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
 constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
 
 // The definition, in 128 bits.
 bool meetWide(const Disc& a, const Disc& b) {
-    const auto gap = [](int32_t u, int32_t v) {
-        const int64_t d = int64_t{u} - v;
-        return U128(uint64_t(d < 0 ? -d : d));
-    };
-    const U128 dx = gap(a.cx, b.cx), dy = gap(a.cy, b.cy);
-    const U128 d = U128(uint64_t(a.r) + uint64_t(b.r));
-    return dx * dx + dy * dy <= d * d;
+    return dcfuzz::shareAPoint(a, b);
 }
 
 // Every pair that meets, first index first.
@@ -153,11 +148,7 @@ TEST(Overlap, DiscsMeetRandomPairs) {
             const U128 dx = uint64_t(std::abs(int64_t{a.cx} - b.cx));
             const U128 dy = uint64_t(std::abs(int64_t{a.cy} - b.cy));
             const U128 s2 = dx * dx + dy * dy;
-            uint64_t root = uint64_t(std::sqrt(double(s2)));
-            while (U128(root) * root > s2)
-                --root;
-            while (U128(root + 1) * (root + 1) <= s2)
-                ++root;
+            const uint64_t root = dcfuzz::isqrt(s2);
             const int64_t want = int64_t(root) - a.r + int64_t(rng() % 3) - 1;
             if (want < 0 || want > kMax) continue;
             b.r = int32_t(want);
