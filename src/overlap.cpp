@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "active_set.hpp"
+#include "cpu.hpp"
 #include "radix_sort.hpp"
 
 namespace dc {
@@ -127,6 +128,7 @@ std::optional<DiscPair> sweepDiscs(std::vector<IdDisc>& discs) {
 constexpr uint64_t kCellsPerDisc = 2;
 constexpr uint64_t kPairsPerDisc = 4;
 constexpr uint64_t kScanPerDisc = 8;
+constexpr uint64_t kScanFloor = 1 << 16;  // and this many for any input
 constexpr size_t kSampleSize = 4096;
 
 struct Grid {
@@ -143,6 +145,7 @@ struct Grid {
 Grid gridFor(int64_t minX, int64_t maxX, int64_t minY, int64_t maxY, size_t m,
              const std::array<uint32_t, 33>& wide, size_t sampled) {
     const uint64_t budget = kCellsPerDisc * m + 16;
+    assert(budget < 0x3FFF'FFFF && "gridFor: too many discs");
     const auto shape = [&](Grid& g) {
         const int64_t half = (int64_t{1} << g.k) >> 1;
         g.cols = ((maxX - minX + 2 * half) >> g.k) + 1;
@@ -154,15 +157,16 @@ Grid gridFor(int64_t minX, int64_t maxX, int64_t minY, int64_t maxY, size_t m,
     Grid g;
     while (!shape(g))
         ++g.k;
-    // Large discs at side 2^k: radius bit width >= k. Up to four times fewer cells if that
-    // leaves fewer than one sampled disc in 256 large.
+    // Large discs at side 2^k: radius bit width >= k. Up to four times fewer cells while more
+    // than one sampled disc in 32 would be large (discs much larger than their spacing, as
+    // along a row).
     const auto large = [&](int k) {
         uint64_t n = 0;
         for (int b = std::max(k, 0); b <= 32; ++b)
             n += wide[size_t(b)];
         return n;
     };
-    for (int step = 0; step < 2 && large(g.k) * 256 > sampled; ++step) {
+    for (int step = 0; step < 2 && large(g.k) * 32 > sampled; ++step) {
         ++g.k;
         shape(g);
     }
@@ -184,11 +188,78 @@ inline bool meetFlat(const IdDisc& a, const IdDisc& b) {
     return (dx <= d) & (dy <= d) & (dx * dx <= d * d - dy * dy);
 }
 
+// Where each disc lies in grid g, one word a disc: for a small disc its first cell, and
+// whether it reaches into the next column (bit 30) and the next row (bit 31), a small disc
+// spanning at most two of each; kLargeDisc for a large one. A loop without branches, which
+// the compiler turns into vector code for the instruction set it is built for.
+constexpr uint32_t kCellBits = 0x3FFF'FFFF;  // more than kCellsPerDisc * m + 16 cells
+constexpr uint32_t kLargeDisc = kCellBits;
+
+inline void locateAll(const Disc* discs, size_t m, const Grid& g, uint64_t smallBelow,
+                      bool anySmall, uint32_t* where) {
+    for (size_t i = 0; i < m; ++i) {
+        const Disc& d = discs[i];
+        const int64_t c0 = g.col(int64_t{d.cx} - d.r), r0 = g.row(int64_t{d.cy} - d.r);
+        const uint32_t right = g.col(int64_t{d.cx} + d.r) != c0;
+        const uint32_t up = g.row(int64_t{d.cy} + d.r) != r0;
+        const uint32_t packed =
+            (uint32_t(r0) * uint32_t(g.cols) + uint32_t(c0)) | right << 30 | up << 31;
+        const bool small = (uint64_t(uint32_t(d.r)) < smallBelow) & (anySmall | (d.r == 0));
+        where[i] = small ? packed : kLargeDisc;
+    }
+}
+
+void locatePortable(const Disc* discs, size_t m, const Grid& g, uint64_t smallBelow, bool anySmall,
+                    uint32_t* where) {
+    locateAll(discs, m, g, smallBelow, anySmall, where);
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define DC_OVERLAP_WIDE 1
+__attribute__((target("avx2"), flatten)) void locateAvx2(const Disc* discs, size_t m, const Grid& g,
+                                                         uint64_t smallBelow, bool anySmall,
+                                                         uint32_t* where) {
+    locateAll(discs, m, g, smallBelow, anySmall, where);
+}
+__attribute__((target("avx512f,avx512vl,avx512bw"), flatten)) void locateAvx512(
+    const Disc* discs, size_t m, const Grid& g, uint64_t smallBelow, bool anySmall,
+    uint32_t* where) {
+    locateAll(discs, m, g, smallBelow, anySmall, where);
+}
+#endif
+
 }  // namespace
 
 namespace detail {
 
-GridVerdict gridCheck(std::span<const Disc> discs, DiscPair& met) {
+bool vectorPathAvailable(VectorPath path) {
+#if DC_OVERLAP_WIDE
+    if (path == VectorPath::Avx512)
+        return cpuHasAll(CpuFeature::Avx512F, CpuFeature::Avx512Vl, CpuFeature::Avx512Bw);
+    if (path == VectorPath::Avx2) return cpuHas(CpuFeature::Avx2);
+#endif
+    return path == VectorPath::Best || path == VectorPath::Portable;
+}
+
+namespace {
+
+// locateAll in the widest form this processor has, at most `path`.
+void locateWith(VectorPath path, const Disc* discs, size_t m, const Grid& g, uint64_t smallBelow,
+                bool anySmall, uint32_t* where) {
+#if DC_OVERLAP_WIDE
+    const bool any = path == VectorPath::Best;
+    if ((any || path == VectorPath::Avx512) && vectorPathAvailable(VectorPath::Avx512))
+        return locateAvx512(discs, m, g, smallBelow, anySmall, where);
+    if ((any || path != VectorPath::Portable) && vectorPathAvailable(VectorPath::Avx2))
+        return locateAvx2(discs, m, g, smallBelow, anySmall, where);
+#endif
+    static_cast<void>(path);
+    locatePortable(discs, m, g, smallBelow, anySmall, where);
+}
+
+}  // namespace
+
+GridVerdict gridCheck(std::span<const Disc> discs, DiscPair& met, VectorPath path) {
     const size_t m = discs.size();
     if (m < 2) return GridVerdict::Disjoint;
     const size_t stride = std::max<size_t>(m / kSampleSize, 1);
@@ -208,33 +279,26 @@ GridVerdict gridCheck(std::span<const Disc> discs, DiscPair& met) {
     const uint64_t smallBelow = uint64_t{1} << std::max(g.k - 1, 0);  // small: r < this
     const bool anySmall = g.k > 0;                                    // at k = 0, r = 0 only
 
-    // Count each small disc in the cells its bounding box touches; set the large ones aside.
-    // A small disc spans dc + 1 columns and dr + 1 rows, dc and dr 0 or 1.
-    struct Span {
-        size_t base, dc, dr, cols;
-    };
-    const auto spanOf = [&](const Disc& d) {
-        const int64_t c0 = g.col(int64_t{d.cx} - d.r), r0 = g.row(int64_t{d.cy} - d.r);
-        return Span{size_t(r0 * g.cols + c0), size_t(g.col(int64_t{d.cx} + d.r) - c0),
-                    size_t(g.row(int64_t{d.cy} + d.r) - r0), size_t(g.cols)};
-    };
-    const auto isSmall = [&](const Disc& d) {
-        return (uint64_t(uint32_t(d.r)) < smallBelow) & (anySmall | (d.r == 0));
-    };
+    // Where each disc lies, then each small disc counted in the cells its bounding box
+    // touches; the large ones set aside.
+    const auto cols = size_t(g.cols);
+    std::vector<uint32_t> where(m);
+    locateWith(path, discs.data(), m, g, smallBelow, anySmall, where.data());
     std::vector<uint32_t> start(cells + 1, 0);
     std::vector<IdDisc> large;
     for (size_t i = 0; i < m; ++i) {
-        const Disc& d = discs[i];
-        if (!isSmall(d)) {
-            large.push_back({d.cx, d.cy, d.r, int32_t(i)});
+        const uint32_t w = where[i];
+        if (w == kLargeDisc) {
+            large.push_back({discs[i].cx, discs[i].cy, discs[i].r, int32_t(i)});
             continue;
         }
-        const Span s = spanOf(d);
-        ++start[s.base];
-        if ((s.dc | s.dr) == 0) continue;  // most discs lie in one cell
-        if (s.dc) ++start[s.base + 1];
-        if (s.dr) ++start[s.base + s.cols];
-        if (s.dc & s.dr) ++start[s.base + s.cols + 1];
+        const size_t base = w & kCellBits;
+        ++start[base];
+        if ((w >> 30) == 0) continue;  // most discs lie in one cell
+        const bool right = (w >> 30) & 1, up = w >> 31;
+        if (right) ++start[base + 1];
+        if (up) ++start[base + cols];
+        if (right & up) ++start[base + cols + 1];
     }
     uint64_t pairs = 0;
     uint32_t listed = 0;
@@ -250,15 +314,17 @@ GridVerdict gridCheck(std::span<const Disc> discs, DiscPair& met) {
     // The lists, cell after cell; each cell's start is its first entry once all are placed.
     const auto entries = std::make_unique_for_overwrite<IdDisc[]>(listed);
     for (size_t i = 0; i < m; ++i) {
+        const uint32_t w = where[i];
+        if (w == kLargeDisc) continue;
         const Disc& d = discs[i];
-        if (!isSmall(d)) continue;
         const IdDisc e{d.cx, d.cy, d.r, int32_t(i)};
-        const Span s = spanOf(d);
-        entries[--start[s.base]] = e;
-        if ((s.dc | s.dr) == 0) continue;
-        if (s.dc) entries[--start[s.base + 1]] = e;
-        if (s.dr) entries[--start[s.base + s.cols]] = e;
-        if (s.dc & s.dr) entries[--start[s.base + s.cols + 1]] = e;
+        const size_t base = w & kCellBits;
+        entries[--start[base]] = e;
+        if ((w >> 30) == 0) continue;
+        const bool right = (w >> 30) & 1, up = w >> 31;
+        if (right) entries[--start[base + 1]] = e;
+        if (up) entries[--start[base + cols]] = e;
+        if (right & up) entries[--start[base + cols + 1]] = e;
     }
 
     for (size_t c = 0; c < cells; ++c) {
@@ -279,7 +345,7 @@ GridVerdict gridCheck(std::span<const Disc> discs, DiscPair& met) {
 
     // Each large disc against the small ones listed in the cells it reaches.
     uint64_t scanned = 0;
-    const uint64_t scanBudget = kScanPerDisc * m;
+    const uint64_t scanBudget = kScanPerDisc * m + kScanFloor;
     const int64_t side = int64_t{1} << g.k;
     constexpr int64_t kFar = int64_t{1} << 40;  // beyond every coordinate
     for (const IdDisc& d : large) {

@@ -50,9 +50,19 @@ std::optional<DiscPair> findOverlap(std::span<const Disc> discs);
 // For tests and benchmarks: the two methods behind findOverlap, each on its own.
 namespace detail {
 enum class GridVerdict { Disjoint, Met, GaveUp };
+// The filter's first pass comes in vector forms; a form the processor lacks runs as the best
+// one it has below it.
+enum class VectorPath {
+    Best,      // the widest this processor has (findOverlap)
+    Portable,  // no vector instructions beyond the baseline
+    Avx2,
+    Avx512,  // AVX-512 F, VL and BW
+};
+bool vectorPathAvailable(VectorPath path);
 // The grid filter: Met with `met` filled, Disjoint, or GaveUp when the input is not one it
-// settles in linear time. O(M) time and memory.
-GridVerdict gridCheck(std::span<const Disc> discs, DiscPair& met);
+// settles in linear time. O(M) time and memory. The result does not depend on `path`.
+GridVerdict gridCheck(std::span<const Disc> discs, DiscPair& met,
+                      VectorPath path = VectorPath::Best);
 // The sweep alone.
 std::optional<DiscPair> sweepCheck(std::span<const Disc> discs);
 }  // namespace detail

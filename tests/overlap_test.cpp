@@ -26,6 +26,9 @@ namespace {
 using dc::Disc;
 using dc::DiscPair;
 using dc::detail::GridVerdict;
+using dc::detail::VectorPath;
+
+constexpr VectorPath kPaths[] = {VectorPath::Portable, VectorPath::Avx2, VectorPath::Avx512};
 
 using dcfuzz::U128;
 
@@ -82,11 +85,14 @@ void expectAgrees(const std::vector<Disc>& discs) {
     const std::optional<DiscPair> swept = dc::detail::sweepCheck(discs);
     ASSERT_EQ(swept.has_value(), any) << "sweepCheck on " << what;
     if (swept) expectRealPair(discs, *swept, "sweepCheck");
-    DiscPair met;
-    const GridVerdict v = dc::detail::gridCheck(discs, met);
-    if (v == GridVerdict::GaveUp) return;
-    ASSERT_EQ(v == GridVerdict::Met, any) << "gridCheck on " << what;
-    if (v == GridVerdict::Met) expectRealPair(discs, met, "gridCheck");
+    for (const dc::detail::VectorPath path : kPaths) {
+        if (!dc::detail::vectorPathAvailable(path)) continue;
+        DiscPair met;
+        const GridVerdict v = dc::detail::gridCheck(discs, met, path);
+        if (v == GridVerdict::GaveUp) continue;
+        ASSERT_EQ(v == GridVerdict::Met, any) << "gridCheck, path " << int(path) << ", on " << what;
+        if (v == GridVerdict::Met) expectRealPair(discs, met, "gridCheck");
+    }
 }
 
 // Pairs on both sides of the boundary, and values where a 64-bit sum of squares would wrap.
@@ -255,6 +261,30 @@ TEST(Overlap, NoneOrOneDisc) {
     EXPECT_FALSE(dc::findOverlap({}));
     EXPECT_FALSE(dc::findOverlap(std::vector<Disc>{{kMin, kMax, kMax}}));
     EXPECT_FALSE(dc::detail::sweepCheck({}));
+}
+
+// Each vector form of the filter's first pass that this processor has settles generated
+// inputs as the portable one does, and finds the same pair once one disc is moved onto another.
+TEST(Overlap, VectorPathsAgree) {
+    for (const VectorPath path : {VectorPath::Avx2, VectorPath::Avx512}) {
+        if (!dc::detail::vectorPathAvailable(path))
+            GTEST_SKIP() << "this processor lacks vector path " << int(path);
+        for (const dc::gen::Shape shape : dc::gen::allShapes()) {
+            dc::Input in = dc::gen::generate(shape, 29, 0, 20'000);
+            for (int variant = 0; variant < 2; ++variant) {
+                if (variant == 1) in.discs[4'321] = {in.discs[17].cx, in.discs[17].cy, 0};
+                DiscPair want{}, got{};
+                const GridVerdict portable =
+                    dc::detail::gridCheck(in.discs, want, VectorPath::Portable);
+                EXPECT_EQ(dc::detail::gridCheck(in.discs, got, path), portable)
+                    << dc::gen::shapeName(shape);
+                if (portable == GridVerdict::Met) {
+                    EXPECT_EQ(got, want);
+                }
+                EXPECT_EQ(portable, variant ? GridVerdict::Met : GridVerdict::Disjoint);
+            }
+        }
+    }
 }
 
 // Generated valid inputs of every shape: no pair, and the filter settles them.
