@@ -47,6 +47,16 @@ inline bool clearOf(const dc::Disc& a, const dc::Disc& b) {
     return ux * ux + uy * uy >= reach * reach;
 }
 
+// Two closed discs share a point: centres at most r1 + r2 apart. Exact in 128 bits.
+inline bool shareAPoint(const dc::Disc& a, const dc::Disc& b) {
+    const int64_t dx = int64_t{a.cx} - b.cx;
+    const int64_t dy = int64_t{a.cy} - b.cy;
+    const U128 ux = static_cast<U128>(dx < 0 ? -dx : dx);
+    const U128 uy = static_cast<U128>(dy < 0 ? -dy : dy);
+    const U128 reach = U128{static_cast<uint64_t>(a.r)} + static_cast<uint64_t>(b.r);
+    return ux * ux + uy * uy <= reach * reach;
+}
+
 // True when every pair of discs keeps the clearance. Discs are taken in order of their left
 // edge cx - r; a pair whose x ranges are apart (the later left edge past the earlier right
 // edge) is more than r1 + r2 apart in x alone, so only pairs with overlapping x ranges are

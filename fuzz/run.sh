@@ -7,7 +7,7 @@
 #
 # Environment: FUZZ_FORK=N runs each target with -fork=N (default: one process);
 # FUZZ_WORK=DIR keeps the scratch corpora and artifacts in DIR (default: a temporary folder,
-# removed at the end); FUZZ_TARGETS="reader_fuzz sweep_fuzz" picks the targets;
+# removed at the end); FUZZ_TARGETS="reader_fuzz sweep_fuzz overlap_fuzz" picks the targets;
 # FUZZ_ARGS adds libFuzzer flags.
 set -euo pipefail
 
@@ -50,7 +50,7 @@ fi
 cmake -S "$repo" -B "$build_dir" -DCMAKE_CXX_COMPILER="$cxx" -DDISC_COUNT_FUZZ=ON \
     -DBUILD_TESTING=OFF -DDISC_COUNT_BENCHMARKS=OFF -DDISC_COUNT_TOOLS=OFF \
     -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O2 -g" -DDISC_COUNT_WERROR=ON
-targets=${FUZZ_TARGETS:-reader_fuzz sweep_fuzz}
+targets=${FUZZ_TARGETS:-reader_fuzz sweep_fuzz overlap_fuzz}
 # shellcheck disable=SC2086
 cmake --build "$build_dir" -j "$(nproc 2>/dev/null || echo 2)" --target $targets
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "../fuzz/oracle.hpp"
+#include "../fuzz/overlap_check.hpp"
 #include "../fuzz/reader_check.hpp"
 #include "../fuzz/sweep_check.hpp"
 
@@ -58,6 +59,27 @@ TEST(FuzzReplay, SweepCorpusPassesTheDifferentialCheck) {
     ASSERT_FALSE(files.empty()) << "no sweep corpus under " << DISC_COUNT_SOURCE_DIR;
     for (const fs::path& file : files)
         EXPECT_EQ(dcfuzz::checkSweepBytes(fileBytes(file)), "") << file;
+}
+
+TEST(FuzzReplay, OverlapCorpusAgreesWithBruteForce) {
+    const auto files = corpusFiles("overlap");
+    ASSERT_FALSE(files.empty()) << "no overlap corpus under " << DISC_COUNT_SOURCE_DIR;
+    for (const fs::path& file : files)
+        EXPECT_EQ(dcfuzz::checkOverlapBytes(fileBytes(file)), "") << file;
+}
+
+TEST(FuzzReplay, SeededRandomBytesAgreeOnOverlaps) {
+    int meeting = 0;
+    for (uint64_t seed = 1; seed <= kRandomCases; ++seed) {
+        std::mt19937_64 rng(seed);
+        const std::string bytes = randomBytes(rng, 600);
+        ASSERT_EQ(dcfuzz::checkOverlapBytes(bytes), "") << "seed " << seed;
+        const std::vector<dc::Disc> discs = dcfuzz::decodeOverlapDiscs(bytes);
+        meeting += dc::findOverlap(discs).has_value();
+    }
+    // Inputs with and without a pair both come up.
+    EXPECT_GT(meeting, int(kRandomCases / 10));
+    EXPECT_LT(meeting, int(kRandomCases));
 }
 
 TEST(FuzzReplay, SeededRandomBytesAgreeWithBruteForce) {

@@ -607,3 +607,40 @@ TEST(Reader, SeededRoundTrip) {
 }
 
 }  // namespace
+
+// The lines on which chosen numbers start: every separator the reader takes, CRLF, blank
+// lines, a number split from its record, indices past the end (line 0), and a file larger
+// than one buffer read through a descriptor.
+TEST(Reader, LinesOfNumbersTable) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::vector<int64_t> indices;
+        std::vector<int64_t> lines;
+    };
+    const Case cases[] = {
+        {"one a line", "0 2\n1 2 3\n4 5 6\n", {0, 1, 2, 5, 7}, {1, 1, 2, 3, 3}},
+        {"all on one line", "0 2 1 2 3 4 5 6", {2, 7}, {1, 1}},
+        {"CRLF, tabs, blank lines",
+         "\r\n\r\n1\t1\r\n\r\n7\r\n8\v9\f10 11\r\n",
+         {0, 2, 3, 4, 6},
+         {3, 5, 6, 6, 6}},
+        {"leading and trailing white space", "  \n 5\n\n", {0, 1}, {2, 0}},
+        {"empty", "", {0}, {0}},
+    };
+    for (const Case& c : cases) {
+        auto src = std::make_unique<dc::ByteSource>(dc::sourceFromMemory(c.bytes));
+        EXPECT_EQ(dc::linesOfNumbers(*src, c.indices), c.lines) << c.what;
+    }
+    // Through a file descriptor, past the 64 KiB buffer: number 3k + 2 starts line k + 2.
+    std::string big = "0 30000\n";
+    for (int k = 0; k < 30'000; ++k)
+        big += "-1000000 2000000 " + std::to_string(k) + "\n";
+    const TempDir dir;
+    const int fd = ::open(dir.write("file.in", big).c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    auto src = std::make_unique<dc::ByteSource>(dc::sourceFromFd(fd));
+    const std::vector<int64_t> indices = {2, 3 * 20'000 + 2, 3 * 29'999 + 4};
+    EXPECT_EQ(dc::linesOfNumbers(*src, indices), (std::vector<int64_t>{2, 20'002, 30'001}));
+    ::close(fd);
+}

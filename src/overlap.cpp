@@ -1,0 +1,410 @@
+#include "overlap.hpp"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cassert>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "active_set.hpp"
+#include "cpu.hpp"
+#include "radix_sort.hpp"
+
+namespace dc {
+
+namespace {
+
+// A disc with its index in the list checked.
+struct IdDisc {
+    int32_t cx, cy, r, id;
+};
+
+bool meet(const IdDisc& a, const IdDisc& b) {
+    return discsMeet({a.cx, a.cy, a.r}, {b.cx, b.cy, b.r});
+}
+
+DiscPair pairOf(const IdDisc& a, const IdDisc& b) {
+    return a.id < b.id ? DiscPair{a.id, b.id} : DiscPair{b.id, a.id};
+}
+
+// ---- the sweep ------------------------------------------------------------------------------
+//
+// The discs are sorted once by centre (cy, then cx, ties in list order) into positions; that
+// order never changes. A vertical line sweeps from left to right and holds the discs it
+// crosses: disc d from x = cx - r to x = cx + r inclusive, so it opens at cx - r and closes
+// at cx + r, and at one x every open comes before every close. On an open the new disc is
+// tested against the held discs just before and just after it in centre order; on a close
+// the held discs just before and just after it are tested against each other. A bitmap over
+// the positions finds those neighbours in O(log64 M). The first pair that meets ends the sweep.
+//
+// Why it finds a pair whenever two discs meet. Among the pairs that meet take those whose
+// common part (closed and convex) reaches furthest left, at x = x0, and among them the pair
+// (A, B), A before B in centre order, with the fewest discs held between them while the line
+// is at x0. The events applied up to that moment (opens at x <= x0, closes at x < x0) leave
+// held exactly the discs whose x range [cx - r, cx + r] contains x0, A and B among them. Say a
+// disc C is held between them: cyA <= cyC <= cyB. On the line x = x0 each held disc cuts a
+// closed interval around its own cy; the intervals of A and B share a point of both discs,
+// so together they cover [cyA, cyB], and C's interval, which holds cyC, meets one of them.
+// Then C meets A or B at x0, their common part reaches no further left than x0, so exactly
+// to x0, and fewer held discs lie between C and that one than between A and B: a
+// contradiction. So A and B are neighbours among the held discs at x0. The last event
+// before that moment that made them neighbours was the open of A or B (which tests its new
+// disc against both neighbours) or the close of the one disc between them (which tests its
+// two neighbours): either way that event tested A against B, unless the sweep had already
+// stopped at another pair that meets.
+std::optional<DiscPair> sweepDiscs(std::vector<IdDisc>& discs) {
+    const size_t n = discs.size();
+    if (n < 2) return std::nullopt;
+    assert(n < (size_t{1} << 31) && "sweepDiscs: too many discs");
+    SortScratch scratch;
+    radixSort<IdDisc>(
+        discs, scratch.as<IdDisc>(n), [](const IdDisc& d) { return centreKey(d.cx, d.cy); }, 64);
+
+    // Events: the sweep position offset by 2^32 (then it lies in [1, 2^33)) above the disc's
+    // position (31 bits), sorted by position alone.
+    constexpr int kPosBits = 31;
+    constexpr uint64_t kPosMask = (uint64_t{1} << kPosBits) - 1;
+    constexpr int64_t kXBias = int64_t{1} << 32;
+    std::vector<uint64_t> opens(n);
+    std::vector<uint64_t> closes(n);
+    for (size_t p = 0; p < n; ++p) {
+        const IdDisc& d = discs[p];
+        opens[p] = (static_cast<uint64_t>(int64_t{d.cx} - d.r + kXBias) << kPosBits) | p;
+        closes[p] = (static_cast<uint64_t>(int64_t{d.cx} + d.r + kXBias) << kPosBits) | p;
+    }
+    const auto x = [](uint64_t e) { return e >> kPosBits; };
+    radixSort<uint64_t>(opens, scratch.as<uint64_t>(n), x, 33);
+    radixSort<uint64_t>(closes, scratch.as<uint64_t>(n), x, 33);
+
+    LevelBitmap held = makeLevelBitmap(n);
+    return withView(held, [&](const auto& v) -> std::optional<DiscPair> {
+        size_t i = 0;
+        for (size_t j = 0; j < n;) {
+            if (i < n && x(opens[i]) <= x(closes[j])) {
+                const size_t p = opens[i++] & kPosMask;
+                setBit(v, p);
+                const int64_t below = prevSet(v, p);
+                const int64_t above = nextSet(v, p + 1);
+                if (below >= 0 && meet(discs[size_t(below)], discs[p]))
+                    return pairOf(discs[size_t(below)], discs[p]);
+                if (above >= 0 && meet(discs[p], discs[size_t(above)]))
+                    return pairOf(discs[p], discs[size_t(above)]);
+            } else {
+                const size_t p = closes[j++] & kPosMask;
+                clearBit(v, p);
+                const int64_t below = prevSet(v, p);
+                const int64_t above = nextSet(v, p + 1);
+                if (below >= 0 && above >= 0 && meet(discs[size_t(below)], discs[size_t(above)]))
+                    return pairOf(discs[size_t(below)], discs[size_t(above)]);
+            }
+        }
+        return std::nullopt;
+    });
+}
+
+// ---- the grid filter ------------------------------------------------------------------------
+//
+// Square cells of side s = 2^k over the centres' extent (widened by s/2 on every side, and
+// clamped: a coordinate beyond the grid falls in its border cells, so the map from x to its
+// column, and from y to its row, is monotone over all of int32). The extent is that of a
+// sample of the discs, and k is the least that keeps the cells within kCellsPerDisc a disc,
+// raised a little if many sampled discs would count as large. A disc with 2r < s is small:
+// its bounding box touches at most 2 x 2 cells, and it is listed in each of them. Three kinds
+// of pairs, each covered:
+//  * Two small discs that meet share a point p, which lies in both bounding boxes, so the
+//    cell of p (by the monotone maps) lists both: testing every pair listed in one cell
+//    finds them.
+//  * A large disc D and a small one that meet share a point p in a cell that lists the small
+//    one and that D reaches. Row by row, the cells D reaches lie within the columns of the
+//    x range of D's widest chord in that row (rounded outward; a border row stands for all y
+//    beyond it), and every disc listed there is tested against D.
+//  * Two large discs: the sweep, on the large discs alone.
+// The filter gives up when the cells are crowded (more pairs to test than kPairsPerDisc a
+// disc) or the large discs reach too many rows and listed discs (kScanPerDisc a disc), so it
+// costs O(M) whatever the input. Its loops avoid branches on the data where they can: the
+// inputs it is for put discs in cells in no predictable pattern.
+constexpr uint64_t kCellsPerDisc = 2;
+constexpr uint64_t kPairsPerDisc = 4;
+constexpr uint64_t kScanPerDisc = 8;
+constexpr uint64_t kScanFloor = 1 << 16;  // and this many for any input
+constexpr size_t kSampleSize = 4096;
+
+struct Grid {
+    int k = 0;
+    int64_t x0 = 0, y0 = 0;  // the lower left corner of cell (0, 0)
+    int64_t cols = 0, rows = 0;
+
+    int64_t col(int64_t x) const { return std::clamp<int64_t>((x - x0) >> k, 0, cols - 1); }
+    int64_t row(int64_t y) const { return std::clamp<int64_t>((y - y0) >> k, 0, rows - 1); }
+};
+
+// The grid for m discs whose sampled centres span [minX, maxX] x [minY, maxY], and whose
+// sampled radii have `wide[b]` of bit width b (of `sampled`).
+Grid gridFor(int64_t minX, int64_t maxX, int64_t minY, int64_t maxY, size_t m,
+             const std::array<uint32_t, 33>& wide, size_t sampled) {
+    const uint64_t budget = kCellsPerDisc * m + 16;
+    assert(budget < 0x3FFF'FFFF && "gridFor: too many discs");
+    const auto shape = [&](Grid& g) {
+        const int64_t half = (int64_t{1} << g.k) >> 1;
+        g.cols = ((maxX - minX + 2 * half) >> g.k) + 1;
+        g.rows = ((maxY - minY + 2 * half) >> g.k) + 1;
+        g.x0 = minX - half;
+        g.y0 = minY - half;
+        return uint64_t(g.cols) <= budget && uint64_t(g.rows) <= budget / uint64_t(g.cols);
+    };
+    Grid g;
+    while (!shape(g))
+        ++g.k;
+    // Large discs at side 2^k: radius bit width >= k. Up to four times fewer cells while more
+    // than one sampled disc in 32 would be large (discs much larger than their spacing, as
+    // along a row).
+    const auto large = [&](int k) {
+        uint64_t n = 0;
+        for (int b = std::max(k, 0); b <= 32; ++b)
+            n += wide[size_t(b)];
+        return n;
+    };
+    for (int step = 0; step < 2 && large(g.k) * 32 > sampled; ++step) {
+        ++g.k;
+        shape(g);
+    }
+    return g;
+}
+
+// floor(sqrt(v)) rounded up, with room beyond the error of the double root: v < 2^63 rounds
+// to double within 2^-53 of itself, and its root is at most 2^31.5.
+int64_t rootUp(uint64_t v) {
+    return static_cast<int64_t>(std::sqrt(static_cast<double>(v))) + 2;
+}
+
+// discsMeet without branches: where |dx| or |dy| exceeds d the products may wrap, unsigned
+// and defined, and the result is false whatever they hold.
+inline bool meetFlat(const IdDisc& a, const IdDisc& b) {
+    const uint64_t dx = uint64_t(std::abs(int64_t{a.cx} - b.cx));
+    const uint64_t dy = uint64_t(std::abs(int64_t{a.cy} - b.cy));
+    const uint64_t d = uint64_t(uint32_t(a.r)) + uint32_t(b.r);
+    return (dx <= d) & (dy <= d) & (dx * dx <= d * d - dy * dy);
+}
+
+// Where each disc lies in grid g, one word a disc: for a small disc its first cell, and
+// whether it reaches into the next column (bit 30) and the next row (bit 31), a small disc
+// spanning at most two of each; kLargeDisc for a large one. A loop without branches, which
+// the compiler turns into vector code for the instruction set it is built for.
+constexpr uint32_t kCellBits = 0x3FFF'FFFF;  // more than kCellsPerDisc * m + 16 cells
+constexpr uint32_t kLargeDisc = kCellBits;
+
+inline void locateAll(const Disc* discs, size_t m, const Grid& g, uint64_t smallBelow,
+                      bool anySmall, uint32_t* where) {
+    for (size_t i = 0; i < m; ++i) {
+        const Disc& d = discs[i];
+        const int64_t c0 = g.col(int64_t{d.cx} - d.r), r0 = g.row(int64_t{d.cy} - d.r);
+        const uint32_t right = g.col(int64_t{d.cx} + d.r) != c0;
+        const uint32_t up = g.row(int64_t{d.cy} + d.r) != r0;
+        const uint32_t packed =
+            (uint32_t(r0) * uint32_t(g.cols) + uint32_t(c0)) | right << 30 | up << 31;
+        const bool small = (uint64_t(uint32_t(d.r)) < smallBelow) & (anySmall | (d.r == 0));
+        where[i] = small ? packed : kLargeDisc;
+    }
+}
+
+void locatePortable(const Disc* discs, size_t m, const Grid& g, uint64_t smallBelow, bool anySmall,
+                    uint32_t* where) {
+    locateAll(discs, m, g, smallBelow, anySmall, where);
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define DC_OVERLAP_WIDE 1
+__attribute__((target("avx2"), flatten)) void locateAvx2(const Disc* discs, size_t m, const Grid& g,
+                                                         uint64_t smallBelow, bool anySmall,
+                                                         uint32_t* where) {
+    locateAll(discs, m, g, smallBelow, anySmall, where);
+}
+__attribute__((target("avx512f,avx512vl,avx512bw"), flatten)) void locateAvx512(
+    const Disc* discs, size_t m, const Grid& g, uint64_t smallBelow, bool anySmall,
+    uint32_t* where) {
+    locateAll(discs, m, g, smallBelow, anySmall, where);
+}
+#endif
+
+}  // namespace
+
+namespace detail {
+
+bool vectorPathAvailable(VectorPath path) {
+#if DC_OVERLAP_WIDE
+    if (path == VectorPath::Avx512)
+        return cpuHasAll(CpuFeature::Avx512F, CpuFeature::Avx512Vl, CpuFeature::Avx512Bw);
+    if (path == VectorPath::Avx2) return cpuHas(CpuFeature::Avx2);
+#endif
+    return path == VectorPath::Best || path == VectorPath::Portable;
+}
+
+namespace {
+
+// locateAll in the widest form this processor has, at most `path`.
+void locateWith(VectorPath path, const Disc* discs, size_t m, const Grid& g, uint64_t smallBelow,
+                bool anySmall, uint32_t* where) {
+#if DC_OVERLAP_WIDE
+    const bool any = path == VectorPath::Best;
+    if ((any || path == VectorPath::Avx512) && vectorPathAvailable(VectorPath::Avx512))
+        return locateAvx512(discs, m, g, smallBelow, anySmall, where);
+    if ((any || path != VectorPath::Portable) && vectorPathAvailable(VectorPath::Avx2))
+        return locateAvx2(discs, m, g, smallBelow, anySmall, where);
+#endif
+    static_cast<void>(path);
+    locatePortable(discs, m, g, smallBelow, anySmall, where);
+}
+
+}  // namespace
+
+GridVerdict gridCheck(std::span<const Disc> discs, DiscPair& met, VectorPath path) {
+    const size_t m = discs.size();
+    if (m < 2) return GridVerdict::Disjoint;
+    const size_t stride = std::max<size_t>(m / kSampleSize, 1);
+    int32_t minX = discs[0].cx, maxX = minX, minY = discs[0].cy, maxY = minY;
+    std::array<uint32_t, 33> wide{};
+    size_t sampled = 0;
+    for (size_t i = 0; i < m; i += stride, ++sampled) {
+        const Disc& d = discs[i];
+        minX = std::min(minX, d.cx);
+        maxX = std::max(maxX, d.cx);
+        minY = std::min(minY, d.cy);
+        maxY = std::max(maxY, d.cy);
+        ++wide[size_t(std::bit_width(uint32_t(d.r)))];
+    }
+    const Grid g = gridFor(minX, maxX, minY, maxY, m, wide, sampled);
+    const size_t cells = size_t(g.cols * g.rows);
+    const uint64_t smallBelow = uint64_t{1} << std::max(g.k - 1, 0);  // small: r < this
+    const bool anySmall = g.k > 0;                                    // at k = 0, r = 0 only
+
+    // Where each disc lies, then each small disc counted in the cells its bounding box
+    // touches; the large ones set aside.
+    const auto cols = size_t(g.cols);
+    std::vector<uint32_t> where(m);
+    locateWith(path, discs.data(), m, g, smallBelow, anySmall, where.data());
+    std::vector<uint32_t> start(cells + 1, 0);
+    std::vector<IdDisc> large;
+    for (size_t i = 0; i < m; ++i) {
+        const uint32_t w = where[i];
+        if (w == kLargeDisc) {
+            large.push_back({discs[i].cx, discs[i].cy, discs[i].r, int32_t(i)});
+            continue;
+        }
+        const size_t base = w & kCellBits;
+        ++start[base];
+        if ((w >> 30) == 0) continue;  // most discs lie in one cell
+        const bool right = (w >> 30) & 1, up = w >> 31;
+        if (right) ++start[base + 1];
+        if (up) ++start[base + cols];
+        if (right & up) ++start[base + cols + 1];
+    }
+    uint64_t pairs = 0;
+    uint32_t listed = 0;
+    for (size_t c = 0; c < cells; ++c) {
+        const uint32_t here = start[c];
+        pairs += uint64_t{here} * (here - (here > 0)) / 2;
+        listed += here;
+        start[c] = listed;  // the end of cell c's list for now
+    }
+    start[cells] = listed;
+    if (pairs > kPairsPerDisc * m) return GridVerdict::GaveUp;
+
+    // The lists, cell after cell; each cell's start is its first entry once all are placed.
+    const auto entries = std::make_unique_for_overwrite<IdDisc[]>(listed);
+    for (size_t i = 0; i < m; ++i) {
+        const uint32_t w = where[i];
+        if (w == kLargeDisc) continue;
+        const Disc& d = discs[i];
+        const IdDisc e{d.cx, d.cy, d.r, int32_t(i)};
+        const size_t base = w & kCellBits;
+        entries[--start[base]] = e;
+        if ((w >> 30) == 0) continue;
+        const bool right = (w >> 30) & 1, up = w >> 31;
+        if (right) entries[--start[base + 1]] = e;
+        if (up) entries[--start[base + cols]] = e;
+        if (right & up) entries[--start[base + cols + 1]] = e;
+    }
+
+    for (size_t c = 0; c < cells; ++c) {
+        const uint32_t first = start[c], end = start[c + 1];
+        if (end - first < 2) continue;
+        bool any = false;
+        for (uint32_t i = first; i + 1 < end; ++i)
+            for (uint32_t j = i + 1; j < end; ++j)
+                any |= meetFlat(entries[i], entries[j]);
+        if (!any) continue;
+        for (uint32_t i = first; i + 1 < end; ++i)
+            for (uint32_t j = i + 1; j < end; ++j)
+                if (meetFlat(entries[i], entries[j])) {
+                    met = pairOf(entries[i], entries[j]);
+                    return GridVerdict::Met;
+                }
+    }
+
+    // Each large disc against the small ones listed in the cells it reaches.
+    uint64_t scanned = 0;
+    const uint64_t scanBudget = kScanPerDisc * m + kScanFloor;
+    const int64_t side = int64_t{1} << g.k;
+    constexpr int64_t kFar = int64_t{1} << 40;  // beyond every coordinate
+    for (const IdDisc& d : large) {
+        const int64_t r = d.r;
+        const uint64_t rr = uint64_t(r) * uint64_t(r);
+        const int64_t rowHi = g.row(d.cy + r);
+        for (int64_t row = g.row(d.cy - r); row <= rowHi; ++row) {
+            // The y the row stands for, [yLo, yHi), and the nearest of them to cy.
+            const int64_t yLo = row == 0 ? -kFar : g.y0 + row * side;
+            const int64_t yHi = row == g.rows - 1 ? kFar : g.y0 + (row + 1) * side;
+            const int64_t nearDy = std::max<int64_t>({0, yLo - d.cy, d.cy - yHi});
+            ++scanned;
+            if (nearDy > r) continue;
+            const int64_t reach = rootUp(rr - uint64_t(nearDy * nearDy));
+            const size_t base = size_t(row * g.cols);
+            const uint32_t first = start[base + size_t(g.col(d.cx - reach))];
+            const uint32_t end = start[base + size_t(g.col(d.cx + reach)) + 1];
+            scanned += end - first;
+            bool any = false;
+            for (uint32_t e = first; e < end; ++e)
+                any |= meetFlat(d, entries[e]);
+            if (any) {
+                for (uint32_t e = first;; ++e)
+                    if (meetFlat(d, entries[e])) {
+                        met = pairOf(d, entries[e]);
+                        return GridVerdict::Met;
+                    }
+            }
+            if (scanned > scanBudget) return GridVerdict::GaveUp;
+        }
+    }
+
+    if (const auto found = sweepDiscs(large)) {
+        met = *found;
+        return GridVerdict::Met;
+    }
+    return GridVerdict::Disjoint;
+}
+
+std::optional<DiscPair> sweepCheck(std::span<const Disc> discs) {
+    std::vector<IdDisc> all(discs.size());
+    for (size_t i = 0; i < discs.size(); ++i)
+        all[i] = {discs[i].cx, discs[i].cy, discs[i].r, int32_t(i)};
+    return sweepDiscs(all);
+}
+
+}  // namespace detail
+
+std::optional<DiscPair> findOverlap(std::span<const Disc> discs) {
+    DiscPair met;
+    switch (detail::gridCheck(discs, met)) {
+        case detail::GridVerdict::Disjoint:
+            return std::nullopt;
+        case detail::GridVerdict::Met:
+            return met;
+        case detail::GridVerdict::GaveUp:
+            break;
+    }
+    return detail::sweepCheck(discs);
+}
+
+}  // namespace dc

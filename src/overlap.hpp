@@ -1,0 +1,70 @@
+// The overlap check: do any two of the input's discs share a point? The counts mean "points in
+// each disc" only when none do, so the program warns when they do (see cli.cpp).
+//
+// findOverlap is exact for every 32-bit centre and every radius >= 0 (radius 0 is a lone
+// point) and names one pair that meets, or none. It first tries a linear filter on a uniform
+// grid that settles the usual inputs in a few passes; where that filter gives up (discs
+// crowded into few cells, too many large discs) it falls back to a sweep that is
+// O(M log M) on every input. It does not say how many pairs meet, and which pair it names
+// when several do is fixed by the input but otherwise unspecified.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "records.hpp"
+
+namespace dc {
+
+// Two discs by their 0-based index in the list checked; first < second.
+struct DiscPair {
+    int32_t first = 0;
+    int32_t second = 0;
+    friend bool operator==(const DiscPair&, const DiscPair&) = default;
+};
+
+// Whether closed discs a and b share a point: (a.cx - b.cx)^2 + (a.cy - b.cy)^2 <=
+// (a.r + b.r)^2, decided exactly in 64-bit unsigned arithmetic. Constraint: radii >= 0.
+//
+// Why nothing overflows: with d = a.r + b.r <= 2^32 - 2 and |dx|, |dy| <= 2^32 - 1, the test
+// first returns false when |dx| > d or |dy| > d. Otherwise |dx|, |dy| <= d < 2^32, so dx^2,
+// dy^2 and d^2 are below 2^64, and dy^2 <= d^2; the sum dx^2 + dy^2 could still pass 2^64,
+// so the test compares dx^2 <= d^2 - dy^2 instead, where the difference does not wrap.
+inline bool discsMeet(const Disc& a, const Disc& b) {
+    const auto gap = [](int32_t u, int32_t v) {
+        return u >= v ? uint64_t(int64_t{u} - v) : uint64_t(int64_t{v} - u);
+    };
+    const uint64_t dx = gap(a.cx, b.cx);
+    const uint64_t dy = gap(a.cy, b.cy);
+    const uint64_t d = uint64_t(uint32_t(a.r)) + uint64_t(uint32_t(b.r));
+    if (dx > d || dy > d) return false;
+    return dx * dx <= d * d - dy * dy;
+}
+
+// One pair of discs that share a point, or nullopt when the discs are pairwise disjoint.
+// Constraint: every radius >= 0, discs.size() < 2^31. Complexity: O(M log M) time, O(M)
+// memory, whatever the input; no global state.
+std::optional<DiscPair> findOverlap(std::span<const Disc> discs);
+
+// For tests and benchmarks: the two methods behind findOverlap, each on its own.
+namespace detail {
+enum class GridVerdict { Disjoint, Met, GaveUp };
+// The filter's first pass comes in vector forms; a form the processor lacks runs as the best
+// one it has below it.
+enum class VectorPath {
+    Best,      // the widest this processor has (findOverlap)
+    Portable,  // no vector instructions beyond the baseline
+    Avx2,
+    Avx512,  // AVX-512 F, VL and BW
+};
+bool vectorPathAvailable(VectorPath path);
+// The grid filter: Met with `met` filled, Disjoint, or GaveUp when the input is not one it
+// settles in linear time. O(M) time and memory. The result does not depend on `path`.
+GridVerdict gridCheck(std::span<const Disc> discs, DiscPair& met,
+                      VectorPath path = VectorPath::Best);
+// The sweep alone.
+std::optional<DiscPair> sweepCheck(std::span<const Disc> discs);
+}  // namespace detail
+
+}  // namespace dc

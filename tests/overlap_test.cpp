@@ -1,0 +1,379 @@
+// The overlap check against brute force: discsMeet against 128-bit arithmetic at the ends of
+// the 32-bit range, and findOverlap, its grid filter and its sweep against an all-pairs search
+// on many seeded random small inputs (touching pairs, pairs one unit too far apart, nested
+// and repeated discs, radius 0, extreme coordinates), on generated valid inputs of every
+// shape, with one overlapping pair hidden among 100,000 valid discs, and on the inputs that
+// make the filter give up.
+#include "overlap.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "../fuzz/oracle.hpp"
+#include "generator.hpp"
+#include "records.hpp"
+
+namespace {
+
+using dc::Disc;
+using dc::DiscPair;
+using dc::detail::GridVerdict;
+using dc::detail::VectorPath;
+
+constexpr VectorPath kPaths[] = {VectorPath::Portable, VectorPath::Avx2, VectorPath::Avx512};
+
+using dcfuzz::U128;
+
+constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
+constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+
+// The definition, in 128 bits.
+bool meetWide(const Disc& a, const Disc& b) {
+    return dcfuzz::shareAPoint(a, b);
+}
+
+// Every pair that meets, first index first.
+std::vector<DiscPair> allMeeting(const std::vector<Disc>& discs) {
+    std::vector<DiscPair> out;
+    for (size_t i = 0; i < discs.size(); ++i)
+        for (size_t j = i + 1; j < discs.size(); ++j)
+            if (meetWide(discs[i], discs[j])) out.push_back({int32_t(i), int32_t(j)});
+    return out;
+}
+
+// The pairs that disc b is in, when no other pair meets.
+std::vector<DiscPair> allMeetingWith(const std::vector<Disc>& discs, size_t b) {
+    std::vector<DiscPair> out;
+    for (size_t i = 0; i < discs.size(); ++i)
+        if (i != b && meetWide(discs[i], discs[b]))
+            out.push_back(i < b ? DiscPair{int32_t(i), int32_t(b)}
+                                : DiscPair{int32_t(b), int32_t(i)});
+    return out;
+}
+
+std::string describe(const std::vector<Disc>& discs) {
+    std::string s = std::to_string(discs.size()) + " discs:";
+    for (const Disc& d : discs)
+        s += " (" + std::to_string(d.cx) + "," + std::to_string(d.cy) + "," + std::to_string(d.r) +
+             ")";
+    return s;
+}
+
+// A reported pair is a real one, in order, with indices in range.
+void expectRealPair(const std::vector<Disc>& discs, const DiscPair& p, const std::string& how) {
+    ASSERT_TRUE(p.first >= 0 && p.first < p.second && size_t(p.second) < discs.size())
+        << how << " " << p.first << "," << p.second;
+    EXPECT_TRUE(meetWide(discs[size_t(p.first)], discs[size_t(p.second)]))
+        << how << " named " << p.first << "," << p.second << " which do not meet";
+}
+
+// findOverlap, the filter (unless it gives up) and the sweep all agree with brute force.
+void expectAgrees(const std::vector<Disc>& discs) {
+    const bool any = !allMeeting(discs).empty();
+    const std::string what = describe(discs);
+    const std::optional<DiscPair> found = dc::findOverlap(discs);
+    ASSERT_EQ(found.has_value(), any) << "findOverlap on " << what;
+    if (found) expectRealPair(discs, *found, "findOverlap");
+    const std::optional<DiscPair> swept = dc::detail::sweepCheck(discs);
+    ASSERT_EQ(swept.has_value(), any) << "sweepCheck on " << what;
+    if (swept) expectRealPair(discs, *swept, "sweepCheck");
+    for (const dc::detail::VectorPath path : kPaths) {
+        if (!dc::detail::vectorPathAvailable(path)) continue;
+        DiscPair met;
+        const GridVerdict v = dc::detail::gridCheck(discs, met, path);
+        if (v == GridVerdict::GaveUp) continue;
+        ASSERT_EQ(v == GridVerdict::Met, any) << "gridCheck, path " << int(path) << ", on " << what;
+        if (v == GridVerdict::Met) expectRealPair(discs, met, "gridCheck");
+    }
+}
+
+// Pairs on both sides of the boundary, and values where a 64-bit sum of squares would wrap.
+TEST(Overlap, DiscsMeetTable) {
+    struct Case {
+        const char* what;
+        Disc a, b;
+        bool meet;
+    };
+    const Case cases[] = {
+        {"touching, 3-4-5", {0, 0, 2}, {3, 4, 3}, true},
+        {"one unit squared too far", {0, 0, 1}, {1, 1, 0}, false},  // 2 = 1^2 + 1
+        {"touching on an axis", {0, 0, 4}, {9, 0, 5}, true},
+        {"one apart on an axis", {0, 0, 4}, {10, 0, 5}, false},
+        {"nested", {0, 0, 100}, {3, -2, 1}, true},
+        {"concentric", {5, 5, 1}, {5, 5, 7}, true},
+        {"repeated", {-7, 3, 2}, {-7, 3, 2}, true},
+        {"two radius-0 discs on one point", {1, 1, 0}, {1, 1, 0}, true},
+        {"two radius-0 discs one apart", {1, 1, 0}, {1, 2, 0}, false},
+        {"radius 0 on a circle", {0, 0, 5}, {3, 4, 0}, true},
+        {"radius 0 just outside", {0, 0, 5}, {3, 5, 0}, false},
+        {"opposite corners, largest radii", {kMin, kMin, kMax}, {kMax, kMax, kMax}, false},
+        {"opposite ends of x, largest radii", {kMin, 0, kMax}, {kMax, 0, kMax}, false},
+        {"ends of x touching", {kMin + 1, 0, kMax}, {kMax, 0, kMax}, true},
+        {"diagonal where dx^2 + dy^2 passes 2^64",
+         {kMin + 1, kMin + 1, kMax},
+         {kMax, kMax, kMax},
+         false},
+        {"diagonal just inside",
+         {-1'518'500'249, -1'518'500'249, kMax},
+         {1'518'500'249, 1'518'500'249, kMax},
+         true},
+        {"diagonal just outside",
+         {-1'518'500'250, -1'518'500'250, kMax},
+         {1'518'500'250, 1'518'500'250, kMax},
+         false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(meetWide(c.a, c.b), c.meet) << c.what << " (the table itself)";
+        EXPECT_EQ(dc::discsMeet(c.a, c.b), c.meet) << c.what;
+        EXPECT_EQ(dc::discsMeet(c.b, c.a), c.meet) << c.what << ", swapped";
+        expectAgrees({c.a, c.b});
+    }
+}
+
+// Random pairs at every scale, many near the boundary: discsMeet is the 128-bit test.
+TEST(Overlap, DiscsMeetRandomPairs) {
+    std::mt19937_64 rng(1901);
+    for (int i = 0; i < 200'000; ++i) {
+        const int bits = 1 + int(rng() % 32);
+        const auto coord = [&] {
+            return int32_t(int64_t(rng() % (uint64_t{1} << bits)) - (int64_t{1} << (bits - 1)));
+        };
+        const auto radius = [&] { return int32_t(rng() % (uint64_t{1} << (bits - 1))); };
+        Disc a{coord(), coord(), radius()};
+        Disc b{coord(), coord(), radius()};
+        if (i % 2) {
+            // Move b's radius to just at, below or above the distance.
+            const U128 dx = uint64_t(std::abs(int64_t{a.cx} - b.cx));
+            const U128 dy = uint64_t(std::abs(int64_t{a.cy} - b.cy));
+            const U128 s2 = dx * dx + dy * dy;
+            const uint64_t root = dcfuzz::isqrt(s2);
+            const int64_t want = int64_t(root) - a.r + int64_t(rng() % 3) - 1;
+            if (want < 0 || want > kMax) continue;
+            b.r = int32_t(want);
+        }
+        ASSERT_EQ(dc::discsMeet(a, b), meetWide(a, b)) << describe({a, b});
+    }
+}
+
+// Random small inputs of several kinds, each checked three ways against brute force.
+TEST(Overlap, RandomSmallInputsAgreeWithBruteForce) {
+    std::mt19937_64 rng(19);
+    const auto below = [&](uint64_t n) { return int64_t(rng() % n); };
+    enum Kind { Crowded, Lattice, Nested, Extremes, Scales, NearMisses, kKinds };
+    int found = 0;
+    for (int round = 0; round < 6000; ++round) {
+        const Kind kind = Kind(round % kKinds);
+        const size_t n = size_t(below(40));
+        std::vector<Disc> discs;
+        for (size_t i = 0; i < n; ++i) {
+            switch (kind) {
+                case Crowded:  // a small box: touching and repeated discs
+                    discs.push_back({int32_t(below(30)), int32_t(below(30)), int32_t(below(4))});
+                    break;
+                case Lattice:  // on a 5 x 5 lattice: radii 0..2 touch across 3-4-5 and axes
+                    discs.push_back({int32_t(below(8) * 5), int32_t(below(8) * 5),
+                                     int32_t(below(3)) + (below(2) ? 0 : 1)});
+                    break;
+                case Nested:  // concentric or nearly
+                    discs.push_back({int32_t(below(3)), int32_t(below(3)), int32_t(below(1000))});
+                    break;
+                case Extremes: {
+                    const int32_t ends[] = {kMin, kMin + 1, -1, 0, 1, kMax - 1, kMax};
+                    discs.push_back({ends[below(7)], ends[below(7)],
+                                     below(2) ? int32_t(below(3)) : kMax - int32_t(below(3))});
+                    break;
+                }
+                case Scales: {  // any position, any radius binade
+                    const int bits = 1 + int(below(31));
+                    discs.push_back(
+                        {int32_t(rng()), int32_t(rng()), int32_t(rng() % (uint64_t{1} << bits))});
+                    break;
+                }
+                case NearMisses:  // each disc against the last, at distance r1 + r2 + {-1,0,1}
+                    if (discs.empty()) {
+                        discs.push_back({int32_t(below(2000)) - 1000, 0, int32_t(below(50))});
+                    } else {
+                        const Disc& p = discs.back();
+                        const int32_t r = int32_t(below(50));
+                        const int32_t gap = p.r + r + int32_t(below(3)) - 1;
+                        if (below(2))
+                            discs.push_back({p.cx + gap, p.cy, r});
+                        else  // 3-4-5 multiples: distance 5t
+                            discs.push_back({p.cx + 3 * (gap / 5), p.cy + 4 * (gap / 5),
+                                             r + (gap % 5 == 0 ? 0 : 1)});
+                    }
+                    break;
+                default:
+                    break;
+            }
+        }
+        // Some inputs become valid by dropping each disc that meets an earlier one.
+        if (round % 3 == 0) {
+            std::vector<Disc> kept;
+            for (const Disc& d : discs)
+                if (std::none_of(kept.begin(), kept.end(),
+                                 [&](const Disc& k) { return meetWide(d, k); }))
+                    kept.push_back(d);
+            discs = kept;
+        }
+        found += !allMeeting(discs).empty();
+        expectAgrees(discs);
+        if (testing::Test::HasFatalFailure()) return;
+    }
+    // Both answers were asked for often.
+    EXPECT_GT(found, 1000);
+    EXPECT_LT(found, 5000);
+}
+
+// Pairs that become neighbours in centre order only when a disc between them leaves the
+// sweep, or that meet in one point at the sweep position where one opens and the other
+// closes: the only pair that meets must be found all the same.
+TEST(Overlap, PairsMadeNeighboursLate) {
+    struct Case {
+        const char* what;
+        std::vector<Disc> discs;
+        DiscPair pair;
+    };
+    const Case cases[] = {
+        // (5, 9, 0) lies between the two in centre order and is held only at x = 5, where the
+        // second opens; it meets neither.
+        {"a point between them leaves", {{0, 0, 10}, {10, 10, 5}, {5, 9, 0}}, {0, 1}},
+        {"a small disc between them leaves", {{0, 0, 10}, {30, 20, 30}, {-9, 14, 2}}, {0, 1}},
+        {"one closes where the other opens", {{0, 0, 3}, {6, 0, 3}, {3, 1, 0}}, {0, 1}},
+        {"touching at the far right only", {{0, 0, 5}, {9, 40, 0}, {5, 0, 0}}, {0, 2}},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(allMeeting(c.discs), std::vector<DiscPair>{c.pair}) << c.what;
+        EXPECT_EQ(dc::detail::sweepCheck(c.discs), c.pair) << c.what;
+        EXPECT_EQ(dc::findOverlap(c.discs), c.pair) << c.what;
+    }
+}
+
+TEST(Overlap, NoneOrOneDisc) {
+    EXPECT_FALSE(dc::findOverlap({}));
+    EXPECT_FALSE(dc::findOverlap(std::vector<Disc>{{kMin, kMax, kMax}}));
+    EXPECT_FALSE(dc::detail::sweepCheck({}));
+}
+
+// Each vector form of the filter's first pass that this processor has settles generated
+// inputs as the portable one does, and finds the same pair once one disc is moved onto another.
+TEST(Overlap, VectorPathsAgree) {
+    for (const VectorPath path : {VectorPath::Avx2, VectorPath::Avx512}) {
+        if (!dc::detail::vectorPathAvailable(path))
+            GTEST_SKIP() << "this processor lacks vector path " << int(path);
+        for (const dc::gen::Shape shape : dc::gen::allShapes()) {
+            dc::Input in = dc::gen::generate(shape, 29, 0, 20'000);
+            for (int variant = 0; variant < 2; ++variant) {
+                if (variant == 1) in.discs[4'321] = {in.discs[17].cx, in.discs[17].cy, 0};
+                DiscPair want{}, got{};
+                const GridVerdict portable =
+                    dc::detail::gridCheck(in.discs, want, VectorPath::Portable);
+                EXPECT_EQ(dc::detail::gridCheck(in.discs, got, path), portable)
+                    << dc::gen::shapeName(shape);
+                if (portable == GridVerdict::Met) {
+                    EXPECT_EQ(got, want);
+                }
+                EXPECT_EQ(portable, variant ? GridVerdict::Met : GridVerdict::Disjoint);
+            }
+        }
+    }
+}
+
+// Generated valid inputs of every shape: no pair, and the filter settles them.
+TEST(Overlap, GeneratedShapesAreDisjoint) {
+    for (const dc::gen::Shape shape : dc::gen::allShapes()) {
+        const dc::Input in = dc::gen::generate(shape, 7, 0, 20'000);
+        EXPECT_FALSE(dc::findOverlap(in.discs)) << dc::gen::shapeName(shape);
+        EXPECT_FALSE(dc::detail::sweepCheck(in.discs)) << dc::gen::shapeName(shape);
+        DiscPair met;
+        EXPECT_EQ(dc::detail::gridCheck(in.discs, met), GridVerdict::Disjoint)
+            << dc::gen::shapeName(shape);
+    }
+}
+
+// One disc among 100,000 valid ones changed to meet another: the check names exactly that
+// pair, whether the filter or the sweep finds it, in every shape.
+TEST(Overlap, OnePairHiddenAmongMany) {
+    std::mt19937_64 rng(2019);
+    for (const dc::gen::Shape shape : dc::gen::allShapes()) {
+        const dc::Input in = dc::gen::generate(shape, 11, 0, 100'000);
+        for (int trial = 0; trial < 4; ++trial) {
+            std::vector<Disc> discs = in.discs;
+            const size_t a = size_t(rng() % discs.size());
+            size_t b = size_t(rng() % discs.size());
+            if (b == a) b = (a + 1) % discs.size();
+            // b becomes a radius-0 or small disc just inside a's circle, or touching it.
+            const Disc& da = discs[a];
+            const int32_t r = trial % 2 ? 0 : 1;
+            const int64_t cx = int64_t{da.cx} + da.r + r - (trial >= 2 ? 1 : 0);
+            if (cx > kMax) continue;
+            discs[b] = {int32_t(cx), da.cy, r};
+            const std::vector<DiscPair> all = allMeetingWith(discs, b);
+            if (all.size() != 1) continue;  // the moved disc met a third one too
+            const DiscPair want = all.front();
+            const std::optional<DiscPair> got = dc::findOverlap(discs);
+            ASSERT_TRUE(got) << dc::gen::shapeName(shape);
+            EXPECT_EQ(*got, want) << dc::gen::shapeName(shape);
+            const std::optional<DiscPair> swept = dc::detail::sweepCheck(discs);
+            ASSERT_TRUE(swept) << dc::gen::shapeName(shape);
+            EXPECT_EQ(*swept, want) << dc::gen::shapeName(shape);
+        }
+    }
+}
+
+// The inputs that would make a pairwise search quadratic, each of 100,000 discs: all on one
+// centre, all one disc, a chain whose every disc touches the next, and their valid variants.
+TEST(Overlap, QuadraticShapesAreFound) {
+    constexpr int32_t n = 100'000;
+    std::vector<Disc> concentric, copies, chain, spacedChain, pointLattice;
+    for (int32_t i = 0; i < n; ++i) {
+        concentric.push_back({-5, 9, n - i});
+        copies.push_back({kMax, kMin, kMax});
+        chain.push_back({kMin + 2 * i, 0, 1});        // each touches the next
+        spacedChain.push_back({kMin + 3 * i, 0, 1});  // each one apart from the next
+        pointLattice.push_back({i % 317, i / 317, 0});
+    }
+    ASSERT_TRUE(dc::findOverlap(concentric));
+    expectRealPair(concentric, *dc::findOverlap(concentric), "concentric");
+    ASSERT_TRUE(dc::findOverlap(copies));
+    const std::optional<DiscPair> link = dc::findOverlap(chain);
+    ASSERT_TRUE(link);
+    EXPECT_EQ(link->second, link->first + 1);
+    EXPECT_FALSE(dc::findOverlap(spacedChain));
+    EXPECT_FALSE(dc::detail::sweepCheck(spacedChain));
+    EXPECT_FALSE(dc::findOverlap(pointLattice));
+    EXPECT_FALSE(dc::detail::sweepCheck(pointLattice));
+    for (const auto* discs : {&concentric, &copies, &chain}) {
+        const std::optional<DiscPair> swept = dc::detail::sweepCheck(*discs);
+        ASSERT_TRUE(swept);
+        expectRealPair(*discs, *swept, "sweepCheck");
+    }
+}
+
+// Half the discs crowded into a block of one cell's size among discs spread over the plane:
+// the filter gives up, and the sweep decides, with and without one overlapping pair there.
+TEST(Overlap, CrowdsGoToTheSweep) {
+    std::vector<Disc> discs;
+    for (int32_t i = 0; i < 20'000; ++i)
+        discs.push_back({(i % 141) * 3, (i / 141) * 3, 1});  // one apart
+    const dc::Input spread = dc::gen::generate(dc::gen::Shape::Grid, 3, 0, 20'000);
+    for (const Disc& d : spread.discs)
+        if (std::abs(d.cx) > 10'000'000 || std::abs(d.cy) > 10'000'000) discs.push_back(d);
+    DiscPair met;
+    EXPECT_EQ(dc::detail::gridCheck(discs, met), GridVerdict::GaveUp);
+    EXPECT_FALSE(dc::findOverlap(discs));
+    discs[7'777].cx += 1;  // now touching its right-hand neighbour
+    const std::optional<DiscPair> got = dc::findOverlap(discs);
+    ASSERT_TRUE(got);
+    EXPECT_EQ(*got, (DiscPair{7'777, 7'778}));
+}
+
+}  // namespace
