@@ -43,8 +43,6 @@ import sys
 import tempfile
 import time
 
-import overlap_cost
-
 MAX_POINTS = 200_000
 MAX_DISCS = 100_000
 # One fixed seed per input, so every run of the benchmark times the same files.
@@ -478,9 +476,6 @@ def main():
         # The grid input in other layouts of the format (bench/layouts.py).
         import layouts
         layouts.run_layouts(args.build, runner, base, rounds, checks)
-        overlap_cost.measure(runner, binaries["disc-count"],
-                             overlap_cost.with_crowd(base, [s for s, _ in results]),
-                             3 * rounds, checks)
         load = os.getloadavg()
         print(f"\nload average at the end: {load[0]:.2f} {load[1]:.2f} {load[2]:.2f}")
         print("\ntargets")

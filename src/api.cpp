@@ -10,6 +10,7 @@
 
 #include "cli.hpp"
 #include "containment.hpp"
+#include "overlap.hpp"
 #include "reader.hpp"
 #include "records.hpp"
 #include "report.hpp"
@@ -77,6 +78,29 @@ std::vector<int32_t> count(std::span<const Point> points, std::span<const Disc> 
     for (size_t id = 0; id < hits.size(); ++id)
         counts[static_cast<size_t>(kept[id])] = hits[id];
     return counts;
+}
+
+std::optional<DiscPair> findOverlap(std::span<const Disc> discs) {
+    if (discs.size() > kMaxRecords)
+        throw std::length_error("disc_count::findOverlap: more than 2^31 - 1 discs");
+    // Discs of negative radius share no point with any disc: the check runs without them,
+    // and `kept` then maps its positions back to the caller's.
+    const bool allKept =
+        std::none_of(discs.begin(), discs.end(), [](const Disc& d) { return d.r < 0; });
+    std::vector<dc::Disc> checked;
+    std::vector<size_t> kept;
+    checked.reserve(discs.size());
+    for (size_t i = 0; i < discs.size(); ++i) {
+        const Disc& d = discs[i];
+        if (d.r < 0) continue;
+        if (!allKept) kept.push_back(i);
+        checked.push_back({d.cx, d.cy, d.r});
+    }
+    const std::optional<dc::DiscPair> met = dc::findOverlap(checked);
+    if (!met) return std::nullopt;
+    const auto first = static_cast<size_t>(met->first), second = static_cast<size_t>(met->second);
+    if (allKept) return DiscPair{first, second};
+    return DiscPair{kept[first], kept[second]};
 }
 
 std::string ReadError::diagnostic() const {

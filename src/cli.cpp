@@ -6,15 +6,11 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
-#include <optional>
 #include <string>
-#include <vector>
 
-#include "overlap.hpp"
 #include "reader.hpp"
 #include "report.hpp"
 #include "sweep.hpp"
@@ -37,34 +33,6 @@ struct FdCloser {
     int fd;
     ~FdCloser() { ::close(fd); }
 };
-
-// The overlap check runs unless this variable is set: a switch for the benchmark that
-// measures the check's cost, not an option of the program.
-constexpr const char* kSkipOverlapCheck = "DISC_COUNT_SKIP_OVERLAP_CHECK";
-
-// Warns that discs `pair` (0-based, in input order) share a point, naming each by its number
-// from 1 and the line where its record starts. The lines are found by reading the file again
-// up to the later record: only an input with an overlap pays for it. Where they cannot be
-// found (a FIFO read once) the message names the discs alone.
-void warnOverlap(int errFd, const char* path, int64_t pointCount, DiscPair pair) {
-    // Disc j's record starts at number 2 + 2N + 3j.
-    const int64_t first = 2 + 2 * pointCount + 3 * int64_t{pair.first};
-    const int64_t second = 2 + 2 * pointCount + 3 * int64_t{pair.second};
-    std::vector<int64_t> lines(2, 0);
-    const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    struct stat st {};
-    if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-        const auto source = std::make_unique<ByteSource>(sourceFromFd(fd));
-        const int64_t indices[] = {first, second};
-        lines = linesOfNumbers(*source, indices);
-    }
-    if (fd >= 0) ::close(fd);
-    std::string what = "warning: disc " + std::to_string(int64_t{pair.second} + 1) +
-                       " overlaps disc " + std::to_string(int64_t{pair.first} + 1);
-    if (lines[0] > 0) what += " (line " + std::to_string(lines[0]) + ")";
-    what += "; the counts of overlapping discs are not point counts";
-    complain(errFd, path, lines[1], what, 0);
-}
 
 }  // namespace
 
@@ -120,16 +88,11 @@ int runProgram(const char* inputPath, int outFd, int errFd) {
             return complain(errFd, inputPath, error.line, error.message,
                             error.kind == InputError::Kind::System ? kExitIoError : kExitBadInput);
 
-        // Before the count, which consumes the input.
-        const std::optional<DiscPair> overlap =
-            std::getenv(kSkipOverlapCheck) ? std::nullopt : findOverlap(input.discs);
-        const auto pointCount = static_cast<int64_t>(input.points.size());
         const HitCounts hits = countAll(input);
         if (const int err = writeReport(outFd, hits))
             return complain(errFd, inputPath, 0,
                             std::string("cannot write the report: ") + std::strerror(err),
                             kExitIoError);
-        if (overlap) warnOverlap(errFd, inputPath, pointCount, *overlap);
         return kExitOk;
     } catch (const std::bad_alloc&) {
         return complain(errFd, inputPath, 0, "out of memory", kExitIoError);

@@ -1,5 +1,5 @@
 // The overlap check: do any two of the input's discs share a point? The counts mean "points in
-// each disc" only when none do, so the program warns when they do (see cli.cpp).
+// each disc" only when none do; the library offers the check as disc_count::findOverlap.
 //
 // findOverlap is exact for every 32-bit centre and every radius >= 0 (radius 0 is a lone
 // point) and names one pair that meets, or none. It first tries a linear filter on a uniform

@@ -818,31 +818,6 @@ bool detail::readInputWith(Kernel kernel, ByteSource& source, Input& input, Inpu
            entry.readLists(rd, input, n, m, sizeHint);
 }
 
-std::vector<int64_t> linesOfNumbers(ByteSource& source, std::span<const int64_t> indices) {
-    std::vector<int64_t> lines(indices.size(), 0);
-    Scanner sc{source, 1, 0, {}};
-    int64_t number = -1;   // the index of the token being passed
-    bool inToken = false;  // the last byte seen belongs to a token
-    size_t want = 0;
-    while (want < indices.size()) {
-        if (sc.src.next == sc.src.end && !topUp(sc)) break;
-        for (const char* p = sc.src.next; p != sc.src.end; ++p) {
-            if (isSpace(static_cast<unsigned char>(*p))) {
-                sc.line += *p == '\n';
-                inToken = false;
-                continue;
-            }
-            if (inToken) continue;
-            inToken = true;
-            ++number;
-            while (want < indices.size() && indices[want] == number)
-                lines[want++] = sc.line;
-        }
-        sc.src.next = sc.src.end;
-    }
-    return lines;
-}
-
 bool peekCounts(const char* first, size_t size, int64_t& points, int64_t& discs) {
     const char* s = first;
     const char* const end = first + size;

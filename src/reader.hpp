@@ -58,13 +58,6 @@ bool readInput(ByteSource& source, Input& input, InputError& error, int64_t size
 // bytes. Checks nothing else; readInput reports what is wrong with an input.
 bool peekCounts(const char* first, size_t size, int64_t& points, int64_t& discs);
 
-// The 1-based lines on which the numbers with the given 0-based indices start, counting the
-// input's numbers (white-space separated tokens) from the first, N and M being numbers 0 and 1;
-// `indices` ascending. An index past the last token, or one not reached because reading
-// failed, gets line 0. For naming the records of an input that has already been read, without
-// keeping a line for every record while reading it. O(bytes up to the last index).
-std::vector<int64_t> linesOfNumbers(ByteSource& source, std::span<const int64_t> indices);
-
 // For tests, benchmarks and fuzzers: the record loop's kernels, and readInput with a chosen
 // one, so that each is checked and timed on any machine that has what it needs.
 namespace detail {

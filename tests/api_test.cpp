@@ -2,7 +2,8 @@
 // (plus the generator, for valid inputs, and the test helpers that run the built program):
 // count against a brute force over holds on generated and random inputs, the caller's data
 // left as it was, negative radii, overlapping discs, the rounding rule at its thresholds,
-// and reading, whose diagnostics must be the program's own, byte for byte.
+// findOverlap against a 128-bit brute force, and reading, whose diagnostics must be the program's
+// own, byte for byte.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <disc_count/disc_count.hpp>
 #include <filesystem>
 #include <limits>
+#include <optional>
 #include <random>
 #include <string>
 #include <thread>
@@ -193,6 +195,214 @@ TEST(Api, OverlappingDiscsCountEachPointAtMostOnce) {
         }
         EXPECT_LE(total, inSome);
     }
+}
+
+// Whether two discs share a point, exactly in 128 bits; a negative radius holds nothing.
+bool shareAPoint(const Disc& a, const Disc& b) {
+    __extension__ typedef unsigned __int128 U128;
+    if (a.r < 0 || b.r < 0) return false;
+    const auto gap = [](int32_t u, int32_t v) {
+        return static_cast<U128>(u >= v ? int64_t{u} - v : int64_t{v} - u);
+    };
+    const U128 dx = gap(a.cx, b.cx), dy = gap(a.cy, b.cy);
+    const U128 reach = static_cast<U128>(int64_t{a.r} + b.r);
+    return dx * dx + dy * dy <= reach * reach;
+}
+
+// Every pair that shares a point, first position first.
+std::vector<disc_count::DiscPair> allSharing(const std::vector<Disc>& discs) {
+    std::vector<disc_count::DiscPair> pairs;
+    for (size_t i = 0; i < discs.size(); ++i)
+        for (size_t j = i + 1; j < discs.size(); ++j)
+            if (shareAPoint(discs[i], discs[j])) pairs.push_back({i, j});
+    return pairs;
+}
+
+// findOverlap names a pair exactly when brute force finds one, and the pair it names is one.
+void expectOverlapAsBruteForce(const std::vector<Disc>& discs) {
+    const std::vector<disc_count::DiscPair> all = allSharing(discs);
+    const std::optional<disc_count::DiscPair> found = disc_count::findOverlap(discs);
+    ASSERT_EQ(found.has_value(), !all.empty());
+    if (found) EXPECT_NE(std::find(all.begin(), all.end(), *found), all.end());
+}
+
+// Pairs on both sides of the boundary (touching, one apart), nested, repeated, radius 0,
+// negative radii and values at the ends of the 32-bit range, where a 64-bit sum of squares
+// would wrap. Each input has at most one pair that shares a point.
+TEST(Api, FindOverlapTable) {
+    struct Case {
+        const char* what;
+        std::vector<Disc> discs;
+        std::optional<disc_count::DiscPair> pair;
+    };
+    const Case cases[] = {
+        {"no discs", {}, std::nullopt},
+        {"one disc", {{kMin, kMax, kMax}}, std::nullopt},
+        {"touching, 3-4-5", {{0, 0, 2}, {3, 4, 3}}, disc_count::DiscPair{0, 1}},
+        {"one unit squared too far", {{0, 0, 1}, {1, 1, 0}}, std::nullopt},
+        {"touching on an axis", {{9, 0, 5}, {50, 50, 1}, {0, 0, 4}}, disc_count::DiscPair{0, 2}},
+        {"one apart on an axis", {{0, 0, 4}, {10, 0, 5}}, std::nullopt},
+        {"nested", {{0, 0, 100}, {3, -2, 1}}, disc_count::DiscPair{0, 1}},
+        {"concentric", {{5, 5, 7}, {5, 5, 1}}, disc_count::DiscPair{0, 1}},
+        {"repeated", {{-7, 3, 2}, {40, 3, 2}, {-7, 3, 2}}, disc_count::DiscPair{0, 2}},
+        {"two radius-0 discs on one point", {{1, 1, 0}, {1, 1, 0}}, disc_count::DiscPair{0, 1}},
+        {"two radius-0 discs one apart", {{1, 1, 0}, {1, 2, 0}}, std::nullopt},
+        {"radius 0 on a circle", {{0, 0, 5}, {3, 4, 0}}, disc_count::DiscPair{0, 1}},
+        {"radius 0 just outside", {{0, 0, 5}, {3, 5, 0}}, std::nullopt},
+        {"a negative radius on a disc's centre", {{0, 0, 5}, {0, 0, -1}}, std::nullopt},
+        {"negative radii repeated", {{0, 0, kMin}, {0, 0, kMin}, {0, 0, -1}}, std::nullopt},
+        {"a pair behind negative radii",
+         {{0, 0, -3}, {0, 0, 5}, {1, 1, kMin}, {3, 4, 0}},
+         disc_count::DiscPair{1, 3}},
+        {"opposite corners, largest radii", {{kMin, kMin, kMax}, {kMax, kMax, kMax}}, std::nullopt},
+        {"ends of x touching", {{kMin + 1, 0, kMax}, {kMax, 0, kMax}}, disc_count::DiscPair{0, 1}},
+        {"ends of x one apart", {{kMin, 0, kMax}, {kMax, 0, kMax}}, std::nullopt},
+        {"diagonal where dx^2 + dy^2 passes 2^64",
+         {{kMin + 1, kMin + 1, kMax}, {kMax, kMax, kMax}},
+         std::nullopt},
+        {"diagonal just inside",
+         {{-1'518'500'249, -1'518'500'249, kMax}, {1'518'500'249, 1'518'500'249, kMax}},
+         disc_count::DiscPair{0, 1}},
+        {"diagonal just outside",
+         {{-1'518'500'250, -1'518'500'250, kMax}, {1'518'500'250, 1'518'500'250, kMax}},
+         std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<disc_count::DiscPair> all = allSharing(c.discs);
+        ASSERT_EQ(all, c.pair ? std::vector{*c.pair} : std::vector<disc_count::DiscPair>{})
+            << "(the table itself)";
+        EXPECT_EQ(disc_count::findOverlap(c.discs), c.pair);
+    }
+}
+
+// Many random small inputs of several kinds against brute force: crowded boxes, lattices where
+// discs touch across 3-4-5 triangles and axes, nested discs, extreme values, every scale, and
+// chains at distance r1 + r2 + {-1, 0, 1}; some with negative radii, some made valid by dropping
+// each disc that shares a point with an earlier one.
+TEST(Api, FindOverlapMatchesBruteForceOnRandomInputs) {
+    std::mt19937_64 rng(1919);
+    const auto below = [&](uint64_t n) { return static_cast<int32_t>(rng() % n); };
+    int withPair = 0;
+    constexpr int kRounds = 6000;
+    for (int round = 0; round < kRounds; ++round) {
+        const int kind = round % 6;
+        std::vector<Disc> discs(static_cast<size_t>(below(40)));
+        for (size_t i = 0; i < discs.size(); ++i) {
+            Disc& d = discs[i];
+            switch (kind) {
+                case 0:
+                    d = {below(30), below(30), below(4)};
+                    break;
+                case 1:
+                    d = {below(8) * 5, below(8) * 5, below(3) + below(2)};
+                    break;
+                case 2:
+                    d = {below(3), below(3), below(1000)};
+                    break;
+                case 3: {
+                    const int32_t ends[] = {kMin, kMin + 1, -1, 0, 1, kMax - 1, kMax};
+                    d = {ends[below(7)], ends[below(7)], below(2) ? below(3) : kMax - below(3)};
+                    break;
+                }
+                case 4:
+                    d = {static_cast<int32_t>(rng()), static_cast<int32_t>(rng()),
+                         static_cast<int32_t>(rng() % (uint64_t{1} << (1 + below(31))))};
+                    break;
+                default: {
+                    const Disc p = i == 0 ? Disc{below(2000) - 1000, 0, 0} : discs[i - 1];
+                    const int32_t r = below(50);
+                    const int32_t gap = std::max(p.r, 0) + r + below(3) - 1;
+                    d = below(2) ? Disc{p.cx + gap, p.cy, r}
+                                 : Disc{p.cx + 3 * (gap / 5), p.cy + 4 * (gap / 5),
+                                        r + (gap % 5 == 0 ? 0 : 1)};
+                }
+            }
+            if (round % 5 == 1 && below(4) == 0) d.r = below(2) ? -1 - below(5) : kMin;
+        }
+        if (round % 3 == 0) {
+            std::vector<Disc> kept;
+            for (const Disc& d : discs)
+                if (std::none_of(kept.begin(), kept.end(),
+                                 [&](const Disc& k) { return shareAPoint(d, k); }))
+                    kept.push_back(d);
+            discs = kept;
+        }
+        SCOPED_TRACE(::testing::Message() << "round " << round << ", " << discs.size() << " discs");
+        withPair += !allSharing(discs).empty();
+        expectOverlapAsBruteForce(discs);
+        if (::testing::Test::HasFatalFailure()) return;
+    }
+    // Both answers were asked for often.
+    EXPECT_GT(withPair, kRounds / 6);
+    EXPECT_LT(withPair, kRounds * 5 / 6);
+}
+
+// Valid inputs of 100,000 discs of every generated shape: no pair, also with discs of negative
+// radius spread among them on real discs' centres. Then one disc moved to touch or enter
+// another (as a radius-0 or radius-1 disc): exactly that pair, in the caller's positions.
+TEST(Api, FindOverlapFindsOnePairHiddenAmongMany) {
+    std::mt19937_64 rng(2019);
+    int hidden = 0;
+    for (dc::gen::Shape shape : dc::gen::allShapes()) {
+        SCOPED_TRACE(dc::gen::shapeName(shape));
+        const disc_count::Records r = generated(shape, 11, 0, 100'000);
+        ASSERT_EQ(disc_count::findOverlap(r.discs), std::nullopt);
+        std::vector<Disc> withNegative;
+        for (const Disc& d : r.discs) {
+            if (rng() % 16 == 0) withNegative.push_back({d.cx, d.cy, -1});
+            withNegative.push_back(d);
+        }
+        EXPECT_EQ(disc_count::findOverlap(withNegative), std::nullopt);
+        for (int trial = 0; trial < 4; ++trial) {
+            std::vector<Disc> discs = trial % 2 ? withNegative : r.discs;
+            const size_t a = rng() % discs.size();
+            const size_t b = (a + 1 + rng() % (discs.size() - 1)) % discs.size();
+            const Disc& da = discs[a];
+            if (da.r < 0) continue;
+            const int32_t radius = trial < 2 ? 0 : 1;
+            const int64_t cx = int64_t{da.cx} + da.r + radius - (trial == 3);
+            if (cx > kMax) continue;
+            discs[b] = {static_cast<int32_t>(cx), da.cy, radius};
+            // The moved disc must meet a alone.
+            const size_t others =
+                static_cast<size_t>(std::count_if(discs.begin(), discs.end(), [&](const Disc& d) {
+                    return shareAPoint(d, discs[b]);
+                }));
+            if (others != 2) continue;  // itself and a
+            EXPECT_EQ(disc_count::findOverlap(discs),
+                      (disc_count::DiscPair{std::min(a, b), std::max(a, b)}))
+                << "trial " << trial;
+            ++hidden;
+        }
+    }
+    EXPECT_GE(hidden, 12);  // most trials made a single pair
+}
+
+// The inputs that would make a search of nearby pairs quadratic, 100,000 discs each: all on
+// one centre, all one disc, a chain whose every disc touches the next; and the chain spaced
+// one apart, and a lattice of radius-0 discs, which are valid.
+TEST(Api, FindOverlapOnCrowdsOfOneKind) {
+    constexpr int32_t n = 100'000;
+    std::vector<Disc> concentric, copies, chain, spacedChain, pointLattice;
+    for (int32_t i = 0; i < n; ++i) {
+        concentric.push_back({-5, 9, n - i});
+        copies.push_back({kMax, kMin, kMax});
+        chain.push_back({kMin + 2 * i, 0, 1});
+        spacedChain.push_back({kMin + 3 * i, 0, 1});
+        pointLattice.push_back({i % 317, i / 317, 0});
+    }
+    for (const auto* discs : {&concentric, &copies}) {
+        const std::optional<disc_count::DiscPair> found = disc_count::findOverlap(*discs);
+        ASSERT_TRUE(found);
+        EXPECT_LT(found->first, found->second);
+        EXPECT_LT(found->second, discs->size());
+    }
+    const std::optional<disc_count::DiscPair> link = disc_count::findOverlap(chain);
+    ASSERT_TRUE(link);
+    EXPECT_EQ(link->second, link->first + 1);
+    EXPECT_EQ(disc_count::findOverlap(spacedChain), std::nullopt);
+    EXPECT_EQ(disc_count::findOverlap(pointLattice), std::nullopt);
 }
 
 // Calls from several threads at once share nothing: each gives what one call alone gives.

@@ -17,19 +17,13 @@
 #include <cstdint>
 #include <limits>
 #include <random>
-#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "containment.hpp"
-#include "overlap.hpp"
 #include "records.hpp"
 #include "test_support.hpp"
-
-#ifdef DISC_COUNT_GEN
-#include "generator.hpp"
-#endif
 
 namespace {
 
@@ -254,9 +248,6 @@ TEST(Cli, InputFromAFifo) {
     };
     const Case cases[] = {
         {"large valid input", big, kOk, "40000\n0\n", ""},
-        {"overlapping discs: no lines to name", "1 2\n0 0\n0 0 1\n1 0 1\n", kOk, "1\n0\n",
-         "disc-count: file.in: warning: disc 2 overlaps disc 1; the counts of overlapping discs "
-         "are not point counts\n"},
         {"two billion points announced", "2000000000 1\n1 2\n", kBadInput, "",
          "disc-count: file.in:3: expected the x coordinate of point 2 of 2000000000, found end "
          "of file\n"},
@@ -287,120 +278,6 @@ TEST(Cli, InputFromAFifo) {
         expectRun(runProgramIn(dir.path(), options), c.input, c.status, c.out, c.err);
     }
 }
-
-// Runs with the overlap check switched off, as the benchmark does, while it lives.
-struct CheckSwitchedOff {
-    CheckSwitchedOff() { ::setenv("DISC_COUNT_SKIP_OVERLAP_CHECK", "1", 1); }
-    ~CheckSwitchedOff() { ::unsetenv("DISC_COUNT_SKIP_OVERLAP_CHECK"); }
-};
-
-// The warning for discs I < J (numbered from 1) whose records start on lines LI and LJ.
-std::string overlapWarning(int64_t j, int64_t lineJ, int64_t i, int64_t lineI) {
-    return "disc-count: file.in:" + std::to_string(lineJ) + ": warning: disc " + std::to_string(j) +
-           " overlaps disc " + std::to_string(i) + " (line " + std::to_string(lineI) +
-           "); the counts of overlapping discs are not point counts\n";
-}
-
-// Inputs whose discs share points, and near misses that do not. Each run's report and status
-// must be those of the run with the check switched off (and the report the one given, where
-// one is), and standard error must hold the one warning given, naming the only pair that
-// meets by disc numbers and the lines where their records start, or nothing. Guards against
-// a warning on stdout or with a non-zero status, discs numbered from 0, the line of the
-// wrong record or of its last number, CR or tabs miscounted, and misses at the boundary.
-TEST(Cli, OverlapWarningsTable) {
-    struct Case {
-        const char* what;
-        std::string input;
-        std::string err;
-        std::string out = {};  // empty: only as with the check off
-    };
-    const Case cases[] = {
-        {"touching, N = 0", "0 2\n0 0 2\n3 4 3\n", overlapWarning(2, 3, 1, 2), "0\n0\n"},
-        {"all on one line, far from every point",
-         "1 3 5 5 1000000000 1000000000 2 0 0 1 999999997 1000000000 1", overlapWarning(3, 1, 1, 1),
-         "0\n0\n0\n"},
-        {"records split over lines, CRLF and tabs",
-         "1 2\r\n0\t0\r\n0\r\n0\r\n5\r\n\r\n1\t1\r\n1\r\n", overlapWarning(2, 7, 1, 3)},
-        {"nested, with points", "2 2\n0 0\n50 50\n0 0 100\n1 1 3\n", overlapWarning(2, 5, 1, 4)},
-        {"the ends of the 32-bit range touching",
-         "0 3\n0 2147483647 0\n-2147483647 0 2147483647\n2147483647 0 2147483647\n",
-         overlapWarning(3, 4, 2, 3), "0\n0\n0\n"},
-        {"radius 0 on a circle", "1 2\n3 4\n3 4 0\n0 0 5\n", overlapWarning(2, 4, 1, 3)},
-        {"repeated disc among others", "0 4\n9 9 1\n0 0 1\n20 20 2\n0 0 1\n",
-         overlapWarning(4, 5, 2, 3), "0\n0\n0\n0\n"},
-        {"one squared unit apart", "0 2\n0 0 1\n1 1 0\n", "", "0\n0\n"},
-        {"one apart on an axis", "1 2\n5 0\n0 0 4\n10 0 5\n", "", "0\n1\n"},
-        {"the ends of the 32-bit range one apart",
-         "0 2\n-2147483648 0 2147483647\n2147483647 0 2147483647\n", "", "0\n0\n"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        RunResult off;
-        {
-            const CheckSwitchedOff switched;
-            off = runOnInput(c.input);
-        }
-        ASSERT_EQ(off.err, "") << off.describe(c.input);
-        expectRun(runOnInput(c.input), c.input, kOk, c.out.empty() ? off.out : c.out, c.err);
-        EXPECT_EQ(off.status, kOk);
-        if (!c.out.empty()) {
-            EXPECT_EQ(off.out, c.out);
-        }
-    }
-}
-
-// Many overlapping pairs still make one warning, and it names a pair that meets, by the
-// numbers and lines of its discs (one record a line here, disc k on line 1 + N + k).
-TEST(Cli, OneWarningForManyOverlaps) {
-    std::string input = "3 40\n0 0\n1 1\n30 30\n";
-    std::vector<dc::Disc> discs;
-    for (int32_t k = 0; k < 40; ++k) {
-        discs.push_back({(k % 8) * 3, (k / 8) * 3, k % 3 == 0 ? 2 : 1});
-        input += std::to_string(discs.back().cx) + " " + std::to_string(discs.back().cy) + " " +
-                 std::to_string(discs.back().r) + "\n";
-    }
-    RunResult off;
-    {
-        const CheckSwitchedOff switched;
-        off = runOnInput(input);
-    }
-    const RunResult on = runOnInput(input);
-    EXPECT_EQ(on.status, kOk) << on.describe(input);
-    EXPECT_EQ(on.out, off.out) << on.describe(input);
-    std::smatch m;
-    const std::regex warning(
-        "disc-count: file\\.in:([0-9]+): warning: disc ([0-9]+) overlaps disc ([0-9]+) "
-        "\\(line ([0-9]+)\\); the counts of overlapping discs are not point counts\n");
-    ASSERT_TRUE(std::regex_match(on.err, m, warning)) << on.describe(input);
-    const int64_t j = std::stoll(m[2]), i = std::stoll(m[3]);
-    ASSERT_TRUE(1 <= i && i < j && j <= 40) << on.err;
-    EXPECT_TRUE(dc::discsMeet(discs[size_t(i - 1)], discs[size_t(j - 1)])) << on.err;
-    EXPECT_EQ(std::stoll(m[1]), 4 + j) << on.err;
-    EXPECT_EQ(std::stoll(m[4]), 4 + i) << on.err;
-}
-
-#ifdef DISC_COUNT_GEN
-// One pair made to touch among the 100,000 discs of a generated input with points: the
-// warning names it, and the report is that of the run with the check switched off.
-TEST(Cli, OverlapHiddenAmongManyDiscs) {
-    dc::Input in = dc::gen::generate(dc::gen::Shape::Grid, 5, 20'000, 100'000);
-    const size_t a = 31'337, b = 77'777;
-    const dc::Disc& da = in.discs[a];
-    in.discs[b] = {da.cx, da.cy + da.r, 0};  // on a's circle
-    const std::string input = dc::gen::formatInput(in);
-    RunResult off;
-    {
-        const CheckSwitchedOff switched;
-        off = runOnInput(input);
-    }
-    const RunResult on = runOnInput(input);
-    EXPECT_EQ(on.status, kOk);
-    EXPECT_TRUE(on.out == off.out) << "the report changed";
-    // Disc k (0-based) is on line 2 + N + k.
-    EXPECT_EQ(on.err, overlapWarning(int64_t(b) + 1, 20'002 + int64_t(b), int64_t(a) + 1,
-                                     20'002 + int64_t(a)));
-}
-#endif
 
 // The heap the run expects to fill: what a regular file's counts ask for (about 16 bytes a
 // point and 56 a disc), its size where that is more or its head is no valid pair of counts,
