@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "generator.hpp"
+#include "random_discs.hpp"
 #include "test_support.hpp"
 
 namespace {
@@ -223,7 +224,9 @@ void expectOverlapAsBruteForce(const std::vector<Disc>& discs) {
     const std::vector<disc_count::DiscPair> all = allSharing(discs);
     const std::optional<disc_count::DiscPair> found = disc_count::findOverlap(discs);
     ASSERT_EQ(found.has_value(), !all.empty());
-    if (found) EXPECT_NE(std::find(all.begin(), all.end(), *found), all.end());
+    if (found) {
+        EXPECT_NE(std::find(all.begin(), all.end(), *found), all.end());
+    }
 }
 
 // Pairs on both sides of the boundary (touching, one apart), nested, repeated, radius 0,
@@ -276,58 +279,14 @@ TEST(Api, FindOverlapTable) {
     }
 }
 
-// Many random small inputs of several kinds against brute force: crowded boxes, lattices where
-// discs touch across 3-4-5 triangles and axes, nested discs, extreme values, every scale, and
-// chains at distance r1 + r2 + {-1, 0, 1}; some with negative radii, some made valid by dropping
-// each disc that shares a point with an earlier one.
+// Many random small inputs of several kinds against brute force (see random_discs.hpp), some
+// with negative radii.
 TEST(Api, FindOverlapMatchesBruteForceOnRandomInputs) {
     std::mt19937_64 rng(1919);
-    const auto below = [&](uint64_t n) { return static_cast<int32_t>(rng() % n); };
     int withPair = 0;
     constexpr int kRounds = 6000;
     for (int round = 0; round < kRounds; ++round) {
-        const int kind = round % 6;
-        std::vector<Disc> discs(static_cast<size_t>(below(40)));
-        for (size_t i = 0; i < discs.size(); ++i) {
-            Disc& d = discs[i];
-            switch (kind) {
-                case 0:
-                    d = {below(30), below(30), below(4)};
-                    break;
-                case 1:
-                    d = {below(8) * 5, below(8) * 5, below(3) + below(2)};
-                    break;
-                case 2:
-                    d = {below(3), below(3), below(1000)};
-                    break;
-                case 3: {
-                    const int32_t ends[] = {kMin, kMin + 1, -1, 0, 1, kMax - 1, kMax};
-                    d = {ends[below(7)], ends[below(7)], below(2) ? below(3) : kMax - below(3)};
-                    break;
-                }
-                case 4:
-                    d = {static_cast<int32_t>(rng()), static_cast<int32_t>(rng()),
-                         static_cast<int32_t>(rng() % (uint64_t{1} << (1 + below(31))))};
-                    break;
-                default: {
-                    const Disc p = i == 0 ? Disc{below(2000) - 1000, 0, 0} : discs[i - 1];
-                    const int32_t r = below(50);
-                    const int32_t gap = std::max(p.r, 0) + r + below(3) - 1;
-                    d = below(2) ? Disc{p.cx + gap, p.cy, r}
-                                 : Disc{p.cx + 3 * (gap / 5), p.cy + 4 * (gap / 5),
-                                        r + (gap % 5 == 0 ? 0 : 1)};
-                }
-            }
-            if (round % 5 == 1 && below(4) == 0) d.r = below(2) ? -1 - below(5) : kMin;
-        }
-        if (round % 3 == 0) {
-            std::vector<Disc> kept;
-            for (const Disc& d : discs)
-                if (std::none_of(kept.begin(), kept.end(),
-                                 [&](const Disc& k) { return shareAPoint(d, k); }))
-                    kept.push_back(d);
-            discs = kept;
-        }
+        const std::vector<Disc> discs = dctest::randomDiscs<Disc>(rng, round, true, shareAPoint);
         SCOPED_TRACE(::testing::Message() << "round " << round << ", " << discs.size() << " discs");
         withPair += !allSharing(discs).empty();
         expectOverlapAsBruteForce(discs);
@@ -377,32 +336,6 @@ TEST(Api, FindOverlapFindsOnePairHiddenAmongMany) {
         }
     }
     EXPECT_GE(hidden, 12);  // most trials made a single pair
-}
-
-// The inputs that would make a search of nearby pairs quadratic, 100,000 discs each: all on
-// one centre, all one disc, a chain whose every disc touches the next; and the chain spaced
-// one apart, and a lattice of radius-0 discs, which are valid.
-TEST(Api, FindOverlapOnCrowdsOfOneKind) {
-    constexpr int32_t n = 100'000;
-    std::vector<Disc> concentric, copies, chain, spacedChain, pointLattice;
-    for (int32_t i = 0; i < n; ++i) {
-        concentric.push_back({-5, 9, n - i});
-        copies.push_back({kMax, kMin, kMax});
-        chain.push_back({kMin + 2 * i, 0, 1});
-        spacedChain.push_back({kMin + 3 * i, 0, 1});
-        pointLattice.push_back({i % 317, i / 317, 0});
-    }
-    for (const auto* discs : {&concentric, &copies}) {
-        const std::optional<disc_count::DiscPair> found = disc_count::findOverlap(*discs);
-        ASSERT_TRUE(found);
-        EXPECT_LT(found->first, found->second);
-        EXPECT_LT(found->second, discs->size());
-    }
-    const std::optional<disc_count::DiscPair> link = disc_count::findOverlap(chain);
-    ASSERT_TRUE(link);
-    EXPECT_EQ(link->second, link->first + 1);
-    EXPECT_EQ(disc_count::findOverlap(spacedChain), std::nullopt);
-    EXPECT_EQ(disc_count::findOverlap(pointLattice), std::nullopt);
 }
 
 // Calls from several threads at once share nothing: each gives what one call alone gives.

@@ -19,6 +19,7 @@
 
 #include "../fuzz/oracle.hpp"
 #include "generator.hpp"
+#include "random_discs.hpp"
 #include "records.hpp"
 
 namespace {
@@ -163,67 +164,13 @@ TEST(Overlap, DiscsMeetRandomPairs) {
     }
 }
 
-// Random small inputs of several kinds, each checked three ways against brute force.
+// Random small inputs of several kinds (see random_discs.hpp), each checked three ways
+// against brute force.
 TEST(Overlap, RandomSmallInputsAgreeWithBruteForce) {
     std::mt19937_64 rng(19);
-    const auto below = [&](uint64_t n) { return int64_t(rng() % n); };
-    enum Kind { Crowded, Lattice, Nested, Extremes, Scales, NearMisses, kKinds };
     int found = 0;
     for (int round = 0; round < 6000; ++round) {
-        const Kind kind = Kind(round % kKinds);
-        const size_t n = size_t(below(40));
-        std::vector<Disc> discs;
-        for (size_t i = 0; i < n; ++i) {
-            switch (kind) {
-                case Crowded:  // a small box: touching and repeated discs
-                    discs.push_back({int32_t(below(30)), int32_t(below(30)), int32_t(below(4))});
-                    break;
-                case Lattice:  // on a 5 x 5 lattice: radii 0..2 touch across 3-4-5 and axes
-                    discs.push_back({int32_t(below(8) * 5), int32_t(below(8) * 5),
-                                     int32_t(below(3)) + (below(2) ? 0 : 1)});
-                    break;
-                case Nested:  // concentric or nearly
-                    discs.push_back({int32_t(below(3)), int32_t(below(3)), int32_t(below(1000))});
-                    break;
-                case Extremes: {
-                    const int32_t ends[] = {kMin, kMin + 1, -1, 0, 1, kMax - 1, kMax};
-                    discs.push_back({ends[below(7)], ends[below(7)],
-                                     below(2) ? int32_t(below(3)) : kMax - int32_t(below(3))});
-                    break;
-                }
-                case Scales: {  // any position, any radius binade
-                    const int bits = 1 + int(below(31));
-                    discs.push_back(
-                        {int32_t(rng()), int32_t(rng()), int32_t(rng() % (uint64_t{1} << bits))});
-                    break;
-                }
-                case NearMisses:  // each disc against the last, at distance r1 + r2 + {-1,0,1}
-                    if (discs.empty()) {
-                        discs.push_back({int32_t(below(2000)) - 1000, 0, int32_t(below(50))});
-                    } else {
-                        const Disc& p = discs.back();
-                        const int32_t r = int32_t(below(50));
-                        const int32_t gap = p.r + r + int32_t(below(3)) - 1;
-                        if (below(2))
-                            discs.push_back({p.cx + gap, p.cy, r});
-                        else  // 3-4-5 multiples: distance 5t
-                            discs.push_back({p.cx + 3 * (gap / 5), p.cy + 4 * (gap / 5),
-                                             r + (gap % 5 == 0 ? 0 : 1)});
-                    }
-                    break;
-                default:
-                    break;
-            }
-        }
-        // Some inputs become valid by dropping each disc that meets an earlier one.
-        if (round % 3 == 0) {
-            std::vector<Disc> kept;
-            for (const Disc& d : discs)
-                if (std::none_of(kept.begin(), kept.end(),
-                                 [&](const Disc& k) { return meetWide(d, k); }))
-                    kept.push_back(d);
-            discs = kept;
-        }
+        const std::vector<Disc> discs = dctest::randomDiscs<Disc>(rng, round, false, meetWide);
         found += !allMeeting(discs).empty();
         expectAgrees(discs);
         if (testing::Test::HasFatalFailure()) return;
