@@ -96,11 +96,11 @@ struct DiscPair {
 // so shares a point with no disc. Which pair is named, when several share points, is fixed by
 // the input but otherwise unspecified; there is no count of pairs.
 //
-// The disc-count program does not run this check. Cost: O(M log M) time and O(M) memory,
-// whatever the discs. Measured in the program, run with and without it side by side on inputs
-// of 200,000 points and 100,000 valid discs: 1.7 to 2.9 ms a call on the six generated
-// benchmark shapes (10 to 22 % of the program's whole run), and 6.5 to 7.8 ms (20 to 27 %)
-// where crowds of 256 to 1,024 discs cross every line, which leave the decision to its sweep.
+// Cost: O(M log M) time and O(M) memory, whatever the discs. On 100,000 valid discs (the
+// program's benchmark inputs at their largest) one call took 1.8 to 5.0 ms on the six
+// generated benchmark shapes, and 7.5 to 8.3 ms where crowds of 256 to 1,024 discs cross
+// every line (there a sweep decides), against 11 to 27 ms for the program's whole run on those
+// inputs with their 200,000 points; so the disc-count program does not run this check.
 // Throws std::length_error if there are more than 2^31 - 1 discs, and std::bad_alloc if
 // memory runs out.
 std::optional<DiscPair> findOverlap(std::span<const Disc> discs);
