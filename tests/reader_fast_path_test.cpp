@@ -111,7 +111,7 @@ std::vector<std::string> tokens() {
         "+000000000000000000000000002147483648",
         "00000000000000000000000000000000000000000000000000000000000007",
         std::string(70, '0') + "1", std::string(40, '0'), std::string(33, '0') + "12345678901",
-        "-" + std::string(31, '0'), "+-0", "-+0", "++1", "+", "0+", "00-1"};
+        std::string(1, '-').append(31, '0'), "+-0", "-+0", "++1", "+", "0+", "00-1"};
     std::mt19937_64 rng(11);
     const char* const glue[] = {"", "", "", "x", ".", "-", "\x7f"};
     for (int i = 0; i < 3000; ++i) {
@@ -446,7 +446,7 @@ TEST_P(ReaderFastPath, NumbersOfEveryLengthBeforeEverySeparatorNearTheEnd) {
     const std::string digits = "12345678901234567";
     for (const size_t len : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 16, 17}) {
         numbers.push_back(digits.substr(0, len));
-        numbers.push_back("-" + digits.substr(0, len));
+        numbers.push_back(std::string(1, '-').append(digits, 0, len));
     }
     const std::vector<std::string> ends = {
         "", " ", "\n", "x", "\t", "\v", "\f", "\r", "-", "/", ":", "\x80", std::string(1, '\0')};
