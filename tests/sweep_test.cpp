@@ -381,7 +381,7 @@ void addColumn(std::vector<Disc>& discs, int32_t cx, int32_t y0, size_t count) {
 // way to the bitmap, and the slab sweep to the event sweep), the point at which the bitmap
 // hands its discs back to a list, a column closing where the next opens (the list holds
 // both for a moment), the rows that the disc sort leaves unordered, and the buckets of the
-// rank index that take a search of their own.
+// rank index that take a search, or an index, of their own.
 TEST(Sweep, BothSidesOfEveryThreshold) {
     struct Case {
         std::string what;
@@ -433,6 +433,23 @@ TEST(Sweep, BothSidesOfEveryThreshold) {
         for (size_t k = 0; k < length; ++k)
             c.discs.push_back({5 * static_cast<int32_t>(k), 0, 2});
         addSpots(c.points, -3, 5 * static_cast<int32_t>(length) + 2, -3, 3);
+        addSpots(c.points, -3, 290, 499'996, 500'004);
+        cases.push_back(std::move(c));
+    }
+    // The same row with a disc far out on its cy: the row's keys then share one bucket of
+    // that bucket's own index, up to and past the keys that take an index of their own again.
+    for (const size_t length : {dc::kCrowded, dc::kCrowded + 1, size_t{300}}) {
+        Case c{
+            "a row of " + std::to_string(length) + " discs of one cy beside a disc far out on it",
+            {},
+            {}};
+        for (int32_t j = 0; j < 40; ++j)
+            c.discs.push_back({7 * j, (j - 20) * 1'000'000 + 500'000, 3});
+        c.discs.push_back({-1'000'000'000, 0, 2});
+        for (size_t k = 0; k < length; ++k)
+            c.discs.push_back({5 * static_cast<int32_t>(k), 0, 2});
+        addSpots(c.points, -3, 5 * static_cast<int32_t>(length) + 2, -3, 3);
+        addSpots(c.points, -1'000'000'003, -999'999'997, -3, 3);
         addSpots(c.points, -3, 290, 499'996, 500'004);
         cases.push_back(std::move(c));
     }
