@@ -49,6 +49,12 @@ void sortPoints(std::span<Point> points, SortScratch* scratch = nullptr);
 // across 250). So the list gives way at 128, past which the bitmap's cost hardly grows; the
 // six benchmark shapes ran as fast with 128 as with 256.
 inline constexpr size_t kHeldListCapacity = 48;
+// The bitmap sweep takes points kRankChunk at a time. Where no event falls in a chunk and the
+// held discs have stood still for twice as many points as there are of them, it copies them
+// out, if there are at most kQuietCapacity (48 KiB), and searches those for each point of
+// the chunks that follow until one changes them.
+inline constexpr size_t kRankChunk = 256;
+inline constexpr size_t kQuietCapacity = 4096;
 inline constexpr size_t kWideHeldListCapacity = 128;
 struct SweepTuning {
     size_t listCapacity = wideListsAvailable() ? kWideHeldListCapacity : kHeldListCapacity;
