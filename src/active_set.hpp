@@ -7,10 +7,11 @@
 // centre that several discs share is one slot, its first position. Insert and erase are
 // O(log64 M) bit updates. A lower bound is a next-set-bit query from the first position whose
 // centre does not come before the point, found through a bucket index over the centres' keys
-// (firstCentreNotBefore): O(1) for centres spread over the plane or along rows, a short
-// bisection within a dense cluster; that index may be built when first needed
-// (buildRankIndex). Insert, erase and the queries allocate nothing. The set does not check
-// that the discs are disjoint.
+// (firstCentreNotBefore): O(1) for centres spread over the plane or along rows, and within a
+// dense cluster a bucket of an index of the cluster's own (and so on, a level for each 16
+// times less width at the least), then a few comparisons; that index may be built when
+// first needed (buildRankIndex). Insert, erase and the queries allocate nothing. The set does
+// not check that the discs are disjoint.
 //
 // HeldList, below, holds the same discs another way for a sweep that holds only a few.
 #pragma once
@@ -347,12 +348,10 @@ inline KeyRange bucketRange(const ActiveDiscSet& set, uint32_t bucket, int32_t e
 // The keys of a bucket are searched without branches: a point's place among them is as
 // unpredictable as the point. Most buckets hold at most kKeyPad keys, and the keys after a
 // bucket are all above its points' keys, so counting the keys below among the first kKeyPad
-// suffices; a bucket of more takes a branch-free bisection first.
-// searchKeys is the search alone, for a caller that has the bucket's range already.
-inline SetPos searchKeys(const ActiveDiscSet& set, KeyRange range, uint64_t key) {
-    size_t lo = range.first;
-    size_t len = range.end - lo;
-    const uint64_t* const keys = set.keys.data();
+// suffices; a bucket of more takes a branch-free bisection first. firstKeyNotBelow is that
+// search over keys[lo, lo + len), ascending, where the kKeyPad keys after them are not below
+// `key`: the index of the first key not below it, or lo + len.
+inline size_t firstKeyNotBelow(const uint64_t* keys, size_t lo, size_t len, uint64_t key) {
     while (len > kKeyPad) {  // keys[lo] < key <= keys[lo + len], as far as known
         const size_t half = len / 2;
         lo = keys[lo + half - 1] < key ? lo + half : lo;
@@ -361,7 +360,13 @@ inline SetPos searchKeys(const ActiveDiscSet& set, KeyRange range, uint64_t key)
     size_t below = 0;
     for (size_t k = 0; k < kKeyPad; ++k)
         below += keys[lo + k] < key;
-    return static_cast<SetPos>(lo + below);
+    return lo + below;
+}
+
+// searchKeys is the search alone, for a caller that has the bucket's range already.
+inline SetPos searchKeys(const ActiveDiscSet& set, KeyRange range, uint64_t key) {
+    return static_cast<SetPos>(
+        firstKeyNotBelow(set.keys.data(), range.first, range.end - range.first, key));
 }
 
 inline SetPos finishCentreSearch(const ActiveDiscSet& set, CentreProbe probe) {

@@ -218,21 +218,9 @@ struct QuietHeld {
         std::fill(pos.begin() + static_cast<ptrdiff_t>(size), pos.end(), spare);
         ready = true;
     }
-    // The index of the first key not below `key` (size if none), without branches, as
-    // searchKeys.
+    // The index of the first key not below `key` (size if none).
     size_t firstNotBefore(uint64_t key) const {
-        size_t lo = 0;
-        size_t len = size;
-        const uint64_t* const k = keys.data();
-        while (len > kKeyPad) {
-            const size_t half = len / 2;
-            lo = k[lo + half - 1] < key ? lo + half : lo;
-            len -= half;
-        }
-        size_t below = 0;
-        for (size_t j = 0; j < kKeyPad; ++j)
-            below += k[lo + j] < key;
-        return lo + below;
+        return firstKeyNotBelow(keys.data(), 0, size, key);
     }
 };
 
