@@ -112,37 +112,70 @@ size_t runEnd(std::span<const ActiveDisc> discs, size_t start) {
 }
 
 // Gives each crowded bucket of the top index (listed in `crowdBuckets`, ascending) its own
-// index over its keys.
+// index over its keys, and each crowded bucket of such an index one of its own in turn, a
+// level at a time, until no bucket holds more than kCrowded distinct keys: a few keys far
+// from a dense run (a column's centre on a long row's cy) would otherwise leave the whole
+// run in one bucket below the top, a bisection of one cache miss a step. Each level cuts a
+// crowd's span by at least 2^4, so there are at most 16, and a key lies in at most one crowd
+// a level.
 void buildCrowds(ActiveDiscSet& set, std::span<const uint32_t> crowdBuckets) {
-    if (crowdBuckets.empty()) return;
     const uint64_t* const keys = set.keys.data();
-    const auto bucketFirst = [&](size_t b) { return static_cast<size_t>(set.bucketStart[b]); };
-    // Sized before they are filled: grown by doubling, they would leave freed copies behind
-    // in the heap.
-    size_t entries = 0;
+    // A crowd to build: its keys, and the entry that will name it (~b for bucketStart[b],
+    // else crowdStart[entry]).
+    struct Planned {
+        size_t first;
+        size_t end;
+        int64_t entry;
+    };
+    std::vector<Planned> level;
+    level.reserve(crowdBuckets.size());
     for (const uint32_t b : crowdBuckets)
-        entries += bucketShape(keys, bucketFirst(b), bucketFirst(b + 1)).buckets + 1;
-    set.crowdStart.resize(entries);
-    set.crowds.reserve(crowdBuckets.size());
-    size_t base = 0;
-    for (const uint32_t b : crowdBuckets) {
-        const size_t first = bucketFirst(b);
-        const size_t end = bucketFirst(b + 1);
-        const BucketShape shape = bucketShape(keys, first, end);
-        fillBuckets(keys, first, end, shape, set.crowdStart.data() + base);
-        ActiveDiscSet::Crowd c;
-        c.keyLow = keys[first];
-        c.first = static_cast<int32_t>(first);
-        c.end = static_cast<int32_t>(end);
-        c.base = static_cast<int32_t>(base);
-        c.buckets = static_cast<uint32_t>(shape.buckets);
-        c.shift = shape.shift;
-        set.crowds.push_back(c);
-        base += shape.buckets + 1;
+        level.push_back({static_cast<size_t>(set.bucketStart[b]),
+                         static_cast<size_t>(set.bucketStart[b + 1]), ~int64_t{b}});
+    std::vector<Planned> next;
+    while (!level.empty()) {
+        // Sized before they are filled, a level at a time: grown by doubling, they would
+        // leave more freed copies behind in the heap.
+        size_t entries = set.crowdStart.size();
+        for (const Planned& p : level)
+            entries += bucketShape(keys, p.first, p.end).buckets + 1;
+        set.crowdStart.resize(entries);
+        set.crowds.reserve(set.crowds.size() + level.size());
+        next.clear();
+        size_t base = entries;
+        for (const Planned& p : level)
+            base -= bucketShape(keys, p.first, p.end).buckets + 1;
+        for (const Planned& p : level) {
+            const BucketShape shape = bucketShape(keys, p.first, p.end);
+            int32_t* const starts = set.crowdStart.data() + base;
+            fillBuckets(keys, p.first, p.end, shape, starts);
+            for (size_t b = 0; b < shape.buckets; ++b) {
+                const auto first = static_cast<size_t>(starts[b]);
+                const auto end = static_cast<size_t>(starts[b + 1]);
+                if (end - first > kCrowded && keys[first] != keys[end - 1])
+                    next.push_back({first, end, static_cast<int64_t>(base + b)});
+            }
+            ActiveDiscSet::Crowd c;
+            c.keyLow = keys[p.first];
+            c.first = static_cast<int32_t>(p.first);
+            c.end = static_cast<int32_t>(p.end);
+            c.base = static_cast<int32_t>(base);
+            c.buckets = static_cast<uint32_t>(shape.buckets);
+            c.shift = shape.shift;
+            set.crowds.push_back(c);
+            base += shape.buckets + 1;
+        }
+        // Marked only now: the loops above read each bucket's end from the next entry.
+        size_t index = set.crowds.size() - level.size();
+        for (const Planned& p : level) {
+            const auto mark = static_cast<int32_t>(~static_cast<uint32_t>(index++));
+            if (p.entry < 0)
+                set.bucketStart[static_cast<size_t>(~p.entry)] = mark;
+            else
+                set.crowdStart[static_cast<size_t>(p.entry)] = mark;
+        }
+        level.swap(next);
     }
-    // Marked only now: the loop above reads each bucket's end from the next entry.
-    for (size_t i = 0; i < crowdBuckets.size(); ++i)
-        set.bucketStart[crowdBuckets[i]] = static_cast<int32_t>(~static_cast<uint32_t>(i));
 }
 
 // The pass that takes the keys of the ordered discs, writes the top bucket index (`starts`,

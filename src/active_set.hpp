@@ -7,10 +7,11 @@
 // centre that several discs share is one slot, its first position. Insert and erase are
 // O(log64 M) bit updates. A lower bound is a next-set-bit query from the first position whose
 // centre does not come before the point, found through a bucket index over the centres' keys
-// (firstCentreNotBefore): O(1) for centres spread over the plane or along rows, a short
-// bisection within a dense cluster; that index may be built when first needed
-// (buildRankIndex). Insert, erase and the queries allocate nothing. The set does not check
-// that the discs are disjoint.
+// (firstCentreNotBefore): O(1) for centres spread over the plane or along rows, and within a
+// dense cluster a bucket of an index of the cluster's own (and so on, a level for each 16
+// times less width at the least), then a few comparisons; that index may be built when
+// first needed (buildRankIndex). Insert, erase and the queries allocate nothing. The set does
+// not check that the discs are disjoint.
 //
 // HeldList, below, holds the same discs another way for a sweep that holds only a few.
 #pragma once
@@ -199,8 +200,9 @@ struct ActiveDiscSet {
     // or later, then one last entry M. Keys spread over the plane fall into buckets by cy;
     // when every centre shares one cy, by cx. A bucket of more than kCrowded keys (a row of
     // centres with one cy among others, or a cluster) has an index of its own, built the
-    // same way over its keys, and its entry is ~i for crowded[i]: without it a point there
-    // costs a bisection over the crowd, one cache miss a step.
+    // same way over its keys, and its entry is ~i for crowds[i]; so has a crowded bucket of
+    // a crowd, and so on: without them a point there costs a bisection over the crowd, one
+    // cache miss a step.
     std::vector<int32_t> bucketStart;
     uint64_t keyLow = 0;  // the lowest key
     int keyShift = 0;     // bucket = (key - keyLow) >> keyShift
@@ -213,12 +215,13 @@ struct ActiveDiscSet {
         int shift = 0;  // its bucket = (key - keyLow) >> shift
     };
     std::vector<Crowd> crowds;
-    std::vector<int32_t> crowdStart;  // per bucket of a crowd: its first position, then the end
-    std::vector<int32_t> slotOf;      // position -> its centre's slot; empty if no centre repeats
-    std::vector<int32_t> holder;      // slot -> position held there; used only with slotOf
-    LevelBitmap held;                 // bit s: slot s is held
-    int64_t size = 0;                 // discs held
-    bool indexed = false;             // keys, bucketStart and the crowds are built
+    // Per bucket of a crowd: its first position (or ~i for crowds[i]), then the crowd's end.
+    std::vector<int32_t> crowdStart;
+    std::vector<int32_t> slotOf;  // position -> its centre's slot; empty if no centre repeats
+    std::vector<int32_t> holder;  // slot -> position held there; used only with slotOf
+    LevelBitmap held;             // bit s: slot s is held
+    int64_t size = 0;             // discs held
+    bool indexed = false;         // keys, bucketStart and the crowds are built
 };
 
 // An empty set that can hold any of `discs` (input order: a disc's id is its index).
@@ -318,36 +321,37 @@ inline CentreProbe centreBucket(const ActiveDiscSet& set, Point p) {
 }
 
 // The positions [first, end) of the bucket or crowd bucket that holds `key`, or first == end
-// at the answer when the key lies outside the crowd's keys. `entry` is bucketStart[bucket].
+// at the answer when the key lies outside a crowd's keys. `entry` is bucketStart[bucket]. A
+// bucket's end is the next bucket's start, or the first position of the crowd there.
 struct KeyRange {
     size_t first;
     size_t end;
 };
+inline size_t bucketEnd(const ActiveDiscSet& set, int32_t next) {
+    return static_cast<size_t>(next >= 0 ? next : set.crowds[~static_cast<uint32_t>(next)].first);
+}
 inline KeyRange bucketRange(const ActiveDiscSet& set, uint32_t bucket, int32_t entry,
                             uint64_t key) {
-    if (entry >= 0) {
-        const int32_t next = set.bucketStart[bucket + 1];
-        return {
-            static_cast<size_t>(entry),
-            static_cast<size_t>(next >= 0 ? next : set.crowds[~static_cast<uint32_t>(next)].first)};
+    if (entry >= 0)
+        return {static_cast<size_t>(entry), bucketEnd(set, set.bucketStart[bucket + 1])};
+    for (;;) {  // a crowd, and within it perhaps a crowd again
+        const ActiveDiscSet::Crowd& c = set.crowds[~static_cast<uint32_t>(entry)];
+        if (key < c.keyLow) return {static_cast<size_t>(c.first), static_cast<size_t>(c.first)};
+        const uint64_t b = (key - c.keyLow) >> c.shift;
+        if (b >= c.buckets) return {static_cast<size_t>(c.end), static_cast<size_t>(c.end)};
+        const int32_t* const starts = set.crowdStart.data() + c.base + b;
+        entry = starts[0];
+        if (entry >= 0) return {static_cast<size_t>(entry), bucketEnd(set, starts[1])};
     }
-    const ActiveDiscSet::Crowd& c = set.crowds[~static_cast<uint32_t>(entry)];
-    if (key < c.keyLow) return {static_cast<size_t>(c.first), static_cast<size_t>(c.first)};
-    const uint64_t b = (key - c.keyLow) >> c.shift;
-    if (b >= c.buckets) return {static_cast<size_t>(c.end), static_cast<size_t>(c.end)};
-    const int32_t* const starts = set.crowdStart.data() + c.base + b;
-    return {static_cast<size_t>(starts[0]), static_cast<size_t>(starts[1])};
 }
 
 // The keys of a bucket are searched without branches: a point's place among them is as
 // unpredictable as the point. Most buckets hold at most kKeyPad keys, and the keys after a
 // bucket are all above its points' keys, so counting the keys below among the first kKeyPad
-// suffices; a bucket of more takes a branch-free bisection first.
-// searchKeys is the search alone, for a caller that has the bucket's range already.
-inline SetPos searchKeys(const ActiveDiscSet& set, KeyRange range, uint64_t key) {
-    size_t lo = range.first;
-    size_t len = range.end - lo;
-    const uint64_t* const keys = set.keys.data();
+// suffices; a bucket of more takes a branch-free bisection first. firstKeyNotBelow is that
+// search over keys[lo, lo + len), ascending, where the kKeyPad keys after them are not below
+// `key`: the index of the first key not below it, or lo + len.
+inline size_t firstKeyNotBelow(const uint64_t* keys, size_t lo, size_t len, uint64_t key) {
     while (len > kKeyPad) {  // keys[lo] < key <= keys[lo + len], as far as known
         const size_t half = len / 2;
         lo = keys[lo + half - 1] < key ? lo + half : lo;
@@ -356,7 +360,13 @@ inline SetPos searchKeys(const ActiveDiscSet& set, KeyRange range, uint64_t key)
     size_t below = 0;
     for (size_t k = 0; k < kKeyPad; ++k)
         below += keys[lo + k] < key;
-    return static_cast<SetPos>(lo + below);
+    return lo + below;
+}
+
+// searchKeys is the search alone, for a caller that has the bucket's range already.
+inline SetPos searchKeys(const ActiveDiscSet& set, KeyRange range, uint64_t key) {
+    return static_cast<SetPos>(
+        firstKeyNotBelow(set.keys.data(), range.first, range.end - range.first, key));
 }
 
 inline SetPos finishCentreSearch(const ActiveDiscSet& set, CentreProbe probe) {

@@ -38,7 +38,7 @@ inline bool holdsPoint(const ActiveDisc& d, Point p) {
 // key ranges, with their first keys prefetched; the searches. Every access of a pass is
 // independent of the others, and a whole pass lies between an address being prefetched and
 // its use, so the cache misses of a chunk's points overlap instead of following one another.
-constexpr size_t kChunk = 256;
+constexpr size_t kChunk = kRankChunk;
 
 // The second pass keeps each bucket's range for the third, which would otherwise read the
 // bucket's entries and settle its crowd again.
@@ -189,6 +189,41 @@ size_t listPointsWide(ListRun& run, size_t from, size_t stop) {
 }
 #endif
 
+// The held discs of a bitmap sweep that stands still, copied out in position order: their
+// keys, followed by kKeyPad keys above every point's, and their positions, followed by
+// kKeyPad copies of a valid position. At most kQuietCapacity of them.
+struct QuietHeld {
+    std::vector<uint64_t> keys;
+    std::vector<uint32_t> pos;
+    size_t size = 0;
+    size_t points = 0;  // points swept since the set last changed
+    bool ready = false;
+
+    void clear() {
+        points = 0;
+        ready = false;
+    }
+    template <typename Bits>
+    void take(const Bits& held, const uint64_t* allKeys, size_t count, uint32_t spare) {
+        keys.resize(count + kKeyPad);
+        pos.resize(count + kKeyPad);
+        size = 0;
+        for (int64_t at = nextSet(held, 0); at >= 0;
+             at = nextSet(held, static_cast<size_t>(at) + 1)) {
+            keys[size] = allKeys[at];
+            pos[size++] = static_cast<uint32_t>(at);
+        }
+        assert(size == count && "QuietHeld: the bitmap holds another count");
+        std::fill(keys.begin() + static_cast<ptrdiff_t>(size), keys.end(), ~uint64_t{0});
+        std::fill(pos.begin() + static_cast<ptrdiff_t>(size), pos.end(), spare);
+        ready = true;
+    }
+    // The index of the first key not below `key` (size if none).
+    size_t firstNotBefore(uint64_t key) const {
+        return firstKeyNotBelow(keys.data(), 0, size, key);
+    }
+};
+
 // The counts of both sweeps are by position; putById puts them in id order.
 //
 // The distinct-centre sweep holds its discs in a HeldList while they fit in `listCapacity`
@@ -243,6 +278,7 @@ std::vector<int32_t> sweepDistinct(std::span<const Point> points, ActiveDiscSet&
     ListRun run{points.data(), opens, openCount, closes, closeCount, 0, 0, first, countAt, &list};
     const bool wide = DC_WIDE_LISTS && tuning.wideLists && wideListsAvailable();
     bool inList = true;
+    QuietHeld quiet;
     RankFinder finder{set, points, {}, {}};
     SetPos ranks[kChunk];
     for (size_t begin = 0; begin < n; begin += kChunk) {
@@ -262,20 +298,46 @@ std::vector<int32_t> sweepDistinct(std::span<const Point> points, ActiveDiscSet&
             inList = false;
         }
         buildRankIndex(set);
-        finder.ranks(from, stop, ranks);
-        for (size_t i = from; i < stop; ++i) {
-            const Point p = points[i];
-            const uint64_t due = dueBefore(p);
-            while (nextOpen < openCount && opens[nextOpen] < due)
-                setBit(held, static_cast<size_t>(opens[nextOpen++] & kDiscMask));
-            while (nextClose < closeCount && closes[nextClose] < due)
-                clearBit(held, static_cast<size_t>(closes[nextClose++] & kDiscMask));
-            // No disc is held in [rank, c1), so the one before c1 is the last one before rank.
-            const auto rank = static_cast<size_t>(ranks[i - from]);
-            const int64_t next = nextSet(held, rank);
-            const int64_t before = prevSet(held, rank);
-            ask(i, p, next >= 0, next < 0 ? last : static_cast<uint32_t>(next), before >= 0,
-                before < 0 ? 0 : static_cast<uint32_t>(before));
+        // A chunk in which no event falls leaves the held discs as they are: once the set has
+        // stood still for half as many points as it holds, its held centres are copied out
+        // in order, and while it stands still a point's two candidates are a search among
+        // those few keys, not a rank among all discs and two walks of the bitmap.
+        const uint64_t dueAtEnd = dueBefore(points[stop - 1]);
+        const bool still = (nextOpen == openCount || opens[nextOpen] >= dueAtEnd) &&
+                           (nextClose == closeCount || closes[nextClose] >= dueAtEnd);
+        if (!still) {
+            quiet.clear();
+        } else if (!quiet.ready) {
+            quiet.points += stop - from;
+            const size_t heldNow = nextOpen - nextClose;
+            if (heldNow <= kQuietCapacity && quiet.points >= 2 * heldNow)
+                quiet.take(held, set.keys.data(), heldNow, last);
+        }
+        if (quiet.ready) {
+            for (size_t i = from; i < stop; ++i) {
+                const Point p = points[i];
+                const size_t at = quiet.firstNotBefore(centreKey(p.x, p.y));
+                const bool has1 = at < quiet.size;
+                const bool has0 = at > 0;
+                ask(i, p, has1, quiet.pos[at], has0, quiet.pos[at - size_t{has0}]);
+            }
+        } else {
+            finder.ranks(from, stop, ranks);
+            for (size_t i = from; i < stop; ++i) {
+                const Point p = points[i];
+                const uint64_t due = dueBefore(p);
+                while (nextOpen < openCount && opens[nextOpen] < due)
+                    setBit(held, static_cast<size_t>(opens[nextOpen++] & kDiscMask));
+                while (nextClose < closeCount && closes[nextClose] < due)
+                    clearBit(held, static_cast<size_t>(closes[nextClose++] & kDiscMask));
+                // No disc is held in [rank, c1), so the one before c1 is the last one before
+                // rank.
+                const auto rank = static_cast<size_t>(ranks[i - from]);
+                const int64_t next = nextSet(held, rank);
+                const int64_t before = prevSet(held, rank);
+                ask(i, p, next >= 0, next < 0 ? last : static_cast<uint32_t>(next), before >= 0,
+                    before < 0 ? 0 : static_cast<uint32_t>(before));
+            }
         }
         if (nextOpen - nextClose <= listCapacity / 2) {  // few enough: back to the list
             for (int64_t pos = nextSet(held, 0); pos >= 0;
@@ -284,6 +346,7 @@ std::vector<int32_t> sweepDistinct(std::span<const Point> points, ActiveDiscSet&
                 listInsert(list, static_cast<int32_t>(pos), first[pos]);
             }
             inList = true;
+            quiet.clear();
         }
     }
     for (size_t slot = 0; slot < kDefer; ++slot)

@@ -11,12 +11,13 @@
 // neighbours are bit scans; the ranks of a chunk of points are found together, apart from
 // the bit updates, so their cache misses overlap, and with distinct centres a point's two
 // candidates are found first and tested sixteen points later, without branches, once their
-// discs and counters have been prefetched. countAll runs one sweep per band of a few
-// thousand discs where the discs leave room to cut the plane (bands.hpp), so that each
-// sweep's lists stay in the cache, and where a band's discs have distinct centres and never
-// crowd one vertical line, the slab sweep of slabs.hpp, which needs no sort and no events.
-// One thread does it all. O(N + M) radix sorting,
-// then O(N * h + M) for the sweep with h discs held in the list, or O((N + M) log64 M) in the
+// discs and counters have been prefetched; while no event changes the held discs for a
+// while, they are copied out in order and a point's candidates are a search among them.
+// countAll runs one sweep per band of a few thousand discs where the discs leave room to cut
+// the plane (bands.hpp), so that each sweep's lists stay in the cache, and where a band's
+// discs have distinct centres and never crowd one vertical line, the slab sweep of slabs.hpp,
+// which needs no sort and no events. One thread does it all. O(N + M) radix sorting, then
+// O(N * h + M) for the sweep with h discs held in the list, or O((N + M) log64 M) in the
 // bitmap.
 #pragma once
 
@@ -49,6 +50,12 @@ void sortPoints(std::span<Point> points, SortScratch* scratch = nullptr);
 // across 250). So the list gives way at 128, past which the bitmap's cost hardly grows; the
 // six benchmark shapes ran as fast with 128 as with 256.
 inline constexpr size_t kHeldListCapacity = 48;
+// The bitmap sweep takes points kRankChunk at a time. Where no event falls in a chunk and the
+// held discs have stood still for twice as many points as there are of them, it copies them
+// out, if there are at most kQuietCapacity (48 KiB), and searches those for each point of
+// the chunks that follow until one changes them.
+inline constexpr size_t kRankChunk = 256;
+inline constexpr size_t kQuietCapacity = 4096;
 inline constexpr size_t kWideHeldListCapacity = 128;
 struct SweepTuning {
     size_t listCapacity = wideListsAvailable() ? kWideHeldListCapacity : kHeldListCapacity;

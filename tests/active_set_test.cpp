@@ -117,14 +117,24 @@ TEST(ActiveDiscSet, RepeatedCentreRules) {
     EXPECT_EQ(dc::stepBack(set, dc::endPos(set)), dc::kSetNone);
 }
 
+// A cx of a row whose keys nest: a few spread over all of int32, most within a million of
+// 0 and of those most within a thousand, so that a crowd's buckets hold a crowd again.
+int32_t nestedCx(std::mt19937_64& rng) {
+    const uint64_t pick = rng() % 16;
+    if (pick == 0) return static_cast<int32_t>(rng());
+    if (pick < 6) return static_cast<int32_t>(rng() % 1'000'000);
+    return static_cast<int32_t>(rng() % 1'000);
+}
+
 // The bucketed index against a plain binary search, on centre layouts that make its buckets
-// empty, crowded (one cy for all, a column) or uneven, and points on, between and beyond them.
+// empty, crowded (one cy for all, a column, crowds within crowds) or uneven, and points on,
+// between and beyond them.
 TEST(ActiveDiscSet, FirstCentreNotBeforeMatchesABinarySearch) {
     constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
     constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
-    for (uint64_t seed = 0; seed < 90; ++seed) {
+    for (uint64_t seed = 0; seed < 96; ++seed) {
         std::mt19937_64 rng(seed);
-        const int layout = static_cast<int>(seed % 7);
+        const int layout = static_cast<int>(seed % 8);
         std::vector<Disc> discs(rng() % 500);
         for (Disc& d : discs) {
             const auto any = static_cast<int32_t>(rng());
@@ -145,6 +155,9 @@ TEST(ActiveDiscSet, FirstCentreNotBeforeMatchesABinarySearch) {
                 case 4:
                     d = {static_cast<int32_t>(rng() % 64) * 3, small % 2 ? 9 : kMin, 1};
                     break;  // two rows of close, often repeated centres
+                case 5:
+                    d = {nestedCx(rng), small % 2 ? 0 : -9, 1};
+                    break;  // nested runs on two cy: crowds within crowds
                 default:
                     d = {small, rng() % 2 ? kMax - small : kMin + small * small, 1};
             }
@@ -198,7 +211,7 @@ TEST(ActiveDiscSet, BuildMatchesAPlainConstruction) {
     constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
     for (uint64_t seed = 0; seed < 60; ++seed) {
         std::mt19937_64 rng(seed);
-        const int layout = static_cast<int>(seed % 7);
+        const int layout = static_cast<int>(seed % 8);
         std::vector<Disc> discs(seed % 12 == 0 ? rng() % 5 : rng() % 3000);
         for (Disc& d : discs) {
             const auto any = static_cast<int32_t>(rng());
@@ -222,6 +235,9 @@ TEST(ActiveDiscSet, BuildMatchesAPlainConstruction) {
                     break;
                 case 5:  // one cy for all
                     d = {any, kMin, 1};
+                    break;
+                case 6:  // nested runs on one cy: crowds within crowds
+                    d = {nestedCx(rng), 3, 1};
                     break;
                 default: {  // one row in cx order as it comes, pairs of equal cx, every
                             // other seed one step back at its end
@@ -272,28 +288,65 @@ TEST(ActiveDiscSet, BuildMatchesAPlainConstruction) {
         const PlainBuckets top = plainBuckets(sortedKeys, 0, n);
         EXPECT_EQ(set.keyLow, sortedKeys[0]) << where;
         EXPECT_EQ(set.keyShift, top.shift) << where;
+        // Crowds a level at a time: those of the top index's buckets, then those of their
+        // buckets, and so on; each named in the entry of the bucket it serves.
         std::vector<int32_t> bucketStart = top.starts;
         std::vector<int32_t> crowdStart;
         size_t crowdCount = 0;
-        for (size_t b = 0; b + 1 < top.starts.size(); ++b) {
-            const auto first = static_cast<size_t>(top.starts[b]);
-            const auto end = static_cast<size_t>(top.starts[b + 1]);
-            if (end - first <= dc::kCrowded || sortedKeys[first] == sortedKeys[end - 1]) continue;
-            ASSERT_LT(crowdCount, set.crowds.size()) << where;
-            const dc::ActiveDiscSet::Crowd& c = set.crowds[crowdCount];
-            const PlainBuckets inner = plainBuckets(sortedKeys, first, end);
-            EXPECT_EQ(c.keyLow, sortedKeys[first]) << where;
-            EXPECT_EQ(c.first, static_cast<int32_t>(first)) << where;
-            EXPECT_EQ(c.end, static_cast<int32_t>(end)) << where;
-            EXPECT_EQ(c.base, static_cast<int32_t>(crowdStart.size())) << where;
-            EXPECT_EQ(c.buckets, inner.starts.size() - 1) << where;
-            EXPECT_EQ(c.shift, inner.shift) << where;
-            crowdStart.insert(crowdStart.end(), inner.starts.begin(), inner.starts.end());
-            bucketStart[b] = static_cast<int32_t>(~static_cast<uint32_t>(crowdCount++));
+        struct Planned {
+            size_t first, end;
+            int32_t* entry;
+        };
+        const auto crowdedOf = [&](const std::vector<int32_t>& starts, int32_t* entries) {
+            std::vector<Planned> out;
+            for (size_t b = 0; b + 1 < starts.size(); ++b) {
+                const auto first = static_cast<size_t>(starts[b]);
+                const auto end = static_cast<size_t>(starts[b + 1]);
+                if (end - first > dc::kCrowded && sortedKeys[first] != sortedKeys[end - 1])
+                    out.push_back({first, end, entries + b});
+            }
+            return out;
+        };
+        std::vector<Planned> level = crowdedOf(top.starts, bucketStart.data());
+        crowdStart.reserve(16 * n + 16);  // room for every level: the entries stay in place
+        while (!level.empty()) {
+            std::vector<Planned> next;
+            for (const Planned& p : level) {
+                ASSERT_LT(crowdCount, set.crowds.size()) << where;
+                const dc::ActiveDiscSet::Crowd& c = set.crowds[crowdCount];
+                const PlainBuckets inner = plainBuckets(sortedKeys, p.first, p.end);
+                EXPECT_EQ(c.keyLow, sortedKeys[p.first]) << where;
+                EXPECT_EQ(c.first, static_cast<int32_t>(p.first)) << where;
+                EXPECT_EQ(c.end, static_cast<int32_t>(p.end)) << where;
+                EXPECT_EQ(c.base, static_cast<int32_t>(crowdStart.size())) << where;
+                EXPECT_EQ(c.buckets, inner.starts.size() - 1) << where;
+                EXPECT_EQ(c.shift, inner.shift) << where;
+                const size_t base = crowdStart.size();
+                crowdStart.insert(crowdStart.end(), inner.starts.begin(), inner.starts.end());
+                for (const Planned& q : crowdedOf(inner.starts, crowdStart.data() + base))
+                    next.push_back(q);
+                *p.entry = static_cast<int32_t>(~static_cast<uint32_t>(crowdCount++));
+            }
+            level = std::move(next);
         }
         EXPECT_EQ(set.crowds.size(), crowdCount) << where;
         EXPECT_EQ(set.bucketStart, bucketStart) << where;
         EXPECT_EQ(set.crowdStart, crowdStart) << where;
+        // Whatever the layout, a point's search ends in a bucket of at most kCrowded distinct
+        // keys: a few comparisons, not a bisection over a crowd.
+        for (size_t k = 0; k < n; k += 1 + k % 3) {
+            const dc::Point p{
+                static_cast<int32_t>(static_cast<uint32_t>(sortedKeys[k]) ^ 0x8000'0000u),
+                static_cast<int32_t>(static_cast<uint32_t>(sortedKeys[k] >> 32) ^ 0x8000'0000u)};
+            const dc::CentreProbe probe = dc::centreBucket(set, p);
+            ASSERT_NE(probe.bucket, dc::kNoBucket) << where;
+            const dc::KeyRange range =
+                dc::bucketRange(set, probe.bucket, set.bucketStart[probe.bucket], probe.key);
+            ASSERT_TRUE(range.first <= k && k < range.end) << where << " key " << k;
+            EXPECT_TRUE(range.end - range.first <= dc::kCrowded ||
+                        sortedKeys[range.first] == sortedKeys[range.end - 1])
+                << where << " key " << k << ": " << range.end - range.first << " keys";
+        }
     }
 }
 

@@ -380,8 +380,9 @@ void addColumn(std::vector<Disc>& discs, int32_t cx, int32_t y0, size_t count) {
 // held lists' capacities (how many discs may cross one vertical line before the list gives
 // way to the bitmap, and the slab sweep to the event sweep), the point at which the bitmap
 // hands its discs back to a list, a column closing where the next opens (the list holds
-// both for a moment), the rows that the disc sort leaves unordered, and the buckets of the
-// rank index that take a search of their own.
+// both for a moment), the rows that the disc sort leaves unordered, the buckets of the
+// rank index that take a search, or an index, of their own, and the held discs that the
+// bitmap sweep copies out while they stand still.
 TEST(Sweep, BothSidesOfEveryThreshold) {
     struct Case {
         std::string what;
@@ -435,6 +436,42 @@ TEST(Sweep, BothSidesOfEveryThreshold) {
         addSpots(c.points, -3, 5 * static_cast<int32_t>(length) + 2, -3, 3);
         addSpots(c.points, -3, 290, 499'996, 500'004);
         cases.push_back(std::move(c));
+    }
+    // The same row with a disc far out on its cy: the row's keys then share one bucket of
+    // that bucket's own index, up to and past the keys that take an index of their own again.
+    for (const size_t length : {dc::kCrowded, dc::kCrowded + 1, size_t{300}}) {
+        Case c{
+            "a row of " + std::to_string(length) + " discs of one cy beside a disc far out on it",
+            {},
+            {}};
+        for (int32_t j = 0; j < 40; ++j)
+            c.discs.push_back({7 * j, (j - 20) * 1'000'000 + 500'000, 3});
+        c.discs.push_back({-1'000'000'000, 0, 2});
+        for (size_t k = 0; k < length; ++k)
+            c.discs.push_back({5 * static_cast<int32_t>(k), 0, 2});
+        addSpots(c.points, -3, 5 * static_cast<int32_t>(length) + 2, -3, 3);
+        addSpots(c.points, -1'000'000'003, -999'999'997, -3, 3);
+        addSpots(c.points, -3, 290, 499'996, 500'004);
+        cases.push_back(std::move(c));
+    }
+    // Every point on the line x = 2 through two columns side by side that leave no line
+    // free, so that after the first chunk of points the held discs stand still: for as many
+    // points as the bitmap sweep waits before it copies them out and one fewer, with held
+    // discs up to and past as many as it copies.
+    for (const size_t heldCount : {size_t{300}, dc::kQuietCapacity, dc::kQuietCapacity + 1}) {
+        for (const size_t still : {2 * heldCount - 1, 2 * heldCount}) {
+            Case c{std::to_string(heldCount) + " discs held still for " + std::to_string(still) +
+                       " points",
+                   {},
+                   {}};
+            const size_t left = (heldCount + 1) / 2;
+            addColumn(c.discs, 0, 0, left);
+            addColumn(c.discs, 4, 2, heldCount - left);
+            const auto top = static_cast<int32_t>(5 * left);
+            for (size_t k = 0; k < dc::kRankChunk + still; ++k)
+                c.points.push_back({2, static_cast<int32_t>(k * 7 % static_cast<size_t>(top))});
+            cases.push_back(std::move(c));
+        }
     }
     for (const Case& c : cases) {
         const HitCounts expected = dc::reference::bruteCounts(c.points, c.discs);
