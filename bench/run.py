@@ -538,6 +538,10 @@ def write_json(path, ctx, pinned):
         "seed": SEED, "rounds": ctx.rounds, "family_rounds": ctx.family_rounds,
         "pinned_cpu": pinned, "points": MAX_POINTS, "discs": MAX_DISCS,
         "sections": ctx.results,
+        # The keys of earlier versions, for scripts that read them.
+        "shapes": ctx.results.get("shapes", {}),
+        "scaling": {"shape": SCALING_SHAPE,
+                    "sizes": ctx.results.get("scaling", {}).get(SCALING_SHAPE, {})},
         "targets": ctx.checks.lines,
         "must_failed": ctx.checks.must_failed,
     }

@@ -501,6 +501,20 @@ XRange pointsXRange(const Input& in) {
     return r;
 }
 
+// Each cy of the discs with how many discs have it, in cy order.
+std::vector<std::pair<int32_t, int64_t>> rowsByCy(const std::vector<Disc>& discs) {
+    std::vector<int32_t> cys;
+    for (const Disc& d : discs)
+        cys.push_back(d.cy);
+    std::sort(cys.begin(), cys.end());
+    std::vector<std::pair<int32_t, int64_t>> rows;
+    for (const int32_t cy : cys) {
+        if (rows.empty() || rows.back().first != cy) rows.emplace_back(cy, 0);
+        ++rows.back().second;
+    }
+    return rows;
+}
+
 // How many points lie in some disc, by testing every disc.
 int64_t pointsInside(const Input& in) {
     int64_t inside = 0;
@@ -603,21 +617,13 @@ TEST(GeneratorShapes, FamiliesKeepTheirPromises) {
         // One row of equal cy holds all but about 280 discs; ~270 discs cross the whole row,
         // and most points lie on the row's line.
         const Input in = generateSpec("subbucket", 3, 200'000, 100'000);
-        std::vector<int32_t> cys;
-        for (const Disc& d : in.discs)
-            cys.push_back(d.cy);
-        std::sort(cys.begin(), cys.end());
         int64_t longest = 0;
         int32_t rowCy = 0;
-        for (size_t i = 0; i < cys.size();) {
-            size_t j = i;
-            while (j < cys.size() && cys[j] == cys[i])
-                ++j;
-            if (static_cast<int64_t>(j - i) > longest) {
-                longest = static_cast<int64_t>(j - i);
-                rowCy = cys[i];
+        for (const auto& [cy, count] : rowsByCy(in.discs)) {
+            if (count > longest) {
+                longest = count;
+                rowCy = cy;
             }
-            i = j;
         }
         EXPECT_GE(longest, 99'600);
         int64_t onRow = 0;
@@ -661,18 +667,9 @@ TEST(GeneratorShapes, FamiliesKeepTheirPromises) {
         const std::string name = "rows-" + std::to_string(len);
         SCOPED_TRACE(name);
         const Input in = generateSpec(name, 3, kN, kM);
-        std::vector<int32_t> cys;
-        for (const Disc& d : in.discs)
-            cys.push_back(d.cy);
-        std::sort(cys.begin(), cys.end());
         int64_t other = 0;
-        for (size_t i = 0; i < cys.size();) {
-            size_t j = i;
-            while (j < cys.size() && cys[j] == cys[i])
-                ++j;
-            other += static_cast<int64_t>(j - i) != len ? 1 : 0;
-            i = j;
-        }
+        for (const auto& [cy, count] : rowsByCy(in.discs))
+            other += count != len ? 1 : 0;
         EXPECT_LE(other, 1);
         EXPECT_LE(crossings(in).most, 40);
     }
