@@ -69,15 +69,15 @@ SCALES = [(0.1, "1/10"), (1.0, "1"), (10.0, "10")]
 CURVE = [1, 4, 16, 64, 128, 255, 256, 257, 300, 512, 1024, 4096, 100_000]
 # Shapes aimed at one heuristic each (see disc-count-gen --help): the classes of crowding
 # that leave no band to cut, the held list's capacity and the doubling where one column
-# closes as the next opens, one bucket of the rank index, dense lattices, rows of equal cy on
-# both sides of the short-row length, arcs that fill a slab without crowding a line, a chain
-# that leaves no free horizontal line, duplicate and sorted points, the field's extremes;
-# crowds of 65 and 129, where a column closing as the next opens holds one more than 128 or
-# 256 discs for a moment.
+# closes as the next opens, one bucket of the rank index, dense lattices (dense: discs as
+# close as disjoint discs come), rows of equal cy on both sides of the short-row length, arcs
+# that fill a slab without crowding a line, a chain that leaves no free horizontal line,
+# duplicate and sorted points, the field's extremes; crowds of 65 and 129, where a column
+# closing as the next opens holds one more than 128 or 256 discs for a moment.
 FAMILIES = ["stagger", "stagger-tail", "one-line", "alternate", "subbucket", "subbucket-sorted",
-            "hex", "hex-sorted", "brick", "rows-33", "rows-32", "staircase", "arcs", "spine",
-            "one-spot", "dup-points", "extreme", "stagger-reversed", "crowd-65", "crowd-129",
-            "crowd-257-sorted"]
+            "hex", "hex-sorted", "brick", "dense", "dense-sorted", "rows-33", "rows-32",
+            "staircase", "arcs", "spine", "one-spot", "dup-points", "extreme", "stagger-reversed",
+            "crowd-65", "crowd-129", "crowd-257-sorted"]
 # The three families whose time per integer grew most from 1x to 10x when every family was
 # timed at both sizes (5 rounds, pinned: stagger 1.61, crowd-129 1.59, spine 1.31, extreme
 # 1.30, alternate 1.21, the others 0.94-1.18), timed at 1/10, 1, 10 and 30 times the maximum

@@ -27,20 +27,27 @@ using dc::gen::Shape;
 
 __extension__ typedef __int128 I128;
 
+using dc::gen::Separation;
+
 // The clearance rule written out independently of the library: squared centre distance
-// against (r1 + r2 + 1)^2 in signed 128-bit arithmetic.
-bool oracleSeparated(const Disc& a, const Disc& b) {
+// against (r1 + r2 + 1)^2 in signed 128-bit arithmetic, or above (r1 + r2)^2 for discs that
+// need only be disjoint.
+bool oracleSeparated(const Disc& a, const Disc& b, Separation s = Separation::Clear) {
     const I128 dx = I128{a.cx} - b.cx;
     const I128 dy = I128{a.cy} - b.cy;
+    if (s == Separation::Disjoint) {
+        const I128 reach = I128{a.r} + b.r;
+        return dx * dx + dy * dy > reach * reach;
+    }
     const I128 need = I128{a.r} + b.r + 1;
     return dx * dx + dy * dy >= need * need;
 }
 
-bool oracleAllSeparated(const std::vector<Disc>& discs) {
+bool oracleAllSeparated(const std::vector<Disc>& discs, Separation s = Separation::Clear) {
     for (size_t i = 0; i < discs.size(); ++i) {
         if (discs[i].r < 0) return false;
         for (size_t j = i + 1; j < discs.size(); ++j) {
-            if (!oracleSeparated(discs[i], discs[j])) return false;
+            if (!oracleSeparated(discs[i], discs[j], s)) return false;
         }
     }
     return true;
@@ -54,7 +61,8 @@ std::string where(Shape shape, uint64_t seed, int64_t n, int64_t m) {
 
 // Everything a generated input promises, checked directly; the clearance by brute force too
 // when the disc count is small.
-void expectValid(const Input& in, int64_t n, int64_t m, const std::string& label) {
+void expectValid(const Input& in, int64_t n, int64_t m, const std::string& label,
+                 Separation s = Separation::Clear) {
     SCOPED_TRACE(label);
     ASSERT_EQ(static_cast<int64_t>(in.points.size()), n);
     ASSERT_EQ(static_cast<int64_t>(in.discs.size()), m);
@@ -68,9 +76,9 @@ void expectValid(const Input& in, int64_t n, int64_t m, const std::string& label
             << "centre " << d.cx << " " << d.cy;
         ASSERT_TRUE(d.r >= 1 && d.r <= dc::gen::kRadiusLimit) << "radius " << d.r;
     }
-    ASSERT_TRUE(dc::gen::discsWellSeparated(in.discs));
+    ASSERT_TRUE(dc::gen::discsWellSeparated(in.discs, s));
     if (m <= 400) {
-        ASSERT_TRUE(oracleAllSeparated(in.discs));
+        ASSERT_TRUE(oracleAllSeparated(in.discs, s));
     }
 }
 
@@ -80,7 +88,8 @@ TEST(Generator, EveryShapeIsValidAtSmallSizesAndManySeeds) {
     for (Shape shape : dc::gen::allShapes()) {
         for (uint64_t seed = 1; seed <= 6; ++seed) {
             for (const auto& [n, m] : sizes) {
-                expectValid(dc::gen::generate(shape, seed, n, m), n, m, where(shape, seed, n, m));
+                expectValid(dc::gen::generate(shape, seed, n, m), n, m, where(shape, seed, n, m),
+                            dc::gen::separationOf(shape));
             }
         }
     }
@@ -91,7 +100,7 @@ TEST(Generator, EveryShapeIsValidAtSmallSizesAndManySeeds) {
 TEST(Generator, EveryShapeIsValidAtScale) {
     for (Shape shape : dc::gen::allShapes()) {
         expectValid(dc::gen::generate(shape, 77, 20'000, 10'000), 20'000, 10'000,
-                    where(shape, 77, 20'000, 10'000));
+                    where(shape, 77, 20'000, 10'000), dc::gen::separationOf(shape));
     }
     expectValid(dc::gen::generate(Shape::Edge, 99, 200'000, 100'000), 200'000, 100'000,
                 where(Shape::Edge, 99, 200'000, 100'000));
@@ -101,9 +110,9 @@ TEST(Generator, EveryShapeIsValidAtScale) {
 TEST(Generator, EveryShapeIsValidAtMaximumAndTenTimesMaximumSize) {
     for (Shape shape : dc::gen::allShapes()) {
         expectValid(dc::gen::generate(shape, 99, 200'000, 100'000), 200'000, 100'000,
-                    where(shape, 99, 200'000, 100'000));
+                    where(shape, 99, 200'000, 100'000), dc::gen::separationOf(shape));
         expectValid(dc::gen::generate(shape, 5, 2'000'000, 1'000'000), 2'000'000, 1'000'000,
-                    where(shape, 5, 2'000'000, 1'000'000));
+                    where(shape, 5, 2'000'000, 1'000'000), dc::gen::separationOf(shape));
     }
 }
 #endif
@@ -237,6 +246,36 @@ TEST(DiscsWellSeparated, BoundaryPairs) {
         ASSERT_FALSE(oracleAllSeparated(set));
         EXPECT_FALSE(dc::gen::discsWellSeparated(set)) << set[0].cx << " " << set[0].cy;
     }
+    // Disjoint only: centre distance above r1 + r2. Between that and the clearance lie only
+    // off-axis pairs, such as the sqrt 5 of a lattice of radius-1 discs; tangent pairs are
+    // neither.
+    struct Both {
+        Disc a, b;
+        bool clear, disjoint;
+    };
+    const std::vector<Both> both{
+        {{0, 0, 3}, {7, 0, 3}, true, true},
+        {{0, 0, 3}, {6, 0, 3}, false, false},  // tangent
+        {{0, 0, 1}, {2, 1, 1}, false, true},   // sqrt 5
+        {{0, 0, 1}, {2, 0, 1}, false, false},
+        {{0, 0, 2}, {3, 4, 3}, false, false},  // distance 5 = r1 + r2
+        {{0, 0, 2}, {3, 4, 2}, true, true},
+        {{0, 0, 5}, {6, 1, 1}, false, true},  // 37 > 36
+        {{0, 0, 5}, {7, 1, 1}, true, true},   // 50 >= 49
+        {{kMin, 0, kMax}, {kMax, 0, kMax}, true, true},
+        {{kMin, 0, kMax}, {kMax - 1, 0, kMax}, false, false},
+        {{kMin, 0, kMax}, {kMax - 1, 1, kMax}, false, true},
+    };
+    for (size_t i = 0; i < both.size(); ++i) {
+        const Both& c = both[i];
+        SCOPED_TRACE("disjoint case " + std::to_string(i));
+        EXPECT_EQ(oracleSeparated(c.a, c.b), c.clear);
+        EXPECT_EQ(oracleSeparated(c.a, c.b, Separation::Disjoint), c.disjoint);
+        EXPECT_EQ(dc::gen::pairSeparated(c.a, c.b), c.clear);
+        EXPECT_EQ(dc::gen::pairSeparated(c.b, c.a, Separation::Disjoint), c.disjoint);
+        EXPECT_EQ(dc::gen::discsWellSeparated({c.a, c.b}, Separation::Disjoint), c.disjoint);
+        EXPECT_EQ(dc::gen::discsWellSeparated({c.b, c.a}, Separation::Disjoint), c.disjoint);
+    }
     EXPECT_FALSE(dc::gen::discsWellSeparated({{0, 0, -1}}));
     EXPECT_TRUE(dc::gen::discsWellSeparated({}));
     EXPECT_TRUE(dc::gen::discsWellSeparated({{kMax, kMin, kMax}}));
@@ -309,6 +348,10 @@ TEST(DiscsWellSeparated, AgreesWithAllPairsOnRandomCrowdedSets) {
         const bool expected = oracleAllSeparated(discs);
         separated += expected ? 1 : 0;
         ASSERT_EQ(dc::gen::discsWellSeparated(discs), expected) << "seed " << seed;
+        // The pairs at clearance less one are disjoint: the looser rule on the same sets.
+        ASSERT_EQ(dc::gen::discsWellSeparated(discs, Separation::Disjoint),
+                  oracleAllSeparated(discs, Separation::Disjoint))
+            << "seed " << seed;
         // Exactly-at-clearance pairs must be among the accepted sets, not only far-apart ones.
         if (expected) {
             for (size_t i = 0; i < discs.size(); ++i) {
@@ -634,7 +677,7 @@ TEST(GeneratorShapes, FamiliesKeepTheirPromises) {
         EXPECT_GE(c.least, 270);
         EXPECT_LE(c.most, 271);
     }
-    for (const char* name : {"hex", "brick", "hex-sorted"}) {
+    for (const char* name : {"hex", "brick", "hex-sorted", "dense"}) {
         // Radius 1 throughout, and a point on every disc's centre.
         SCOPED_TRACE(name);
         Input in = generateSpec(name, 3, kN, kM);
@@ -660,6 +703,21 @@ TEST(GeneratorShapes, FamiliesKeepTheirPromises) {
             dc::gen::crossingsOver(in.discs, x.low + quarter, x.high - quarter);
         EXPECT_GT(c.least, 256);
         EXPECT_LT(c.most, 300);
+    }
+    {
+        // As close as disjoint discs come: some pairs at sqrt 5, none closer (the validity
+        // tests check that), and every vertical line through the patch's middle crossing one
+        // disc of each of its ~390 rows.
+        const Input in = generateSpec("dense", 3, 200'000, 100'000);
+        EXPECT_FALSE(dc::gen::discsWellSeparated(in.discs));
+        EXPECT_FALSE(dc::gen::hasFreeHorizontalLine(in.discs));
+        const XRange x = pointsXRange(in);
+        const int64_t quarter = (x.high - x.low) / 4;
+        const dc::gen::Crossings c =
+            dc::gen::crossingsOver(in.discs, x.low + quarter, x.high - quarter);
+        EXPECT_GE(c.least, 380);
+        EXPECT_LE(c.most, 400);
+        EXPECT_GT(pointsInside(generateSpec("dense", 3, 4000, 2000)), 2000);
     }
     for (const int64_t len : {32, 33}) {
         // Every cy is shared by exactly len discs, but for one left-over row; at most 40 discs

@@ -1027,6 +1027,33 @@ Input makeLattice(Rng& rng, int64_t nPoints, int64_t nDiscs, int64_t pitch, int6
     return in;
 }
 
+// Radius-1 discs on the lattice spanned by (3, 0) and (1, 2): centres sqrt(5) apart, as close
+// as disjoint discs come, rows 2 apart sharing the line between them (no free horizontal
+// line), and every vertical line through the patch crossing one disc of every row. A point at
+// every disc's centre, the others at random spots of the patch (most inside a disc).
+Input makeDense(Rng& rng, int64_t nPoints, int64_t nDiscs) {
+    Input in;
+    const int64_t perRow =
+        std::max<int64_t>(1, static_cast<int64_t>(isqrt(static_cast<uint64_t>(nDiscs * 2 / 3))));
+    const int64_t x0 = -kCoordLimit / 4;
+    const int64_t y0 = -kCoordLimit / 4;
+    for (int64_t i = 0; i < nDiscs; ++i) {
+        const int64_t row = i / perRow;
+        in.discs.push_back(makeDisc(x0 + (i % perRow) * 3 + row % 3, y0 + row * 2, 1));
+    }
+    const int64_t rows = (nDiscs + perRow - 1) / perRow;
+    const Box box{x0 - 1, x0 + perRow * 3 + 2, y0 - 1, y0 + rows * 2};
+    for (int64_t i = 0; i < nPoints; ++i) {
+        if (i < nDiscs) {
+            const Disc& d = in.discs[static_cast<size_t>(i)];
+            in.points.push_back(makePoint(d.cx, d.cy));
+        } else {
+            in.points.push_back(uniformPoint(rng, box.x0, box.x1, box.y0, box.y1));
+        }
+    }
+    return in;
+}
+
 // Blocks of `len` discs on one cy (rows of exactly len equal-cy discs), 40 blocks stacked in
 // each block column, every other one shifted by r in x so that they stand closer than a
 // diameter and no horizontal line passes between them; each block column stands a little
@@ -1243,7 +1270,7 @@ struct ShapeInfo {
     std::string_view summary;
 };
 
-constexpr std::array<ShapeInfo, 21> kInfo{{
+constexpr std::array<ShapeInfo, 22> kInfo{{
     {Shape::Grid, "grid", 0, "jittered grid of discs of varied radii; points in, on and between"},
     {Shape::Column, "column", 0, "discs stacked on one vertical line, all crossing it"},
     {Shape::Row, "row", 0, "discs along one horizontal line, many at the least clearance"},
@@ -1263,6 +1290,8 @@ constexpr std::array<ShapeInfo, 21> kInfo{{
     {Shape::Hex, "hex", 0, "radius-1 discs packed on a hexagonal lattice, a point on every site"},
     {Shape::Brick, "brick", 0,
      "radius-1 discs in rows 2 apart (no free line), ~270 across every vertical line"},
+    {Shape::Dense, "dense", 0,
+     "radius-1 discs sqrt(5) apart (disjoint, no more), rows 2 apart, ~390 across every line"},
     {Shape::Rows, "rows", 33, "staggered rows of exactly K equal-cy discs, 40 rows per column"},
     {Shape::Staircase, "staircase", 200,
      "columns of K discs, each opening where the last closes, each raised half its height"},
@@ -1452,6 +1481,9 @@ Input generate(const ShapeSpec& spec, uint64_t seed, int64_t points, int64_t dis
         case Shape::Brick:
             in = makeLattice(rng, points, discs, 6, 2);
             break;
+        case Shape::Dense:
+            in = makeDense(rng, points, discs);
+            break;
         case Shape::Rows:
             in = makeRows(rng, k, points, discs);
             break;
@@ -1507,13 +1539,24 @@ std::string formatInput(const Input& input) {
     return text;
 }
 
-bool pairSeparated(const Disc& a, const Disc& b) {
+Separation separationOf(Shape shape) {
+    return shape == Shape::Dense ? Separation::Disjoint : Separation::Clear;
+}
+
+bool pairSeparated(const Disc& a, const Disc& b, Separation s) {
     const auto dx = static_cast<uint64_t>(std::abs(int64_t{a.cx} - b.cx));
     const auto dy = static_cast<uint64_t>(std::abs(int64_t{a.cy} - b.cy));
+    const U128 d2 = U128{dx} * dx + U128{dy} * dy;
+    if (s == Separation::Disjoint) {
+        const int64_t reach = int64_t{a.r} + b.r;
+        if (reach < 0) return true;
+        const auto n = static_cast<uint64_t>(reach);
+        return d2 > U128{n} * n;
+    }
     const int64_t need = int64_t{a.r} + b.r + 1;
     if (need <= 0) return true;
     const auto n = static_cast<uint64_t>(need);
-    return U128{dx} * dx + U128{dy} * dy >= U128{n} * n;
+    return d2 >= U128{n} * n;
 }
 
 namespace {
@@ -1597,7 +1640,7 @@ class RankSet {
 // two with overlapping chords overlaps one of them: some adjacent pair in the set overlaps,
 // and every adjacency was compared when the insertion or removal that created it happened.
 // The set holds ranks in (cy, cx, index) order, so it needs no comparisons of its own.
-bool discsWellSeparated(const std::vector<Disc>& discs) {
+bool discsWellSeparated(const std::vector<Disc>& discs, Separation s) {
     const size_t m = discs.size();
     for (const Disc& d : discs) {
         if (d.r < 0) return false;
@@ -1643,7 +1686,7 @@ bool discsWellSeparated(const std::vector<Disc>& discs) {
     const auto apart = [&](int64_t rankA, int64_t rankB) {
         return rankA < 0 || rankB < 0 ||
                pairSeparated(discs[byCentre[static_cast<size_t>(rankA)]],
-                             discs[byCentre[static_cast<size_t>(rankB)]]);
+                             discs[byCentre[static_cast<size_t>(rankB)]], s);
     };
     for (const Event& e : events) {
         const size_t r = rank[e.id];

@@ -3,9 +3,10 @@
 // generator promises.
 //
 // Every generated input is valid: exactly the requested counts, coordinates in [-1e9, 1e9],
-// radii in [1, 1e9], and every pair of discs at centre distance >= r1 + r2 + 1. That clearance
-// keeps every point within one disc's rounding margin outside every other disc, so a
-// brute-force count over all discs agrees with the program's sweep. The output of generate()
+// radii in [1, 1e9], and every pair of discs at centre distance >= r1 + r2 + 1 (but for one
+// shape, see Separation). That clearance keeps every point within one disc's rounding margin
+// outside every other disc, so a brute-force count over all discs agrees with the program's
+// sweep. The output of generate()
 // depends only on its arguments: the random numbers come from a fixed integer generator, never
 // from std:: distributions, and no decision depends on floating point.
 #pragma once
@@ -40,6 +41,7 @@ enum class Shape {
     SubBucket,    // ~270 discs across a 99,600-disc row whose keys share one sub-bucket
     Hex,          // radius-1 discs on a hexagonal lattice, a point on every site
     Brick,        // radius-1 discs in rows 2 apart, ~270 across every vertical line
+    Dense,        // radius-1 discs sqrt(5) apart (only disjoint), ~390 across every line
     Rows,         // rows of exactly K (the parameter) equal-cy discs, staggered
     Staircase,    // columns of K discs, each opening where the last closes, raised by half
     Arcs,         // near-vertical arcs of small discs around one disc of radius 9e8
@@ -89,13 +91,20 @@ dc::Input generate(const ShapeSpec& spec, uint64_t seed, int64_t points, int64_t
 // disc.
 std::string formatInput(const dc::Input& input);
 
-// True when the two discs' centres are at distance >= a.r + b.r + 1. Exact for any 32-bit
-// values with non-negative radii.
-bool pairSeparated(const dc::Disc& a, const dc::Disc& b);
+// How far apart a shape's discs are. Clear: centre distance >= r1 + r2 + 1, which keeps every
+// point within one disc's rounding margin (radii from 2^26 on) outside every other disc.
+// Disjoint: only centre distance > r1 + r2, what the input format itself asks; the one shape
+// with this (dense) has radius-1 discs only, where the containment test is exact.
+enum class Separation { Clear, Disjoint };
+Separation separationOf(Shape shape);
+
+// True when the two discs are that far apart. Exact for any 32-bit values with non-negative
+// radii.
+bool pairSeparated(const dc::Disc& a, const dc::Disc& b, Separation s = Separation::Clear);
 
 // True when every pair of discs is pairSeparated and no radius is negative. A sweep by x that
 // keeps the discs it crosses ordered by centre and compares only neighbours: O(M log M).
-bool discsWellSeparated(const std::vector<dc::Disc>& discs);
+bool discsWellSeparated(const std::vector<dc::Disc>& discs, Separation s = Separation::Clear);
 
 // True when some horizontal line between the discs meets none of them (a line along which the
 // plane could be cut in two with discs on both sides). Exact: O(M log M).
