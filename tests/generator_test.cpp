@@ -544,6 +544,13 @@ XRange pointsXRange(const Input& in) {
     return r;
 }
 
+// The crossings over the middle half of the points' x range.
+dc::gen::Crossings middleCrossings(const Input& in) {
+    const XRange x = pointsXRange(in);
+    const int64_t quarter = (x.high - x.low) / 4;
+    return dc::gen::crossingsOver(in.discs, x.low + quarter, x.high - quarter);
+}
+
 // Each cy of the discs with how many discs have it, in cy order.
 std::vector<std::pair<int32_t, int64_t>> rowsByCy(const std::vector<Disc>& discs) {
     std::vector<int32_t> cys;
@@ -696,11 +703,7 @@ TEST(GeneratorShapes, FamiliesKeepTheirPromises) {
     }
     {
         // Every vertical line through the middle of the brick patch crosses more than 256.
-        const Input in = generateSpec("brick", 3, 200'000, 100'000);
-        const XRange x = pointsXRange(in);
-        const int64_t quarter = (x.high - x.low) / 4;
-        const dc::gen::Crossings c =
-            dc::gen::crossingsOver(in.discs, x.low + quarter, x.high - quarter);
+        const dc::gen::Crossings c = middleCrossings(generateSpec("brick", 3, 200'000, 100'000));
         EXPECT_GT(c.least, 256);
         EXPECT_LT(c.most, 300);
     }
@@ -711,10 +714,7 @@ TEST(GeneratorShapes, FamiliesKeepTheirPromises) {
         const Input in = generateSpec("dense", 3, 200'000, 100'000);
         EXPECT_FALSE(dc::gen::discsWellSeparated(in.discs));
         EXPECT_FALSE(dc::gen::hasFreeHorizontalLine(in.discs));
-        const XRange x = pointsXRange(in);
-        const int64_t quarter = (x.high - x.low) / 4;
-        const dc::gen::Crossings c =
-            dc::gen::crossingsOver(in.discs, x.low + quarter, x.high - quarter);
+        const dc::gen::Crossings c = middleCrossings(in);
         EXPECT_GE(c.least, 380);
         EXPECT_LE(c.most, 400);
         EXPECT_GT(pointsInside(generateSpec("dense", 3, 4000, 2000)), 2000);

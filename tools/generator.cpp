@@ -997,6 +997,22 @@ Input makeSubBucket(Rng& rng, int64_t nPoints, int64_t nDiscs) {
     return in;
 }
 
+// Points on the discs' centres (every one, while the points last) and the rest at random
+// spots of `box`.
+void addSitePoints(Rng& rng, Input& in, int64_t nPoints, Box box) {
+    std::vector<uint32_t> sites(in.discs.size());
+    std::iota(sites.begin(), sites.end(), 0u);
+    rng.shuffle(sites);
+    for (int64_t i = 0; i < nPoints; ++i) {
+        if (static_cast<size_t>(i) < sites.size()) {
+            const Disc& d = in.discs[sites[static_cast<size_t>(i)]];
+            in.points.push_back(makePoint(d.cx, d.cy));
+        } else {
+            in.points.push_back(uniformPoint(rng, box.x0, box.x1, box.y0, box.y1));
+        }
+    }
+}
+
 // Radius-1 discs on an integer lattice with rows `rowPitch` apart, `pitch` apart along a row
 // and every other row shifted by pitch / 2, in a patch about as tall as wide; a point at every
 // disc's centre (every lattice site), the others at random spots of the patch.
@@ -1012,18 +1028,7 @@ Input makeLattice(Rng& rng, int64_t nPoints, int64_t nDiscs, int64_t pitch, int6
             makeDisc(x0 + (i % perRow) * pitch + (row % 2) * (pitch / 2), y0 + row * rowPitch, 1));
     }
     const int64_t rows = (nDiscs + perRow - 1) / perRow;
-    const Box box{x0 - 1, x0 + perRow * pitch, y0 - 1, y0 + rows * rowPitch};
-    std::vector<uint32_t> sites(in.discs.size());
-    std::iota(sites.begin(), sites.end(), 0u);
-    rng.shuffle(sites);
-    for (int64_t i = 0; i < nPoints; ++i) {
-        if (i < nDiscs) {
-            const Disc& d = in.discs[sites[static_cast<size_t>(i)]];
-            in.points.push_back(makePoint(d.cx, d.cy));
-        } else {
-            in.points.push_back(uniformPoint(rng, box.x0, box.x1, box.y0, box.y1));
-        }
-    }
+    addSitePoints(rng, in, nPoints, {x0 - 1, x0 + perRow * pitch, y0 - 1, y0 + rows * rowPitch});
     return in;
 }
 
@@ -1042,15 +1047,7 @@ Input makeDense(Rng& rng, int64_t nPoints, int64_t nDiscs) {
         in.discs.push_back(makeDisc(x0 + (i % perRow) * 3 + row % 3, y0 + row * 2, 1));
     }
     const int64_t rows = (nDiscs + perRow - 1) / perRow;
-    const Box box{x0 - 1, x0 + perRow * 3 + 2, y0 - 1, y0 + rows * 2};
-    for (int64_t i = 0; i < nPoints; ++i) {
-        if (i < nDiscs) {
-            const Disc& d = in.discs[static_cast<size_t>(i)];
-            in.points.push_back(makePoint(d.cx, d.cy));
-        } else {
-            in.points.push_back(uniformPoint(rng, box.x0, box.x1, box.y0, box.y1));
-        }
-    }
+    addSitePoints(rng, in, nPoints, {x0 - 1, x0 + perRow * 3 + 2, y0 - 1, y0 + rows * 2});
     return in;
 }
 
