@@ -440,7 +440,7 @@ def section_curve(ctx):
     """crowd-K for each K: K discs on every vertical line of the points' range, no band."""
     names = [f"crowd-{k}" for k in ctx.args.curve_list]
     crowd_section(ctx, "curve", f"\n== curve: K discs across every vertical line, no free "
-                  f"horizontal line; {ctx.family_rounds} rounds ==", names, "shape")
+                  f"horizontal line; {ctx.family_rounds} rounds ==", names, "input")
 
 
 def section_families(ctx):
