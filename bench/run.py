@@ -1,23 +1,33 @@
 #!/usr/bin/env python3
 """Whole-process benchmark of disc-count against its yardstick and the parsing floor.
 
-For every generator shape it writes a maximum-size input (200,000 points, 100,000 discs, fixed
-seeds) into a temporary directory, checks that disc-count and the yardstick print the same
-report, then times disc-count, the yardstick and the floor in alternating rounds, each run in
-the input's directory. It prints a table of medians and peak RSS, a scaling series of
-disc-count on the grid shape (1/10, 1 and 10 times the maximum input) and one PASS/FAIL line
-per target. The exit status is 1 when a "must" target fails (unless --no-fail), 2 when the
-benchmark itself cannot run.
+The benchmark is a list of sections (SECTIONS below), each a function that generates its
+inputs with disc-count-gen into a temporary directory, checks that disc-count prints the
+yardstick's report on each, times the programs and prints a table; `--sections` picks some.
+
+- shapes: the six original generator shapes at the maximum size (200,000 points, 100,000
+  discs): disc-count, the yardstick and the floor in alternating rounds; medians, peak RSS.
+- curve: the crowding curve, crowd-K for each K of CURVE: K discs cross every vertical line
+  of the points' range and no horizontal line is free, so no band can be cut. ns per input
+  integer and disc-count / yardstick for each K.
+- families: shapes aimed at one threshold of the count each (FAMILIES; `disc-count-gen
+  --help` says what each one is): disc-count / yardstick, peak RSS, report equality.
+- scaling: disc-count alone at 1/10, 1 and 10 times the maximum input on grid, and at 1/10,
+  1, 10 and 30 times on the families that grow worst (SCALING_FAMILIES, chosen by measuring
+  every family at 1x and 10x); ns per input integer against 1x.
 
 Each run goes through the `measure` helper (bench/measure.cpp), which forks, execs and wait4s
 the program: a program exec'd straight from this interpreter would report the interpreter's
 own peak RSS as part of its ru_maxrss. Without the helper the runs fall back to os.wait4 here
 and the RSS figures carry that inflation (a warning says so).
 
-Targets, per shape: disc-count's median wall time at most 1/6 of the yardstick's (must) and
-1/10 (aim); its peak RSS at most 10 MiB (must) and 8 MiB (aim), MiB being 2^20 bytes since
-ru_maxrss counts KiB. On the scaling series: wall ns per input integer at 10x at most 1.2
-times that at 1x (must). Every report must equal the yardstick's (must).
+Targets, one PASS/FAIL line each: on every shape, curve point and family, disc-count's median
+wall time at most 1/8 of the yardstick's median (must) and 1/10 (aim), its peak RSS at most
+10 MiB (must; 8 MiB aim on the six shapes), MiB being 2^20 bytes since ru_maxrss counts KiB;
+every report equal to the yardstick's (must). On the scaling series: wall ns per input
+integer at 10x at most 1.2 times that at 1x, and at 30x at most 1.3 times (must). The exit
+status is 1 when a "must" target fails (unless --no-fail), 2 when the benchmark itself cannot
+run.
 
 Every program runs on one CPU (the highest-numbered one this process may use), which its
 children inherit, unless --no-pin. Why: on a shared virtual machine the scheduler starts each
@@ -28,8 +38,12 @@ noise out for all three alike (here the floor's medians fell by about 0.6 ms, th
 little, disc-count's slowest tenth of runs by a quarter or more).
 
 Usage: python3 bench/run.py --build build/bench [--rounds 15] [--quick] [--no-fail]
-                            [--shapes grid,row] [--baseline OTHER/disc-count]
-                            [--json results.json] [--keep] [--no-pin]
+                            [--sections shapes,curve,families,scaling,layouts]
+                            [--shapes grid,row] [--curve 1,256] [--families hex,arcs]
+                            [--scaling-families a,b,c] [--family-rounds 11]
+                            [--scales 1/10,1,10,30]
+                            [--baseline OTHER/disc-count] [--json results.json] [--keep]
+                            [--no-pin]
 """
 
 import argparse
@@ -47,15 +61,37 @@ MAX_POINTS = 200_000
 MAX_DISCS = 100_000
 # One fixed seed per input, so every run of the benchmark times the same files.
 SEED = 20261220
+# The six original shapes, timed in the "shapes" section.
+SHAPES = ["grid", "column", "row", "edge", "giants", "random"]
 SCALING_SHAPE = "grid"
 SCALES = [(0.1, "1/10"), (1.0, "1"), (10.0, "10")]
+# The crowding curve: K discs on every vertical line, at and around the count's thresholds.
+CURVE = [1, 4, 16, 64, 128, 255, 256, 257, 300, 512, 1024, 4096, 100_000]
+# Shapes aimed at one heuristic each (see disc-count-gen --help): the classes of crowding
+# that leave no band to cut, the held list's capacity and the doubling where one column
+# closes as the next opens, one bucket of the rank index, dense lattices (dense: discs as
+# close as disjoint discs come), rows of equal cy on both sides of the short-row length, arcs
+# that fill a slab without crowding a line, a chain that leaves no free horizontal line,
+# duplicate and sorted points, the field's extremes; crowds of 65 and 129, where a column
+# closing as the next opens holds one more than 128 or 256 discs for a moment.
+FAMILIES = ["stagger", "stagger-tail", "one-line", "alternate", "subbucket", "subbucket-sorted",
+            "hex", "hex-sorted", "brick", "dense", "dense-sorted", "rows-33", "rows-32",
+            "staircase", "arcs", "spine", "one-spot", "dup-points", "extreme", "stagger-reversed",
+            "crowd-65", "crowd-129", "crowd-257-sorted"]
+# The three families whose time per integer grew most from 1x to 10x when every family was
+# timed at both sizes (5 rounds, pinned: stagger 1.61, crowd-129 1.59, spine 1.31, extreme
+# 1.30, alternate 1.21, the others 0.94-1.18), timed at 1/10, 1, 10 and 30 times the maximum
+# input. stagger-reversed, as stagger, is left out.
+SCALING_FAMILIES = ["stagger", "crowd-129", "spine"]
+FAMILY_SCALES = [(0.1, "1/10"), (1.0, "1"), (10.0, "10"), (30.0, "30")]
 
 # Targets: disc-count's median wall time as a fraction of the yardstick's, and its peak RSS.
-MUST_TIME_FRACTION = 1 / 6
+MUST_TIME_FRACTION = 1 / 8
 AIM_TIME_FRACTION = 1 / 10
 MUST_RSS_MIB = 10
 AIM_RSS_MIB = 8
-MUST_SCALING_RATIO = 1.2
+# ns per integer at 10x (30x) over that at 1x.
+MUST_SCALING_RATIO = {"10": 1.2, "30": 1.3}
 
 PROGRAMS = ["disc-count", "yardstick", "floor"]
 # With --baseline, another disc-count build timed in the same rounds, for before/after.
@@ -200,8 +236,11 @@ def validate(runner, binaries, directory, expected_integers, checks, label):
         base_out = os.path.join(directory, "baseline.out")
         base = runner.run(binaries[BASELINE], directory, base_out)
         if base.exit != 0 or not filecmp.cmp(base_out, ref, shallow=False):
-            raise BenchError(f"{label}: the baseline's report differs from the yardstick's "
-                             f"(exit {base.exit}: {base.stderr})")
+            # Not this build's fault: noted, and the baseline is left out of this input's
+            # rounds (the caller passes a copy of the binaries).
+            checks.note(f"{label}: the baseline's report differs from the yardstick's "
+                        f"(exit {base.exit}: {base.stderr[:200]}); baseline not timed here")
+            del binaries[BASELINE]
     return ref
 
 
@@ -283,88 +322,238 @@ def print_table(results):
                   f"{median_cpu_ms(base):>8.1f} {peak_mib(dc):>7.2f} {peak_mib(base):>8.2f}")
 
 
-def check_shape(checks, shape, runs):
+def check_time_and_rss(checks, label, runs, aim_rss=True):
+    """The time and memory targets for one input."""
     dc, yard = median_ms(runs["disc-count"]), median_ms(runs["yardstick"])
     ratio = dc / yard
-    for level, fraction, denom in (("must", MUST_TIME_FRACTION, 6),
-                                   ("aim", AIM_TIME_FRACTION, 10)):
+    for level, fraction in (("must", MUST_TIME_FRACTION), ("aim", AIM_TIME_FRACTION)):
         checks.add(level, ratio <= fraction,
-                   f"{shape}: disc-count {dc:.2f} ms <= yardstick/{denom} = "
+                   f"{label}: disc-count {dc:.2f} ms <= yardstick/{round(1 / fraction)} = "
                    f"{yard * fraction:.2f} ms (ratio 1/{1 / ratio:.1f})")
     rss = peak_mib(runs["disc-count"])
-    for level, limit in (("must", MUST_RSS_MIB), ("aim", AIM_RSS_MIB)):
-        checks.add(level, rss <= limit, f"{shape}: disc-count peak RSS {rss:.2f} MiB <= {limit} MiB")
+    limits = (("must", MUST_RSS_MIB), ("aim", AIM_RSS_MIB)) if aim_rss else (("must", MUST_RSS_MIB),)
+    for level, limit in limits:
+        checks.add(level, rss <= limit, f"{label}: disc-count peak RSS {rss:.2f} MiB <= {limit} MiB")
 
 
-def scaling(runner, binaries, gen, base, rounds, quick, checks):
-    """disc-count alone on the scaling shape at each size, the sizes alternating per round."""
-    scales = [s for s in SCALES if not (quick and s[0] > 1)]
-    sizes = []
-    for factor, name in scales:
-        points, discs = int(MAX_POINTS * factor), int(MAX_DISCS * factor)
-        directory = os.path.join(base, f"scale-{points}")
-        generate(gen, SCALING_SHAPE, SEED, points, discs, directory)
-        label = f"{SCALING_SHAPE} x{name} ({points}/{discs})"
-        ref = validate(runner, binaries, directory, integer_count(points, discs), checks, label)
-        sizes.append((name, points, discs, directory, ref))
-    if any(ref is None for *_, ref in sizes):
-        checks.note(f"scaling: skipped, disc-count is wrong on a {SCALING_SHAPE} input")
-        return {}
-    walls = {name: [] for name, *_ in sizes}
-    cpus = {name: [] for name, *_ in sizes}
-    rss = {name: 0 for name, *_ in sizes}
-    for r in range(rounds):
-        for name, points, discs, directory, ref in sizes[r % len(sizes):] + sizes[:r % len(sizes)]:
-            out = os.path.join(directory, "disc-count.timed.out")
-            run = runner.run(binaries["disc-count"], directory, out)
-            if run.exit != 0 or not filecmp.cmp(out, ref, shallow=False):
-                raise BenchError(f"scaling x{name}: disc-count failed in round {r + 1}")
-            walls[name].append(run.wall_ms)
-            cpus[name].append(run.cpu_ms)
-            rss[name] = max(rss[name], run.rss_kib)
+def check_shape(checks, shape, runs):
+    check_time_and_rss(checks, shape, runs)
 
-    print(f"\nscaling of disc-count on {SCALING_SHAPE} (median over {rounds} rounds)")
-    print("ns/integer: median wall time per input integer; cpu ns/int: the same for user +"
-          " system time")
-    header = (f"{'size':>5} {'points':>9} {'discs':>9} {'integers':>10} {'wall ms':>9} "
-              f"{'ns/integer':>10} {'cpu ns/int':>10} {'peak MiB':>9}")
+
+class Context:
+    """What every section needs: the programs, the generator, the options, where to put
+    inputs, the target lines, and a place for each section's results (for --json)."""
+
+    def __init__(self, args, runner, binaries, gen, base, checks):
+        self.args = args
+        self.runner = runner
+        self.binaries = binaries
+        self.gen = gen
+        self.base = base
+        self.checks = checks
+        self.rounds = args.rounds
+        self.family_rounds = args.family_rounds
+        self.quick = args.quick
+        self.results = {}
+
+    def measure_input(self, name, points, discs, rounds, label=None):
+        """Generates `name` at the given size, validates it and times every program in
+        alternating rounds; returns the runs per program, or None when disc-count's report
+        is wrong (a must FAIL is recorded). The input's directory is removed afterwards
+        unless --keep."""
+        label = label or name
+        directory = os.path.join(self.base, label.replace("/", "_"))
+        generate(self.gen, name, SEED, points, discs, directory)
+        binaries = dict(self.binaries)  # validate may drop the baseline for this input
+        ref = validate(self.runner, binaries, directory, integer_count(points, discs),
+                       self.checks, label)
+        runs = None
+        if ref is not None:
+            runs = timed_rounds(self.runner, binaries, directory, ref, rounds, label)
+        if not self.args.keep:
+            shutil.rmtree(directory, ignore_errors=True)
+        return runs
+
+
+def runs_json(runs):
+    return {name: [{"wall_ms": run.wall_ms, "cpu_ms": run.cpu_ms, "rss_kib": run.rss_kib}
+                   for run in runs[name]]
+            for name in runs}
+
+
+def section_shapes(ctx):
+    """The six original shapes, with the floor and (with --baseline) the other build."""
+    print(f"== shapes: the original six, {ctx.rounds} rounds ==")
+    results = []
+    for shape in ctx.args.shape_list:
+        runs = ctx.measure_input(shape, MAX_POINTS, MAX_DISCS, ctx.rounds)
+        if runs is None:
+            continue
+        results.append((shape, runs))
+        check_shape(ctx.checks, shape, runs)
+    print_table(results)
+    ctx.results["shapes"] = {shape: runs_json(runs) for shape, runs in results}
+
+
+def print_crowd_table(title, rows, first_column):
+    """One line per input: disc-count's ns per integer, the ratio to the yardstick, memory,
+    the report check, and the baseline build's figures where one is timed."""
+    integers = integer_count(MAX_POINTS, MAX_DISCS)
+    print(title)
+    with_base = any(BASELINE in runs for _, runs in rows if runs)
+    header = (f"{first_column:<18} {'dc ms':>8} {'yard ms':>8} {'dc ns/int':>9} {'dc/yard':>8} "
+              f"{'1/x':>6} {'per round':>11} {'dc MiB':>7} {'report':>8}")
+    if with_base:
+        header += f" {'base ms':>8} {'base/yard':>9} {'base MiB':>8}"
     print(header)
     print("-" * len(header))
-    per_int = {}
-    cpu_per_int = {}
-    for name, points, discs, *_ in sizes:
-        wall = statistics.median(walls[name])
-        per_int[name] = wall * 1e6 / integer_count(points, discs)
-        cpu_per_int[name] = statistics.median(cpus[name]) * 1e6 / integer_count(points, discs)
-        print(f"{'x' + name:>5} {points:>9} {discs:>9} {integer_count(points, discs):>10} "
-              f"{wall:>9.2f} {per_int[name]:>10.2f} {cpu_per_int[name]:>10.2f} "
-              f"{rss[name] / 1024:>9.2f}")
-    if "10" in per_int:
-        ratio = per_int["10"] / per_int["1"]
-        print(f"ns/integer ratio x10/x1 = {ratio:.3f} (cpu {cpu_per_int['10'] / cpu_per_int['1']:.3f});"
-              f" x1/x(1/10) = {per_int['1'] / per_int['1/10']:.3f}")
-        checks.add("must", ratio <= MUST_SCALING_RATIO,
-                   f"scaling: ns per integer at x10 / at x1 = {ratio:.3f} <= {MUST_SCALING_RATIO}")
-    else:
-        print(f"ns/integer ratio x1/x(1/10) = {per_int['1'] / per_int['1/10']:.3f}")
-        checks.note("scaling: the x10 size is skipped with --quick")
-    return {name: {"points": points, "discs": discs, "wall_ms": walls[name],
-                   "cpu_ms": cpus[name], "ns_per_integer": per_int[name],
-                   "cpu_ns_per_integer": cpu_per_int[name], "peak_kib": rss[name]}
-            for name, points, discs, *_ in sizes}
+    for name, runs in rows:
+        if runs is None:
+            print(f"{name:<18} {'':>8} {'':>8} {'':>9} {'':>8} {'':>6} {'':>11} {'':>7} "
+                  f"{'WRONG':>8}")
+            continue
+        dc, yard = median_ms(runs["disc-count"]), median_ms(runs["yardstick"])
+        lo, hi = paired_range(runs, "disc-count", "yardstick")
+        line = (f"{name:<18} {dc:>8.2f} {yard:>8.2f} {dc * 1e6 / integers:>9.2f} "
+                f"{dc / yard:>8.3f} {yard / dc:>6.1f} {f'{lo:.2f}-{hi:.2f}':>11} "
+                f"{peak_mib(runs['disc-count']):>7.2f} {'equal':>8}")
+        if BASELINE in runs:
+            base = median_ms(runs[BASELINE])
+            line += f" {base:>8.2f} {base / yard:>9.3f} {peak_mib(runs[BASELINE]):>8.2f}"
+        elif with_base:
+            line += f" {'-':>8} {'-':>9} {'-':>8}"
+        print(line)
 
 
-def write_json(path, rounds, pinned, results, scaled, checks):
+def crowd_section(ctx, key, title, names, first_column):
+    rows = []
+    for name in names:
+        runs = ctx.measure_input(name, MAX_POINTS, MAX_DISCS, ctx.family_rounds)
+        rows.append((name, runs))
+        if runs is not None:
+            check_time_and_rss(ctx.checks, name, runs, aim_rss=False)
+    print_crowd_table(title, rows, first_column)
+    ctx.results[key] = {name: runs_json(runs) for name, runs in rows if runs}
+
+
+def section_curve(ctx):
+    """crowd-K for each K: K discs on every vertical line of the points' range, no band."""
+    names = [f"crowd-{k}" for k in ctx.args.curve_list]
+    crowd_section(ctx, "curve", f"\n== curve: K discs across every vertical line, no free "
+                  f"horizontal line; {ctx.family_rounds} rounds ==", names, "input")
+
+
+def section_families(ctx):
+    """The shapes aimed at one heuristic each."""
+    crowd_section(ctx, "families", f"\n== families: one heuristic each; {ctx.family_rounds} "
+                  f"rounds ==", ctx.args.family_list, "family")
+
+
+def scaling_series(ctx, name, scales, rounds):
+    """disc-count alone on `name` at each size, the sizes alternating per round; the ns per
+    integer against 1x checked for 10x and 30x. Inputs are generated once and removed after
+    the series (at 30x they are about 200 MB each)."""
+    sizes = []
+    try:
+        for factor, size in scales:
+            points, discs = int(MAX_POINTS * factor), int(MAX_DISCS * factor)
+            directory = os.path.join(ctx.base, f"scale-{name}-{points}")
+            generate(ctx.gen, name, SEED, points, discs, directory)
+            label = f"{name} x{size} ({points}/{discs})"
+            ref = validate(ctx.runner, {k: v for k, v in ctx.binaries.items() if k != BASELINE},
+                           directory, integer_count(points, discs), ctx.checks, label)
+            sizes.append((size, points, discs, directory, ref))
+        if any(ref is None for *_, ref in sizes):
+            ctx.checks.note(f"scaling: {name} skipped, disc-count is wrong on one of its sizes")
+            return {}
+        walls = {size: [] for size, *_ in sizes}
+        cpus = {size: [] for size, *_ in sizes}
+        rss = {size: 0 for size, *_ in sizes}
+        for r in range(rounds):
+            for size, points, discs, directory, ref in sizes[r % len(sizes):] + sizes[:r % len(sizes)]:
+                out = os.path.join(directory, "disc-count.timed.out")
+                run = ctx.runner.run(ctx.binaries["disc-count"], directory, out)
+                if run.exit != 0 or not filecmp.cmp(out, ref, shallow=False):
+                    raise BenchError(f"scaling {name} x{size}: disc-count failed in round {r + 1}")
+                walls[size].append(run.wall_ms)
+                cpus[size].append(run.cpu_ms)
+                rss[size] = max(rss[size], run.rss_kib)
+    finally:
+        if not ctx.args.keep:
+            for *_, directory, _ in sizes:
+                shutil.rmtree(directory, ignore_errors=True)
+
+    print(f"\nscaling of disc-count on {name} (median over {rounds} rounds)")
+    header = (f"{'size':>5} {'points':>9} {'discs':>9} {'integers':>10} {'wall ms':>9} "
+              f"{'ns/integer':>10} {'cpu ns/int':>10} {'vs x1':>6} {'peak MiB':>9}")
+    print(header)
+    print("-" * len(header))
+    per_int, cpu_per_int = {}, {}
+    for size, points, discs, *_ in sizes:
+        integers = integer_count(points, discs)
+        per_int[size] = statistics.median(walls[size]) * 1e6 / integers
+        cpu_per_int[size] = statistics.median(cpus[size]) * 1e6 / integers
+    for size, points, discs, *_ in sizes:
+        print(f"{'x' + size:>5} {points:>9} {discs:>9} {integer_count(points, discs):>10} "
+              f"{statistics.median(walls[size]):>9.2f} {per_int[size]:>10.2f} "
+              f"{cpu_per_int[size]:>10.2f} {per_int[size] / per_int['1']:>6.3f} "
+              f"{rss[size] / 1024:>9.2f}")
+    for size, limit in MUST_SCALING_RATIO.items():
+        if size in per_int:
+            ratio = per_int[size] / per_int["1"]
+            ctx.checks.add("must", ratio <= limit,
+                           f"scaling {name}: ns per integer at x{size} / at x1 = {ratio:.3f} "
+                           f"<= {limit}")
+    return {size: {"points": points, "discs": discs, "wall_ms": walls[size],
+                   "cpu_ms": cpus[size], "ns_per_integer": per_int[size],
+                   "cpu_ns_per_integer": cpu_per_int[size], "peak_kib": rss[size]}
+            for size, points, discs, *_ in sizes}
+
+
+def section_scaling(ctx):
+    """The grid series (1/10, 1, 10) and the worst-growing families' (1/10, 1, 10, 30)."""
+    def wanted(scales):
+        return [s for s in scales if not (ctx.quick and s[0] > 1)]
+
+    print("\n== scaling ==")
+    series = {SCALING_SHAPE: scaling_series(ctx, SCALING_SHAPE, wanted(SCALES), ctx.rounds)}
+    family_scales = [s for s in FAMILY_SCALES if s[1] in ctx.args.scale_list or s[1] == "1"]
+    for name in ctx.args.scaling_family_list:
+        series[name] = scaling_series(ctx, name, wanted(family_scales), ctx.family_rounds)
+    if ctx.quick:
+        ctx.checks.note("scaling: the x10 and x30 sizes are skipped with --quick")
+    ctx.results["scaling"] = series
+
+
+# The benchmark's sections, in the order they run: (name, function of a Context). A new
+# section is one function and one entry here.
+def section_layouts(ctx):
+    """The grid input in other layouts of the format (bench/layouts.py)."""
+    import layouts
+    ctx.results["layouts"] = layouts.run_layouts(ctx.args.build, ctx.runner, ctx.base,
+                                                 ctx.rounds, ctx.checks)
+
+
+SECTIONS = [
+    ("shapes", section_shapes),
+    ("curve", section_curve),
+    ("families", section_families),
+    ("scaling", section_scaling),
+    ("layouts", section_layouts),
+]
+
+
+def write_json(path, ctx, pinned):
     data = {
-        "seed": SEED, "rounds": rounds, "pinned_cpu": pinned,
-        "points": MAX_POINTS, "discs": MAX_DISCS,
-        "shapes": {shape: {name: [{"wall_ms": run.wall_ms, "cpu_ms": run.cpu_ms,
-                                   "rss_kib": run.rss_kib} for run in runs[name]]
-                           for name in runs}
-                   for shape, runs in results},
-        "scaling": {"shape": SCALING_SHAPE, "sizes": scaled},
-        "targets": checks.lines,
-        "must_failed": checks.must_failed,
+        "seed": SEED, "rounds": ctx.rounds, "family_rounds": ctx.family_rounds,
+        "pinned_cpu": pinned, "points": MAX_POINTS, "discs": MAX_DISCS,
+        "sections": ctx.results,
+        # The keys of earlier versions, for scripts that read them.
+        "shapes": ctx.results.get("shapes", {}),
+        "scaling": {"shape": SCALING_SHAPE,
+                    "sizes": ctx.results.get("scaling", {}).get(SCALING_SHAPE, {})},
+        "targets": ctx.checks.lines,
+        "must_failed": ctx.checks.must_failed,
     }
     with open(path, "w") as f:
         json.dump(data, f, indent=1)
@@ -391,17 +580,41 @@ def describe_machine(pinned):
           f"{load[2]:.2f}; {where}")
 
 
+def split_list(text):
+    return [item for item in text.split(",") if item] if text else []
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--build", default="build/bench", help="CMake build folder")
     parser.add_argument("--rounds", type=int, default=None,
-                        help="timed rounds per input (default 15, 3 with --quick)")
+                        help="timed rounds per input of the six shapes and of the grid series "
+                             "(default 15, 3 with --quick)")
+    parser.add_argument("--family-rounds", type=int, default=None,
+                        help="timed rounds per curve point, family and family series "
+                             "(default 11, 3 with --quick)")
     parser.add_argument("--quick", action="store_true",
-                        help="fewer rounds and no 10x scaling input")
+                        help="fewer rounds and no 10x or 30x inputs")
+    parser.add_argument("--sections", default=",".join(name for name, _ in SECTIONS),
+                        help="comma-separated sections to run, of: "
+                             + ", ".join(name for name, _ in SECTIONS))
     parser.add_argument("--no-fail", action="store_true",
                         help="report failed targets but exit 0")
     parser.add_argument("--shapes", default=None,
-                        help="comma-separated subset of the generator's shapes")
+                        help="comma-separated shapes for the shapes section (default the "
+                             "original six; any name disc-count-gen takes)")
+    parser.add_argument("--curve", default=None,
+                        help="comma-separated K values of the curve (default "
+                             + ",".join(map(str, CURVE)) + ")")
+    parser.add_argument("--families", default=None,
+                        help="comma-separated families (default " + ",".join(FAMILIES) + ")")
+    parser.add_argument("--scaling-families", default=None,
+                        help="comma-separated families for the scaling series (default "
+                             + ",".join(SCALING_FAMILIES) + "; 'none' for the grid series "
+                             "alone)")
+    parser.add_argument("--scales", default=None,
+                        help="comma-separated sizes of the family series, of 1/10,1,10,30 "
+                             "(default all; 1/10,1 with --quick); 1 is always timed")
     parser.add_argument("--baseline", metavar="BINARY",
                         help="another disc-count build to time in the same rounds")
     parser.add_argument("--json", metavar="PATH",
@@ -414,13 +627,36 @@ def main():
     # 15 by default: a run of disc-count lasts a few milliseconds, and on a shared machine a
     # few slow runs among 7 move the median a long way (the scaling series' 1x medians went
     # from 7.8 to 11.5 ms between benchmark runs ten minutes apart); twice as many rounds
-    # still take well under a minute.
-    rounds = args.rounds if args.rounds is not None else (3 if args.quick else 15)
-    if rounds < 1:
-        parser.error("--rounds must be at least 1")
-    if rounds < 7 and not args.quick:
-        print(f"run.py: note: {rounds} rounds; 7 or more make the medians worth comparing",
+    # still take well under a minute. The curve and the families have many more inputs, each
+    # round of them dominated by the yardstick's 60-200 ms: with 11 rounds the whole of
+    # `make bench` takes about two minutes here (the 30x inputs' yardstick runs included).
+    if args.rounds is None:
+        args.rounds = 3 if args.quick else 15
+    if args.family_rounds is None:
+        args.family_rounds = 3 if args.quick else 11
+    if args.rounds < 1 or args.family_rounds < 1:
+        parser.error("--rounds and --family-rounds must be at least 1")
+    if args.rounds < 7 and not args.quick:
+        print(f"run.py: note: {args.rounds} rounds; 7 or more make the medians worth comparing",
               file=sys.stderr)
+    sections = split_list(args.sections)
+    known = dict(SECTIONS)
+    unknown = [s for s in sections if s not in known]
+    if unknown or not sections:
+        parser.error(f"unknown sections {unknown}; there are {list(known)}")
+    try:
+        args.curve_list = [int(k) for k in split_list(args.curve)] if args.curve else CURVE
+    except ValueError:
+        parser.error("--curve takes comma-separated integers")
+    args.shape_list = split_list(args.shapes) if args.shapes else SHAPES
+    args.family_list = split_list(args.families) if args.families else FAMILIES
+    scale_names = [name for _, name in FAMILY_SCALES]
+    args.scale_list = split_list(args.scales) if args.scales else scale_names
+    if any(name not in scale_names for name in args.scale_list):
+        parser.error(f"--scales takes names of {scale_names}")
+    args.scaling_family_list = ([] if args.scaling_families == "none" else
+                                split_list(args.scaling_families) if args.scaling_families
+                                else SCALING_FAMILIES)
 
     binaries = {name: find_binary(args.build, name) for name in PROGRAMS}
     if args.baseline:
@@ -439,50 +675,42 @@ def main():
               "this interpreter's", file=sys.stderr)
     runner = Runner(measure)
 
+    # Every name is checked with the generator before anything is timed.
     listed = subprocess.run([gen, "--list"], capture_output=True, text=True)
     if listed.returncode != 0:
         print(f"run.py: disc-count-gen --list failed: {listed.stderr.strip()}", file=sys.stderr)
         return 2
-    shapes = listed.stdout.split()
-    if args.shapes:
-        wanted = args.shapes.split(",")
-        unknown = [s for s in wanted if s not in shapes]
-        if unknown:
-            print(f"run.py: unknown shapes {unknown}; the generator has {shapes}",
-                  file=sys.stderr)
-            return 2
-        shapes = wanted
+    names = (args.shape_list + [f"crowd-{k}" for k in args.curve_list] + args.family_list
+             + args.scaling_family_list)
+    bad = [n for n in names
+           if subprocess.run([gen, n, "1", "0", "0"], capture_output=True).returncode != 0]
+    if bad:
+        print(f"run.py: disc-count-gen does not know {bad}; it has {listed.stdout.split()} "
+              f"(see disc-count-gen --help)", file=sys.stderr)
+        return 2
 
     base = tempfile.mkdtemp(prefix="disc-count-bench-")
     checks = Checks()
+    ctx = Context(args, runner, binaries, gen, base, checks)
+    started = time.monotonic()
     try:
         pinned = None if args.no_pin else pin_to_one_cpu()
         describe_machine(pinned)
-        print(f"inputs: {MAX_POINTS} points, {MAX_DISCS} discs, seed {SEED}, "
-              f"{rounds} alternating rounds; in {base}\n")
-        results = []
-        expected = integer_count(MAX_POINTS, MAX_DISCS)
-        for shape in shapes:
-            directory = os.path.join(base, shape)
-            generate(gen, shape, SEED, MAX_POINTS, MAX_DISCS, directory)
-            ref = validate(runner, binaries, directory, expected, checks, shape)
-            if ref is None:
-                continue
-            runs = timed_rounds(runner, binaries, directory, ref, rounds, shape)
-            results.append((shape, runs))
-            check_shape(checks, shape, runs)
-        print_table(results)
-        scaled = scaling(runner, binaries, gen, base, rounds, args.quick, checks)
-        # The grid input in other layouts of the format (bench/layouts.py).
-        import layouts
-        layouts.run_layouts(args.build, runner, base, rounds, checks)
+        print(f"inputs: {MAX_POINTS} points, {MAX_DISCS} discs at 1x, seed {SEED}; sections "
+              f"{', '.join(sections)}; in {base}\n")
+        for name in sections:
+            known[name](ctx)
         load = os.getloadavg()
-        print(f"\nload average at the end: {load[0]:.2f} {load[1]:.2f} {load[2]:.2f}")
+        print(f"\nload average at the end: {load[0]:.2f} {load[1]:.2f} {load[2]:.2f}; "
+              f"{time.monotonic() - started:.0f} s in all")
         print("\ntargets")
         for line in checks.lines:
             print(line)
+        fails = [line for line in checks.lines if line.startswith("FAIL")]
+        print(f"{len(fails)} of {sum(1 for l in checks.lines if not l.startswith('SKIP'))} "
+              f"target lines fail ({sum(1 for l in fails if ' must ' in l)} must)")
         if args.json:
-            write_json(args.json, rounds, pinned, results, scaled, checks)
+            write_json(args.json, ctx, pinned)
     except BenchError as e:
         print(f"run.py: {e}", file=sys.stderr)
         return 2

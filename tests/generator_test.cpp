@@ -27,20 +27,27 @@ using dc::gen::Shape;
 
 __extension__ typedef __int128 I128;
 
+using dc::gen::Separation;
+
 // The clearance rule written out independently of the library: squared centre distance
-// against (r1 + r2 + 1)^2 in signed 128-bit arithmetic.
-bool oracleSeparated(const Disc& a, const Disc& b) {
+// against (r1 + r2 + 1)^2 in signed 128-bit arithmetic, or above (r1 + r2)^2 for discs that
+// need only be disjoint.
+bool oracleSeparated(const Disc& a, const Disc& b, Separation s = Separation::Clear) {
     const I128 dx = I128{a.cx} - b.cx;
     const I128 dy = I128{a.cy} - b.cy;
+    if (s == Separation::Disjoint) {
+        const I128 reach = I128{a.r} + b.r;
+        return dx * dx + dy * dy > reach * reach;
+    }
     const I128 need = I128{a.r} + b.r + 1;
     return dx * dx + dy * dy >= need * need;
 }
 
-bool oracleAllSeparated(const std::vector<Disc>& discs) {
+bool oracleAllSeparated(const std::vector<Disc>& discs, Separation s = Separation::Clear) {
     for (size_t i = 0; i < discs.size(); ++i) {
         if (discs[i].r < 0) return false;
         for (size_t j = i + 1; j < discs.size(); ++j) {
-            if (!oracleSeparated(discs[i], discs[j])) return false;
+            if (!oracleSeparated(discs[i], discs[j], s)) return false;
         }
     }
     return true;
@@ -54,7 +61,8 @@ std::string where(Shape shape, uint64_t seed, int64_t n, int64_t m) {
 
 // Everything a generated input promises, checked directly; the clearance by brute force too
 // when the disc count is small.
-void expectValid(const Input& in, int64_t n, int64_t m, const std::string& label) {
+void expectValid(const Input& in, int64_t n, int64_t m, const std::string& label,
+                 Separation s = Separation::Clear) {
     SCOPED_TRACE(label);
     ASSERT_EQ(static_cast<int64_t>(in.points.size()), n);
     ASSERT_EQ(static_cast<int64_t>(in.discs.size()), m);
@@ -68,9 +76,9 @@ void expectValid(const Input& in, int64_t n, int64_t m, const std::string& label
             << "centre " << d.cx << " " << d.cy;
         ASSERT_TRUE(d.r >= 1 && d.r <= dc::gen::kRadiusLimit) << "radius " << d.r;
     }
-    ASSERT_TRUE(dc::gen::discsWellSeparated(in.discs));
+    ASSERT_TRUE(dc::gen::discsWellSeparated(in.discs, s));
     if (m <= 400) {
-        ASSERT_TRUE(oracleAllSeparated(in.discs));
+        ASSERT_TRUE(oracleAllSeparated(in.discs, s));
     }
 }
 
@@ -80,7 +88,8 @@ TEST(Generator, EveryShapeIsValidAtSmallSizesAndManySeeds) {
     for (Shape shape : dc::gen::allShapes()) {
         for (uint64_t seed = 1; seed <= 6; ++seed) {
             for (const auto& [n, m] : sizes) {
-                expectValid(dc::gen::generate(shape, seed, n, m), n, m, where(shape, seed, n, m));
+                expectValid(dc::gen::generate(shape, seed, n, m), n, m, where(shape, seed, n, m),
+                            dc::gen::separationOf(shape));
             }
         }
     }
@@ -91,7 +100,7 @@ TEST(Generator, EveryShapeIsValidAtSmallSizesAndManySeeds) {
 TEST(Generator, EveryShapeIsValidAtScale) {
     for (Shape shape : dc::gen::allShapes()) {
         expectValid(dc::gen::generate(shape, 77, 20'000, 10'000), 20'000, 10'000,
-                    where(shape, 77, 20'000, 10'000));
+                    where(shape, 77, 20'000, 10'000), dc::gen::separationOf(shape));
     }
     expectValid(dc::gen::generate(Shape::Edge, 99, 200'000, 100'000), 200'000, 100'000,
                 where(Shape::Edge, 99, 200'000, 100'000));
@@ -101,9 +110,9 @@ TEST(Generator, EveryShapeIsValidAtScale) {
 TEST(Generator, EveryShapeIsValidAtMaximumAndTenTimesMaximumSize) {
     for (Shape shape : dc::gen::allShapes()) {
         expectValid(dc::gen::generate(shape, 99, 200'000, 100'000), 200'000, 100'000,
-                    where(shape, 99, 200'000, 100'000));
+                    where(shape, 99, 200'000, 100'000), dc::gen::separationOf(shape));
         expectValid(dc::gen::generate(shape, 5, 2'000'000, 1'000'000), 2'000'000, 1'000'000,
-                    where(shape, 5, 2'000'000, 1'000'000));
+                    where(shape, 5, 2'000'000, 1'000'000), dc::gen::separationOf(shape));
     }
 }
 #endif
@@ -131,15 +140,57 @@ TEST(Generator, RejectsCountsOutOfRange) {
 }
 
 TEST(Generator, ShapeNamesRoundTrip) {
-    EXPECT_EQ(dc::gen::allShapes().size(), 6u);
+    EXPECT_EQ(dc::gen::benchmarkShapes().size(), 6u);
+    EXPECT_GE(dc::gen::allShapes().size(), 16u);
     for (Shape shape : dc::gen::allShapes()) {
         EXPECT_EQ(dc::gen::parseShape(dc::gen::shapeName(shape)), shape);
+        EXPECT_FALSE(dc::gen::shapeSummary(shape).empty());
     }
     EXPECT_EQ(dc::gen::parseShape("grid"), Shape::Grid);
     EXPECT_EQ(dc::gen::parseShape("giants"), Shape::Giants);
     EXPECT_FALSE(dc::gen::parseShape("Grid").has_value());
     EXPECT_FALSE(dc::gen::parseShape("").has_value());
     EXPECT_FALSE(dc::gen::parseShape("gridx").has_value());
+}
+
+TEST(Generator, ShapeSpecsParseAndName) {
+    using dc::gen::Order;
+    struct Case {
+        const char* name;
+        Shape shape;
+        int64_t parameter;
+        Order order;
+    };
+    const std::vector<Case> good{
+        {"grid", Shape::Grid, 0, Order::Shuffled},
+        {"crowd", Shape::Crowd, 256, Order::Shuffled},
+        {"crowd-257", Shape::Crowd, 257, Order::Shuffled},
+        {"crowd-1", Shape::Crowd, 1, Order::Shuffled},
+        {"crowd-10000000", Shape::Crowd, 10'000'000, Order::Shuffled},
+        {"hex-sorted", Shape::Hex, 0, Order::Sorted},
+        {"rows-32-reversed", Shape::Rows, 32, Order::Reversed},
+        {"stagger-tail", Shape::StaggerTail, 0, Order::Shuffled},
+        {"stagger-tail-reversed", Shape::StaggerTail, 0, Order::Reversed},
+        {"subbucket-sorted", Shape::SubBucket, 0, Order::Sorted},
+    };
+    for (const Case& c : good) {
+        SCOPED_TRACE(c.name);
+        const auto spec = dc::gen::parseShapeSpec(c.name);
+        ASSERT_TRUE(spec.has_value());
+        EXPECT_EQ(spec->shape, c.shape);
+        EXPECT_EQ(spec->parameter, c.parameter);
+        EXPECT_EQ(spec->order, c.order);
+        const auto again = dc::gen::parseShapeSpec(dc::gen::specName(*spec));
+        ASSERT_TRUE(again.has_value()) << dc::gen::specName(*spec);
+        EXPECT_EQ(again->shape, spec->shape);
+        EXPECT_EQ(again->parameter, spec->parameter);
+        EXPECT_EQ(again->order, spec->order);
+    }
+    for (const char* bad : {"", "-sorted", "grid-5", "crowd-0", "crowd-", "crowd-x", "crowd-+5",
+                            "crowd--5", "crowd-10000001", "crowd-5-sorted-sorted", "hex-sorted-5",
+                            "stagger-tail-3", "Crowd-5", "crowd 5"}) {
+        EXPECT_FALSE(dc::gen::parseShapeSpec(bad).has_value()) << bad;
+    }
 }
 
 // ---- the clearance check ----------------------------------------------------------------
@@ -194,6 +245,36 @@ TEST(DiscsWellSeparated, BoundaryPairs) {
     for (const auto& set : hidden) {
         ASSERT_FALSE(oracleAllSeparated(set));
         EXPECT_FALSE(dc::gen::discsWellSeparated(set)) << set[0].cx << " " << set[0].cy;
+    }
+    // Disjoint only: centre distance above r1 + r2. Between that and the clearance lie only
+    // off-axis pairs, such as the sqrt 5 of a lattice of radius-1 discs; tangent pairs are
+    // neither.
+    struct Both {
+        Disc a, b;
+        bool clear, disjoint;
+    };
+    const std::vector<Both> both{
+        {{0, 0, 3}, {7, 0, 3}, true, true},
+        {{0, 0, 3}, {6, 0, 3}, false, false},  // tangent
+        {{0, 0, 1}, {2, 1, 1}, false, true},   // sqrt 5
+        {{0, 0, 1}, {2, 0, 1}, false, false},
+        {{0, 0, 2}, {3, 4, 3}, false, false},  // distance 5 = r1 + r2
+        {{0, 0, 2}, {3, 4, 2}, true, true},
+        {{0, 0, 5}, {6, 1, 1}, false, true},  // 37 > 36
+        {{0, 0, 5}, {7, 1, 1}, true, true},   // 50 >= 49
+        {{kMin, 0, kMax}, {kMax, 0, kMax}, true, true},
+        {{kMin, 0, kMax}, {kMax - 1, 0, kMax}, false, false},
+        {{kMin, 0, kMax}, {kMax - 1, 1, kMax}, false, true},
+    };
+    for (size_t i = 0; i < both.size(); ++i) {
+        const Both& c = both[i];
+        SCOPED_TRACE("disjoint case " + std::to_string(i));
+        EXPECT_EQ(oracleSeparated(c.a, c.b), c.clear);
+        EXPECT_EQ(oracleSeparated(c.a, c.b, Separation::Disjoint), c.disjoint);
+        EXPECT_EQ(dc::gen::pairSeparated(c.a, c.b), c.clear);
+        EXPECT_EQ(dc::gen::pairSeparated(c.b, c.a, Separation::Disjoint), c.disjoint);
+        EXPECT_EQ(dc::gen::discsWellSeparated({c.a, c.b}, Separation::Disjoint), c.disjoint);
+        EXPECT_EQ(dc::gen::discsWellSeparated({c.b, c.a}, Separation::Disjoint), c.disjoint);
     }
     EXPECT_FALSE(dc::gen::discsWellSeparated({{0, 0, -1}}));
     EXPECT_TRUE(dc::gen::discsWellSeparated({}));
@@ -267,6 +348,10 @@ TEST(DiscsWellSeparated, AgreesWithAllPairsOnRandomCrowdedSets) {
         const bool expected = oracleAllSeparated(discs);
         separated += expected ? 1 : 0;
         ASSERT_EQ(dc::gen::discsWellSeparated(discs), expected) << "seed " << seed;
+        // The pairs at clearance less one are disjoint: the looser rule on the same sets.
+        ASSERT_EQ(dc::gen::discsWellSeparated(discs, Separation::Disjoint),
+                  oracleAllSeparated(discs, Separation::Disjoint))
+            << "seed " << seed;
         // Exactly-at-clearance pairs must be among the accepted sets, not only far-apart ones.
         if (expected) {
             for (size_t i = 0; i < discs.size(); ++i) {
@@ -438,6 +523,354 @@ TEST(GeneratorShapes, BruteForceOverAllDiscsAgreesWithTheSweep) {
     }
 }
 
+// ---- shapes aimed at the count's thresholds -----------------------------------------------
+
+dc::Input generateSpec(const std::string& name, uint64_t seed, int64_t n, int64_t m) {
+    const auto spec = dc::gen::parseShapeSpec(name);
+    if (!spec) throw std::invalid_argument("no shape " + name);
+    return dc::gen::generate(*spec, seed, n, m);
+}
+
+struct XRange {
+    int64_t low = 0;
+    int64_t high = 0;
+};
+XRange pointsXRange(const Input& in) {
+    XRange r{INT64_MAX, INT64_MIN};
+    for (const Point& p : in.points) {
+        r.low = std::min<int64_t>(r.low, p.x);
+        r.high = std::max<int64_t>(r.high, p.x);
+    }
+    return r;
+}
+
+// The crossings over the middle half of the points' x range.
+dc::gen::Crossings middleCrossings(const Input& in) {
+    const XRange x = pointsXRange(in);
+    const int64_t quarter = (x.high - x.low) / 4;
+    return dc::gen::crossingsOver(in.discs, x.low + quarter, x.high - quarter);
+}
+
+// Each cy of the discs with how many discs have it, in cy order.
+std::vector<std::pair<int32_t, int64_t>> rowsByCy(const std::vector<Disc>& discs) {
+    std::vector<int32_t> cys;
+    for (const Disc& d : discs)
+        cys.push_back(d.cy);
+    std::sort(cys.begin(), cys.end());
+    std::vector<std::pair<int32_t, int64_t>> rows;
+    for (const int32_t cy : cys) {
+        if (rows.empty() || rows.back().first != cy) rows.emplace_back(cy, 0);
+        ++rows.back().second;
+    }
+    return rows;
+}
+
+// How many points lie in some disc, by testing every disc.
+int64_t pointsInside(const Input& in) {
+    int64_t inside = 0;
+    for (const Point& p : in.points) {
+        for (const Disc& d : in.discs) {
+            if (dc::holds(d.cx, d.cy, d.r, p.x, p.y)) {
+                ++inside;
+                break;
+            }
+        }
+    }
+    return inside;
+}
+
+// The crowd's promise, on both sides of every threshold of the count and at the ends of the
+// construction (one column: a zigzag; a partial column left over): exactly k discs cross every
+// vertical line of the points' x range, no horizontal line between the discs is free, and the
+// points fall both inside and outside discs.
+TEST(GeneratorShapes, CrowdHasKDiscsOnEveryVerticalLineAndNoFreeHorizontalLine) {
+    const std::vector<std::pair<int64_t, int64_t>> cases{
+        {1, 1500},    {2, 1500},    {4, 1500},   {16, 1500},  {47, 1500},    {48, 1500},
+        {49, 1500},   {128, 1500},  {129, 1500}, {255, 1500}, {256, 1500},   {257, 1500},
+        {300, 1500},  {512, 1500},  {749, 1500}, {750, 1500}, {751, 1500},   {1024, 1500},
+        {1500, 1500}, {4096, 1500}, {2, 3},      {5, 7},      {300, 100'000}};
+    for (const auto& [k, m] : cases) {
+        SCOPED_TRACE("crowd-" + std::to_string(k) + " with " + std::to_string(m) + " discs");
+        const int64_t n = m >= 100'000 ? 200'000 : 3000;
+        const Input in = generateSpec("crowd-" + std::to_string(k), 5, n, m);
+        expectValid(in, n, m, "crowd");
+        const XRange x = pointsXRange(in);
+        const int64_t expected = std::min(k, m);
+        const dc::gen::Crossings c = dc::gen::crossingsOver(in.discs, x.low, x.high);
+        EXPECT_EQ(c.least, expected);
+        EXPECT_EQ(c.most, expected);
+        EXPECT_FALSE(dc::gen::hasFreeHorizontalLine(in.discs));
+        if (m <= 1500) {
+            const int64_t inside = pointsInside(in);
+            EXPECT_GT(inside, n / 5);
+            EXPECT_LT(inside, n * 4 / 5);
+        }
+    }
+}
+
+// The families' promises, each checked directly on a tenth of the largest input or on the
+// largest where the property needs it.
+TEST(GeneratorShapes, FamiliesKeepTheirPromises) {
+    constexpr int64_t kN = 20'000;
+    constexpr int64_t kM = 10'000;
+    const auto crossings = [](const Input& in) {
+        const XRange x = pointsXRange(in);
+        return dc::gen::crossingsOver(in.discs, x.low, x.high);
+    };
+    for (const char* name : {"stagger", "stagger-tail", "one-line", "alternate", "brick", "rows-33",
+                             "rows-32", "staircase", "spine", "crowd-300-sorted"}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(dc::gen::hasFreeHorizontalLine(generateSpec(name, 3, kN, kM).discs));
+        EXPECT_FALSE(dc::gen::hasFreeHorizontalLine(generateSpec(name, 4, 200'000, 100'000).discs));
+    }
+    {
+        // Pairs of 250 to 400 (the last pair or two may take what is left, down to 125).
+        const dc::gen::Crossings c = crossings(generateSpec("stagger", 3, kN, kM));
+        EXPECT_GE(c.least, 125);
+        EXPECT_LE(c.most, 400);
+        const dc::gen::Crossings full = crossings(generateSpec("stagger", 3, 200'000, 100'000));
+        EXPECT_GE(full.least, 125);
+        EXPECT_LE(full.most, 400);
+        EXPECT_GE(full.most, 390);
+    }
+    {
+        // The body's columns of 96 to 128, then a column of 300 at the right end.
+        const Input in = generateSpec("stagger-tail", 3, kN, kM);
+        const XRange x = pointsXRange(in);
+        int64_t tailLeft = INT64_MAX;
+        for (const Disc& d : in.discs) {
+            if (int64_t{d.cx} + d.r >= x.high - 1)
+                tailLeft = std::min<int64_t>(tailLeft, d.cx - d.r);
+        }
+        const dc::gen::Crossings body = dc::gen::crossingsOver(in.discs, x.low, tailLeft - 1);
+        const dc::gen::Crossings tail = dc::gen::crossingsOver(in.discs, tailLeft, x.high);
+        EXPECT_LE(body.most, 128);
+        EXPECT_GE(body.least, 48);
+        EXPECT_GE(tail.least, 300);
+        EXPECT_LE(tail.most, 302);
+    }
+    {
+        const Input in = generateSpec("one-line", 3, kN, kM);
+        const XRange x = pointsXRange(in);
+        EXPECT_EQ(x.low, x.high);
+        EXPECT_EQ(crossings(in).least, 250);
+        const int64_t inside = pointsInside(generateSpec("one-line", 3, 2000, kM));
+        EXPECT_GT(inside, 400);
+        EXPECT_LT(inside, 1600);
+    }
+    {
+        const dc::gen::Crossings c = crossings(generateSpec("alternate", 3, kN, kM));
+        EXPECT_EQ(c.least, 64);
+        EXPECT_EQ(c.most, 320);
+    }
+    {
+        // One row of equal cy holds all but about 280 discs; ~270 discs cross the whole row,
+        // and most points lie on the row's line.
+        const Input in = generateSpec("subbucket", 3, 200'000, 100'000);
+        int64_t longest = 0;
+        int32_t rowCy = 0;
+        for (const auto& [cy, count] : rowsByCy(in.discs)) {
+            if (count > longest) {
+                longest = count;
+                rowCy = cy;
+            }
+        }
+        EXPECT_GE(longest, 99'600);
+        int64_t onRow = 0;
+        for (const Point& p : in.points)
+            onRow += p.y == rowCy ? 1 : 0;
+        EXPECT_GT(onRow, 150'000);
+        const dc::gen::Crossings c = crossings(in);
+        EXPECT_GE(c.least, 270);
+        EXPECT_LE(c.most, 271);
+    }
+    for (const char* name : {"hex", "brick", "hex-sorted", "dense"}) {
+        // Radius 1 throughout, and a point on every disc's centre.
+        SCOPED_TRACE(name);
+        Input in = generateSpec(name, 3, kN, kM);
+        std::vector<Point> centres;
+        for (const Disc& d : in.discs) {
+            EXPECT_EQ(d.r, 1);
+            centres.push_back({d.cx, d.cy});
+        }
+        const auto less = [](const Point& a, const Point& b) {
+            return std::pair(a.x, a.y) < std::pair(b.x, b.y);
+        };
+        std::sort(centres.begin(), centres.end(), less);
+        std::sort(in.points.begin(), in.points.end(), less);
+        EXPECT_TRUE(std::includes(in.points.begin(), in.points.end(), centres.begin(),
+                                  centres.end(), less));
+    }
+    {
+        // Every vertical line through the middle of the brick patch crosses more than 256.
+        const dc::gen::Crossings c = middleCrossings(generateSpec("brick", 3, 200'000, 100'000));
+        EXPECT_GT(c.least, 256);
+        EXPECT_LT(c.most, 300);
+    }
+    {
+        // As close as disjoint discs come: some pairs at sqrt 5, none closer (the validity
+        // tests check that), and every vertical line through the patch's middle crossing one
+        // disc of each of its ~390 rows.
+        const Input in = generateSpec("dense", 3, 200'000, 100'000);
+        EXPECT_FALSE(dc::gen::discsWellSeparated(in.discs));
+        EXPECT_FALSE(dc::gen::hasFreeHorizontalLine(in.discs));
+        const dc::gen::Crossings c = middleCrossings(in);
+        EXPECT_GE(c.least, 380);
+        EXPECT_LE(c.most, 400);
+        EXPECT_GT(pointsInside(generateSpec("dense", 3, 4000, 2000)), 2000);
+    }
+    for (const int64_t len : {32, 33}) {
+        // Every cy is shared by exactly len discs, but for one left-over row; at most 40 discs
+        // on one vertical line.
+        const std::string name = "rows-" + std::to_string(len);
+        SCOPED_TRACE(name);
+        const Input in = generateSpec(name, 3, kN, kM);
+        int64_t other = 0;
+        for (const auto& [cy, count] : rowsByCy(in.discs))
+            other += count != len ? 1 : 0;
+        EXPECT_LE(other, 1);
+        EXPECT_LE(crossings(in).most, 40);
+    }
+    {
+        // At most 200 discs on a line, and at the x where one column's 200 discs close the
+        // next column's 200 open.
+        const Input in = generateSpec("staircase", 3, kN, kM);
+        EXPECT_EQ(crossings(in).most, 200);
+        std::vector<int64_t> opens, closes;
+        for (const Disc& d : in.discs) {
+            opens.push_back(int64_t{d.cx} - d.r);
+            closes.push_back(int64_t{d.cx} + d.r + 1);
+        }
+        std::sort(opens.begin(), opens.end());
+        std::sort(closes.begin(), closes.end());
+        const int64_t x = opens[200];  // the second column's
+        EXPECT_EQ(std::count(opens.begin(), opens.end(), x), 200);
+        EXPECT_EQ(std::count(closes.begin(), closes.end(), x), 200);
+    }
+    {
+        // Around one disc of radius 9e8, arcs whose discs lie within a few thousand x of each
+        // other although one vertical line crosses no more than about 180 of them.
+        const Input in = generateSpec("arcs", 3, kN, 100'000);
+        std::vector<Disc> small;
+        int64_t huge = 0;
+        for (const Disc& d : in.discs) {
+            if (d.r >= 900'000'000) {
+                ++huge;
+            } else {
+                small.push_back(d);
+            }
+        }
+        EXPECT_EQ(huge, 1);
+        EXPECT_LE(dc::gen::crossingsOver(small, -1'000'000'000, 1'000'000'000).most, 200);
+        std::vector<int64_t> xs;
+        for (const Disc& d : small)
+            xs.push_back(d.cx);
+        std::sort(xs.begin(), xs.end());
+        size_t most = 0;  // the most centres within 4,096 of x
+        for (size_t i = 0, j = 0; i < xs.size(); ++i) {
+            while (xs[i] - xs[j] > 4096)
+                ++j;
+            most = std::max(most, i - j + 1);
+        }
+        EXPECT_GE(most, 12'000u);
+    }
+    {
+        // The chain: no two of its discs on one vertical line.
+        const Input in = generateSpec("spine", 3, kN, kM);
+        std::vector<Disc> chain;
+        for (const Disc& d : in.discs) {
+            if (d.r > 100'000 && d.r < 1'000'000) chain.push_back(d);
+        }
+        EXPECT_EQ(chain.size(), 2000u);
+        EXPECT_EQ(dc::gen::crossingsOver(chain, -1'000'000'000, 1'000'000'000).most, 1);
+    }
+    {
+        const Input in = generateSpec("one-spot", 3, kN, kM);
+        EXPECT_TRUE(std::all_of(in.points.begin(), in.points.end(),
+                                [&](const Point& p) { return p == in.points[0]; }));
+        EXPECT_EQ(pointsInside(generateSpec("one-spot", 3, 10, kM)), 10);
+    }
+    {
+        Input in = generateSpec("dup-points", 3, kN, kM);
+        std::sort(in.points.begin(), in.points.end(), [](const Point& a, const Point& b) {
+            return std::pair(a.x, a.y) < std::pair(b.x, b.y);
+        });
+        const auto distinct = std::unique(in.points.begin(), in.points.end()) - in.points.begin();
+        EXPECT_LE(distinct, 200);
+        EXPECT_GE(distinct, 100);
+    }
+    {
+        // Radii of 1e9 scale, and points on the field's edges.
+        const Input in = generateSpec("extreme", 3, kN, kM);
+        EXPECT_EQ(std::count_if(in.discs.begin(), in.discs.end(),
+                                [](const Disc& d) { return d.r >= (1 << 28); }),
+                  4);
+        const int64_t onEdge =
+            std::count_if(in.points.begin(), in.points.end(), [](const Point& p) {
+                return std::abs(p.x) == 1'000'000'000 || std::abs(p.y) == 1'000'000'000;
+            });
+        EXPECT_GT(onEdge, kN / 10);
+    }
+}
+
+// The orders: the same records, sorted into sweep order or its reverse.
+TEST(GeneratorShapes, OrdersSortTheSameRecords) {
+    const Input shuffled = generateSpec("stagger", 8, 3000, 2000);
+    const Input sorted = generateSpec("stagger-sorted", 8, 3000, 2000);
+    const Input reversed = generateSpec("stagger-reversed", 8, 3000, 2000);
+    const auto sameRecords = [](std::vector<Point> a, std::vector<Point> b) {
+        const auto less = [](const Point& p, const Point& q) {
+            return std::pair(p.x, p.y) < std::pair(q.x, q.y);
+        };
+        std::sort(a.begin(), a.end(), less);
+        std::sort(b.begin(), b.end(), less);
+        return a == b;
+    };
+    EXPECT_TRUE(sameRecords(shuffled.points, sorted.points));
+    EXPECT_TRUE(sameRecords(shuffled.points, reversed.points));
+    EXPECT_TRUE(std::is_permutation(shuffled.discs.begin(), shuffled.discs.end(),
+                                    sorted.discs.begin(), sorted.discs.end()));
+    EXPECT_NE(shuffled.points, sorted.points);
+    EXPECT_TRUE(std::is_sorted(sorted.points.begin(), sorted.points.end(),
+                               [](const Point& a, const Point& b) { return a.x < b.x; }));
+    EXPECT_TRUE(std::is_sorted(reversed.points.begin(), reversed.points.end(),
+                               [](const Point& a, const Point& b) { return a.x > b.x; }));
+    EXPECT_TRUE(std::is_sorted(
+        sorted.discs.begin(), sorted.discs.end(),
+        [](const Disc& a, const Disc& b) { return int64_t{a.cx} - a.r < int64_t{b.cx} - b.r; }));
+    EXPECT_TRUE(std::is_sorted(
+        reversed.discs.begin(), reversed.discs.end(),
+        [](const Disc& a, const Disc& b) { return int64_t{a.cx} + a.r > int64_t{b.cx} + b.r; }));
+}
+
+// The two checks the shape tests rest on, on hand-made cases.
+TEST(GeneratorShapes, FreeLineAndCrossingChecks) {
+    // [-1, 1] and [2, 4]: the line y = 1.5 is free; [-1, 1] and [1, 3] share y = 1.
+    EXPECT_TRUE(dc::gen::hasFreeHorizontalLine(std::vector<Disc>{{0, 0, 1}, {10, 3, 1}}));
+    EXPECT_FALSE(dc::gen::hasFreeHorizontalLine(std::vector<Disc>{{0, 0, 1}, {10, 2, 1}}));
+    EXPECT_FALSE(
+        dc::gen::hasFreeHorizontalLine(std::vector<Disc>{{0, 0, 1}, {10, 3, 1}, {5, 1, 1}}));
+    // A tall disc spans the gap between two others, in whatever order they come.
+    EXPECT_FALSE(
+        dc::gen::hasFreeHorizontalLine(std::vector<Disc>{{0, 0, 1}, {0, 100, 1}, {9, 50, 60}}));
+    EXPECT_FALSE(dc::gen::hasFreeHorizontalLine(std::vector<Disc>{}));
+    EXPECT_FALSE(dc::gen::hasFreeHorizontalLine(std::vector<Disc>{{0, 0, 5}}));
+    // Discs over x in [-1, 1], [2, 4], [3, 5]: lines -1..1 cross one, 2 one, 3..4 two, 5 one.
+    const std::vector<Disc> discs{{0, 0, 1}, {3, 10, 1}, {4, 20, 1}};
+    using Span = std::pair<int64_t, int64_t>;
+    const auto across = [&](int64_t x0, int64_t x1) {
+        const dc::gen::Crossings c = dc::gen::crossingsOver(discs, x0, x1);
+        return std::pair(c.least, c.most);
+    };
+    EXPECT_EQ(across(-1, 1), Span(1, 1));
+    EXPECT_EQ(across(-1, 2), Span(1, 1));
+    EXPECT_EQ(across(-1, 3), Span(1, 2));
+    EXPECT_EQ(across(3, 4), Span(2, 2));
+    EXPECT_EQ(across(5, 5), Span(1, 1));
+    EXPECT_EQ(across(5, 6), Span(0, 1));
+    EXPECT_EQ(across(-5, -2), Span(0, 0));
+}
+
 // ---- text format and command line -------------------------------------------------------
 
 TEST(FormatInput, WritesTheFileFormat) {
@@ -484,8 +917,20 @@ TEST(GenCommand, WritesTheLibrarysInput) {
     EXPECT_EQ(out, dc::gen::formatInput(dc::gen::generate(Shape::Edge, 17, 300, 40)));
     ASSERT_EQ(runGen("grid 18446744073709551615 0 0", out), 0);
     EXPECT_EQ(out, "0 0\n");
+    ASSERT_EQ(runGen("crowd-257-sorted 4 300 40", out), 0);
+    EXPECT_EQ(out, dc::gen::formatInput(dc::gen::generate(
+                       dc::gen::ShapeSpec{Shape::Crowd, 257, dc::gen::Order::Sorted}, 4, 300, 40)));
     ASSERT_EQ(runGen("--list", out), 0);
-    EXPECT_EQ(out, "grid\ncolumn\nrow\nedge\ngiants\nrandom\n");
+    std::string names;
+    for (Shape shape : dc::gen::allShapes())
+        names.append(dc::gen::shapeName(shape)).push_back('\n');
+    EXPECT_EQ(out, names);
+    EXPECT_EQ(out.rfind("grid\ncolumn\nrow\nedge\ngiants\nrandom\n", 0), 0u);
+    ASSERT_EQ(runGen("--help", out), 0);
+    for (Shape shape : dc::gen::allShapes()) {
+        EXPECT_NE(out.find(std::string(dc::gen::shapeSummary(shape))), std::string::npos)
+            << dc::gen::shapeName(shape);
+    }
 }
 
 TEST(GenCommand, RejectsBadArgumentsWithOneMessage) {
@@ -501,7 +946,10 @@ TEST(GenCommand, RejectsBadArgumentsWithOneMessage) {
                                        "grid 1 10 10000001",
                                        "grid 1 20000001 10",
                                        "grid 1 '' 10",
-                                       "--list extra"};
+                                       "--list extra",
+                                       "--help extra",
+                                       "crowd-0 1 10 10",
+                                       "crowd-x 1 10 10"};
     for (const auto& args : bad) {
         SCOPED_TRACE(args);
         std::string out;

@@ -1,7 +1,9 @@
 // disc-count-gen SHAPE SEED POINTS DISCS: writes one generated input to standard output.
 // disc-count-gen --list: prints the shape names, one per line.
+// disc-count-gen --help: prints the usage and one line about each shape.
 // Exit status 0 on success, 1 on bad arguments, 2 when the output cannot be written or memory
 // runs out; every failure prints one line "disc-count-gen: ..." on standard error.
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdint>
@@ -26,7 +28,27 @@ int fail(int status, const std::string& message) {
 
 int usage(const std::string& problem) {
     return fail(kExitBadArguments,
-                problem + " (usage: disc-count-gen SHAPE SEED POINTS DISCS | --list)");
+                problem + " (usage: disc-count-gen SHAPE SEED POINTS DISCS | --list | --help)");
+}
+
+std::string helpText() {
+    using namespace dc::gen;
+    std::string text =
+        "usage: disc-count-gen SHAPE SEED POINTS DISCS\n"
+        "       disc-count-gen --list    (the shape names, one per line)\n"
+        "Writes one valid input: POINTS points and DISCS pairwise-disjoint discs (clear of\n"
+        "each other by at least 1), coordinates within +-1e9, radii in [1, 1e9]. The same\n"
+        "arguments always give the same file. SHAPE is NAME, or NAME-K for a shape that takes\n"
+        "a parameter K (default in brackets), optionally followed by -sorted (records in sweep\n"
+        "order: points by x, discs by cx - r) or -reversed (the reverse): crowd-257,\n"
+        "hex-sorted, stagger-reversed.\nshapes:\n";
+    for (Shape s : allShapes()) {
+        std::string name(shapeName(s));
+        if (defaultParameter(s) != 0) name += "-K [" + std::to_string(defaultParameter(s)) + "]";
+        name.resize(std::max<size_t>(name.size() + 1, 20), ' ');
+        text += "  " + name + std::string(shapeSummary(s)) + "\n";
+    }
+    return text;
 }
 
 // The whole of `text` as a decimal number of type T, or false.
@@ -45,6 +67,11 @@ bool writeAll(std::string_view bytes) {
 
 int run(int argc, char** argv) {
     using namespace dc::gen;
+    if (argc == 2 && std::string_view(argv[1]) == "--help") {
+        if (!writeAll(helpText()))
+            return fail(kExitFailure, std::string("write error: ") + std::strerror(errno));
+        return 0;
+    }
     if (argc == 2 && std::string_view(argv[1]) == "--list") {
         std::string names;
         for (Shape s : allShapes())
@@ -54,8 +81,8 @@ int run(int argc, char** argv) {
         return 0;
     }
     if (argc != 5) return usage("expected 4 arguments");
-    const auto shape = parseShape(argv[1]);
-    if (!shape) return usage(std::string("unknown shape '") + argv[1] + "' (see --list)");
+    const auto shape = parseShapeSpec(argv[1]);
+    if (!shape) return usage(std::string("unknown shape '") + argv[1] + "' (see --help)");
     uint64_t seed = 0;
     if (!parseNumber(argv[2], seed)) {
         return usage(std::string("SEED must be a decimal number in [0, 2^64), not '") + argv[2] +

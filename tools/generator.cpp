@@ -13,7 +13,9 @@
 #include <cstdlib>
 #include <limits>
 #include <numeric>
+#include <span>
 #include <stdexcept>
+#include <string>
 #include <tuple>
 #include <utility>
 
@@ -690,13 +692,656 @@ Input makeRandom(Rng& rng, int64_t nPoints, int64_t nDiscs) {
     return in;
 }
 
-constexpr std::array<Shape, 6> kShapes{Shape::Grid, Shape::Column, Shape::Row,
-                                       Shape::Edge, Shape::Giants, Shape::Random};
-constexpr std::array<std::string_view, 6> kNames{"grid", "column", "row",
-                                                 "edge", "giants", "random"};
+// ---- shapes that attack the count's thresholds --------------------------------------------
+//
+// Built from a few constructions whose clearance holds by design:
+// - a column: `count` discs of radius r stacked at pitch 2r + 1 (centres (x0 + r, y0 + r +
+//   i(2r + 1))); columns side by side at pitch 2r + 1 in x clear each other whatever their y;
+// - a staggered pair: two such columns, the second raised by r, which between them cross
+//   every horizontal line of their extent (each one's gaps lie inside the other's discs);
+//   pairs (or any group) that share one y cross every horizontal line of their union;
+// - a zigzag column: discs alternately shifted by r in x and at vertical pitch
+//   ceil(sqrt(3r^2 + 4r + 1)) <= 2r (r >= 5), so that consecutive discs overlap in y.
+
+// The box that points are drawn from: x in [x0, x1], y in [y0, y1], clamped to the field.
+struct Box {
+    int64_t x0, x1, y0, y1;
+};
+
+Box clampToField(Box b) {
+    b.x0 = std::clamp(b.x0, -kCoordLimit, kCoordLimit);
+    b.x1 = std::clamp(b.x1, b.x0, kCoordLimit);
+    b.y0 = std::clamp(b.y0, -kCoordLimit, kCoordLimit);
+    b.y1 = std::clamp(b.y1, b.y0, kCoordLimit);
+    return b;
+}
+
+void addColumn(std::vector<Disc>& out, int64_t x0, int64_t y0, int64_t count, int64_t r) {
+    for (int64_t i = 0; i < count; ++i)
+        out.push_back(makeDisc(x0 + r, y0 + r + i * (2 * r + 1), r));
+}
+
+// The vertical pitch of a zigzag column of radius r: the least that clears the neighbour
+// shifted by r.
+int64_t zigzagPitch(int64_t r) {
+    return ceilSqrt(sq(2 * r + 1) - sq(r));
+}
+
+// A zigzag column whose unshifted discs have their left edge at x0; its discs all cross the
+// vertical lines x0 + r .. x0 + 2r.
+void addZigzag(std::vector<Disc>& out, int64_t x0, int64_t y0, int64_t count, int64_t r) {
+    const int64_t pitch = zigzagPitch(r);
+    for (int64_t i = 0; i < count; ++i)
+        out.push_back(makeDisc(x0 + r + (i % 2) * r, y0 + r + i * pitch, r));
+}
+
+// Points by a mix: uniform over `box`, inside a focus disc, or on or next to a focus disc's
+// circle; every point keeps to the box's x range (a point that would leave it is drawn again,
+// then taken uniform).
+struct PointMix {
+    uint64_t uniform = 30;
+    uint64_t inside = 35;
+    uint64_t boundary = 35;
+};
+
+Point mixedPoint(Rng& rng, std::span<const Disc> focus, Box box, PointMix mix) {
+    const size_t kind =
+        focus.empty() ? 0
+                      : pick(rng, std::array<uint64_t, 3>{mix.uniform, mix.inside, mix.boundary});
+    if (kind != 0) {
+        for (int attempt = 0; attempt < 8; ++attempt) {
+            const Disc& d = focus[rng.below(focus.size())];
+            const Point p = kind == 1 ? insidePoint(rng, d) : boundaryPoint(rng, d);
+            if (p.x >= box.x0 && p.x <= box.x1) return p;
+        }
+    }
+    return uniformPoint(rng, box.x0, box.x1, box.y0, box.y1);
+}
+
+void addPoints(Rng& rng, Input& in, int64_t n, std::span<const Disc> focus, Box box,
+               PointMix mix = {}) {
+    box = clampToField(box);
+    for (int64_t i = 0; i < n; ++i)
+        in.points.push_back(mixedPoint(rng, focus, box, mix));
+}
+
+// Where a crowd put its discs: the points' box (the x range where exactly k discs cross every
+// vertical line) and how many of the first discs lie in it.
+struct Crowd {
+    Box box{};
+    size_t focus = 0;  // in.discs[0, focus) are the discs of the full columns
+    int64_t r = 0;
+    int64_t k = 0;
+};
+
+// nDiscs discs in columns of k side by side, every other one raised by r, so that k discs
+// cross every vertical line of the full columns and every horizontal line crosses a disc. A
+// last partial column (the remainder) stands right of them. With room for one full column
+// only, it is a zigzag column, whose discs all cross the lines of its middle.
+Crowd buildCrowd(Input& in, int64_t k, int64_t nDiscs) {
+    Crowd c;
+    if (nDiscs == 0) return c;
+    k = std::clamp<int64_t>(k, 1, nDiscs);
+    const int64_t full = nDiscs / k;
+    const int64_t rest = nDiscs % k;
+    c.k = k;
+    if (full >= 2) {
+        const int64_t across = std::max(k + 1, full + 2);
+        const int64_t r = std::clamp<int64_t>((kSpan - 4) / (2 * across + 2), 1, kRadiusLimit);
+        int64_t x = -kCoordLimit;
+        for (int64_t j = 0; j < full; ++j, x += 2 * r + 1)
+            addColumn(in.discs, x, -kCoordLimit + (j % 2) * r, k, r);
+        c.focus = in.discs.size();
+        c.box = {-kCoordLimit, x - 1, -kCoordLimit, -kCoordLimit + k * (2 * r + 1) + r - 1};
+        addColumn(in.discs, x, -kCoordLimit + (full % 2) * r, rest, r);
+        c.r = r;
+    } else {
+        const int64_t r = std::clamp<int64_t>(kSpan / (2 * k + 8), 5, kRadiusLimit / 2);
+        addZigzag(in.discs, -kCoordLimit, -kCoordLimit, k, r);
+        c.focus = in.discs.size();
+        c.box = {-kCoordLimit + r, -kCoordLimit + 2 * r, -kCoordLimit,
+                 -kCoordLimit + (k - 1) * zigzagPitch(r) + 2 * r};
+        addZigzag(in.discs, -kCoordLimit + 3 * r + 1, -kCoordLimit, rest, r);
+        c.r = r;
+    }
+    return c;
+}
+
+std::span<const Disc> focusOf(const Input& in, const Crowd& c) {
+    return std::span(in.discs).first(c.focus);
+}
+
+Input makeCrowd(Rng& rng, int64_t k, int64_t nPoints, int64_t nDiscs) {
+    Input in;
+    const Crowd c = buildCrowd(in, k, nDiscs);
+    addPoints(rng, in, nPoints, focusOf(in, c), c.box, {20, 20, 60});
+    return in;
+}
+
+// Staggered pairs of columns, side by side from the field's left edge, all centred on y = 0:
+// counts[j] discs in each column of pair j, the radius set so that every pair is about
+// `height` tall. Returns the x just past the last pair.
+int64_t addPairs(std::vector<Disc>& out, std::span<const int64_t> counts, int64_t height) {
+    int64_t x = -kCoordLimit;
+    for (const int64_t k : counts) {
+        const int64_t r = std::clamp<int64_t>((height / k - 1) / 2, 1, kRadiusLimit);
+        const int64_t y0 = -(k * (2 * r + 1) + r) / 2;
+        addColumn(out, x, y0, k, r);
+        addColumn(out, x + 2 * r + 1, y0 + r, k, r);
+        x += 2 * (2 * r + 1);
+    }
+    return x;
+}
+
+// The tallest pairs that fit: the pairs' total width, sum of 2(2r + 1) with r about
+// height / 2k, stays within the field.
+int64_t pairHeight(std::span<const int64_t> counts) {
+    double perHeight = 0;  // width per unit of height
+    for (const int64_t k : counts)
+        perHeight += 2.0 / static_cast<double>(k);
+    const auto slack = static_cast<double>(kSpan) * 0.9 - 4.0 * static_cast<double>(counts.size());
+    const double fit = slack / std::max(perHeight, 1e-9);
+    return static_cast<int64_t>(std::clamp(fit, 3.0, 0.9 * static_cast<double>(kSpan)));
+}
+
+// Column sizes for pairs: drawn from [lo, hi] until `total` discs are used, the last pair
+// taking what is left (a lone disc, if one remains, goes in its own column).
+std::vector<int64_t> pairCounts(Rng& rng, int64_t total, int64_t lo, int64_t hi) {
+    std::vector<int64_t> counts;
+    while (total >= 2) {
+        int64_t k = std::min(rng.between(lo, hi), total / 2);
+        if (total - 2 * k < 2 * lo) {  // no short pair at the end: one pair, or two shorter
+            k = total / 2 <= hi ? total / 2 : std::max(total / 4, total / 2 - hi);
+        }
+        counts.push_back(k);
+        total -= 2 * k;
+    }
+    return counts;
+}
+
+// Staggered pairs of columns of 250 to 400 discs: every vertical line crosses 250 to 400.
+Input makeStagger(Rng& rng, int64_t nPoints, int64_t nDiscs) {
+    Input in;
+    std::vector<int64_t> counts = pairCounts(rng, nDiscs, 250, 400);
+    const int64_t height = pairHeight(counts);
+    const int64_t right = addPairs(in.discs, counts, height);
+    if (static_cast<int64_t>(in.discs.size()) < nDiscs) {  // one odd disc
+        const int64_t r = std::max<int64_t>(1, (height / 400 - 1) / 2);
+        addColumn(in.discs, right, -r, 1, r);
+    }
+    addPoints(rng, in, nPoints, in.discs, {-kCoordLimit, right - 1, -height / 2, height / 2});
+    return in;
+}
+
+// Pairs of 96 to 128 discs (no more than 256 in any slab that meets two columns), then one
+// column of 300 at the right end, within the pairs' height.
+Input makeStaggerTail(Rng& rng, int64_t nPoints, int64_t nDiscs) {
+    Input in;
+    const int64_t tail = std::min<int64_t>(300, nDiscs);
+    std::vector<int64_t> counts = pairCounts(rng, nDiscs - tail, 96, 128);
+    const int64_t height = pairHeight(counts);
+    const int64_t right = addPairs(in.discs, counts, height);
+    const int64_t odd = nDiscs - tail - static_cast<int64_t>(in.discs.size());
+    const int64_t column = tail + odd;
+    const int64_t r =
+        std::clamp<int64_t>((height / std::max<int64_t>(column, 1) - 1) / 2 - 1, 1,
+                            std::min<int64_t>(kRadiusLimit, (kCoordLimit - right) / 2));
+    addColumn(in.discs, right, -column * (2 * r + 1) / 2, column, r);
+    addPoints(rng, in, nPoints, in.discs, {-kCoordLimit, right + 2 * r, -height / 2, height / 2});
+    return in;
+}
+
+// A crowd of 250 and every point on one vertical line through a middle column, at 9/10 of
+// its radius from the centres: a short chord of every disc, so about half the points fall
+// outside.
+Input makeOneLine(Rng& rng, int64_t nPoints, int64_t nDiscs) {
+    Input in;
+    const Crowd c = buildCrowd(in, 250, nDiscs);
+    if (c.focus == 0) {
+        addPoints(rng, in, nPoints, {}, {-kCoordLimit, kCoordLimit, -kCoordLimit, kCoordLimit});
+        return in;
+    }
+    const Disc& mid = in.discs[c.focus / 2];
+    const int64_t x = std::clamp<int64_t>(mid.cx + mid.r * 9 / 10, c.box.x0, c.box.x1);
+    const auto focus = focusOf(in, c);
+    for (int64_t i = 0; i < nPoints; ++i) {
+        int64_t y = rng.between(c.box.y0, c.box.y1);
+        if (rng.chance(1, 2)) {  // at or next to where the line meets a circle
+            const Disc& d = focus[rng.below(focus.size())];
+            const int64_t dx = x - d.cx;
+            if (sq(dx) <= sq(d.r)) {
+                const auto h = static_cast<int64_t>(isqrt(static_cast<uint64_t>(sq(d.r) - sq(dx))));
+                y = d.cy + (rng.chance(1, 2) ? h : -h) + rng.between(-1, 1);
+            }
+        }
+        in.points.push_back(makePoint(x, std::clamp(y, -kCoordLimit, kCoordLimit)));
+    }
+    return in;
+}
+
+// Columns alternating 320 discs of radius a and 64 of radius 5a + 2 (pitch 5(2a + 1)), all as
+// tall, the small ones raised by a: no gap of one lies at a gap of the other, so every
+// horizontal line crosses a disc, and the lines cross 320 and 64 discs by turns.
+Input makeAlternate(Rng& rng, int64_t nPoints, int64_t nDiscs) {
+    Input in;
+    const int64_t pairs = nDiscs / 384 + 1;
+    const int64_t a =
+        std::clamp<int64_t>(std::min((kSpan - 8) / (2 * 321 + 2), (kSpan - 8) / (12 * pairs + 12)),
+                            1, kRadiusLimit / 6);
+    const int64_t b = 5 * a + 2;
+    int64_t x = -kCoordLimit;
+    int64_t fullEnd = x;  // past the last full column: the points' range
+    int64_t left = nDiscs;
+    for (int64_t j = 0; left > 0; ++j) {
+        const bool big = j % 2 == 0;
+        const int64_t take = std::min<int64_t>(left, big ? 320 : 64);
+        const int64_t r = big ? a : b;
+        addColumn(in.discs, x, -kCoordLimit + (big ? 0 : a), take, r);
+        x += 2 * r + 1;
+        if (take == (big ? 320 : 64) || j == 0) fullEnd = x;
+        left -= take;
+    }
+    addPoints(rng, in, nPoints, in.discs,
+              {-kCoordLimit, fullEnd - 1, -kCoordLimit, -kCoordLimit + 320 * (2 * a + 1) + a});
+    return in;
+}
+
+// About 270 discs of one column crossing the whole of a row of radius-1 discs (cy = 0) that
+// holds all the other discs but a few; those few, radius 1 and right of everything, sit at
+// cy = +-8, +-32, ... +-32768, so that whatever width the buckets of centre keys have, the
+// row's bucket also holds a centre some rows away and so spans far more keys than the row's:
+// one bucket of sub-buckets, all of the row's keys in one. Most points lie on the row's line
+// (in a disc or between two), the rest inside the column's discs.
+Input makeSubBucket(Rng& rng, int64_t nPoints, int64_t nDiscs) {
+    Input in;
+    constexpr std::array<int64_t, 7> kFar{8, 32, 128, 512, 2048, 8192, 32768};
+    const int64_t nFar = std::min<int64_t>(2 * static_cast<int64_t>(kFar.size()), nDiscs / 8);
+    int64_t nColumn = std::min<int64_t>(270, nDiscs / 4);
+    const int64_t nRow = nDiscs - nFar - nColumn;
+    // The row: pitch 3 or 4 (discs touching or one free x between).
+    const int64_t x0 = -kCoordLimit / 2;
+    int64_t x = x0;
+    for (int64_t i = 0; i < nRow; ++i) {
+        in.discs.push_back(makeDisc(x + 1, 0, 1));
+        x += rng.chance(3, 4) ? 3 : 4;
+    }
+    const int64_t width = std::max<int64_t>(x - x0, 1);
+    const int64_t cx = x0 + width / 2;
+    const int64_t big = width / 2 + 8;
+    nColumn = std::min(nColumn, (kCoordLimit - 8) / (2 * big + 1));  // as many as fit in height
+    for (int64_t i = 0; i < nColumn; ++i) {
+        const int64_t level = i / 2;
+        const int64_t cy = big + 2 + level * (2 * big + 1);
+        in.discs.push_back(makeDisc(cx, i % 2 == 0 ? cy : -cy, big));
+    }
+    for (int64_t i = 0; i < nFar; ++i) {
+        const int64_t dy = kFar[static_cast<size_t>(i / 2)];
+        in.discs.push_back(makeDisc(cx + big + 16, i % 2 == 0 ? dy : -dy, 1));
+    }
+    while (static_cast<int64_t>(in.discs.size()) < nDiscs)  // counts too small for the plan
+        in.discs.push_back(
+            makeDisc(cx + big + 16, 65536 + 4 * static_cast<int64_t>(in.discs.size()), 1));
+    const std::span<const Disc> column = std::span(in.discs).subspan(
+        static_cast<size_t>(std::max<int64_t>(nRow, 0)), static_cast<size_t>(nColumn));
+    for (int64_t i = 0; i < nPoints; ++i) {
+        const size_t kind = pick(rng, std::array<uint64_t, 3>{80, 10, 10});
+        if (kind == 0 || column.empty()) {
+            in.points.push_back(makePoint(rng.between(x0, x0 + width - 1), 0));
+        } else if (kind == 1) {
+            in.points.push_back(makePoint(rng.between(x0, x0 + width - 1), rng.between(-2, 2)));
+        } else {
+            in.points.push_back(mixedPoint(
+                rng, column, clampToField({x0, x0 + width - 1, -kCoordLimit, kCoordLimit}), {}));
+        }
+    }
+    return in;
+}
+
+// Points on the discs' centres (every one, while the points last) and the rest at random
+// spots of `box`.
+void addSitePoints(Rng& rng, Input& in, int64_t nPoints, Box box) {
+    std::vector<uint32_t> sites(in.discs.size());
+    std::iota(sites.begin(), sites.end(), 0u);
+    rng.shuffle(sites);
+    for (int64_t i = 0; i < nPoints; ++i) {
+        if (static_cast<size_t>(i) < sites.size()) {
+            const Disc& d = in.discs[sites[static_cast<size_t>(i)]];
+            in.points.push_back(makePoint(d.cx, d.cy));
+        } else {
+            in.points.push_back(uniformPoint(rng, box.x0, box.x1, box.y0, box.y1));
+        }
+    }
+}
+
+// Radius-1 discs on an integer lattice with rows `rowPitch` apart, `pitch` apart along a row
+// and every other row shifted by pitch / 2, in a patch about as tall as wide; a point at every
+// disc's centre (every lattice site), the others at random spots of the patch.
+Input makeLattice(Rng& rng, int64_t nPoints, int64_t nDiscs, int64_t pitch, int64_t rowPitch) {
+    Input in;
+    const int64_t perRow = std::max<int64_t>(
+        1, static_cast<int64_t>(isqrt(static_cast<uint64_t>(nDiscs * rowPitch / pitch))));
+    const int64_t x0 = -kCoordLimit / 4;
+    const int64_t y0 = -kCoordLimit / 4;
+    for (int64_t i = 0; i < nDiscs; ++i) {
+        const int64_t row = i / perRow;
+        in.discs.push_back(
+            makeDisc(x0 + (i % perRow) * pitch + (row % 2) * (pitch / 2), y0 + row * rowPitch, 1));
+    }
+    const int64_t rows = (nDiscs + perRow - 1) / perRow;
+    addSitePoints(rng, in, nPoints, {x0 - 1, x0 + perRow * pitch, y0 - 1, y0 + rows * rowPitch});
+    return in;
+}
+
+// Radius-1 discs on the lattice spanned by (3, 0) and (1, 2): centres sqrt(5) apart, as close
+// as disjoint discs come, rows 2 apart sharing the line between them (no free horizontal
+// line), and every vertical line through the patch crossing one disc of every row. A point at
+// every disc's centre, the others at random spots of the patch (most inside a disc).
+Input makeDense(Rng& rng, int64_t nPoints, int64_t nDiscs) {
+    Input in;
+    const int64_t perRow =
+        std::max<int64_t>(1, static_cast<int64_t>(isqrt(static_cast<uint64_t>(nDiscs * 2 / 3))));
+    const int64_t x0 = -kCoordLimit / 4;
+    const int64_t y0 = -kCoordLimit / 4;
+    for (int64_t i = 0; i < nDiscs; ++i) {
+        const int64_t row = i / perRow;
+        in.discs.push_back(makeDisc(x0 + (i % perRow) * 3 + row % 3, y0 + row * 2, 1));
+    }
+    const int64_t rows = (nDiscs + perRow - 1) / perRow;
+    addSitePoints(rng, in, nPoints, {x0 - 1, x0 + perRow * 3 + 2, y0 - 1, y0 + rows * 2});
+    return in;
+}
+
+// Blocks of `len` discs on one cy (rows of exactly len equal-cy discs), 40 blocks stacked in
+// each block column, every other one shifted by r in x so that they stand closer than a
+// diameter and no horizontal line passes between them; each block column stands a little
+// higher than the one before, so that no two blocks share a cy. A vertical line crosses at
+// most 40 discs.
+Input makeRows(Rng& rng, int64_t len, int64_t nPoints, int64_t nDiscs) {
+    Input in;
+    constexpr int64_t kStack = 40;
+    len = std::max<int64_t>(len, 1);
+    const int64_t blocks = (nDiscs + len - 1) / len;
+    const int64_t across = std::max<int64_t>(1, (blocks + kStack - 1) / kStack);
+    const int64_t r = std::clamp<int64_t>((kSpan - 8) / (2 * across * (len + 1) + 2) - 1, 10, 1000);
+    const int64_t dy = zigzagPitch(r);
+    const int64_t lift = kStack * dy + 1;
+    int64_t placed = 0;
+    for (int64_t b = 0; b < blocks; ++b) {
+        const int64_t c = b / kStack;
+        const int64_t t = b % kStack;
+        const int64_t x = -kCoordLimit + r + c * (len + 1) * (2 * r + 1) + (t % 2) * r;
+        const int64_t y = -kCoordLimit + r + c * lift + t * dy;
+        for (int64_t i = 0; i < len && placed < nDiscs; ++i, ++placed)
+            in.discs.push_back(makeDisc(x + i * (2 * r + 1), y, r));
+    }
+    addPoints(rng, in, nPoints, in.discs,
+              {-kCoordLimit, -kCoordLimit + across * (len + 1) * (2 * r + 1), -kCoordLimit,
+               -kCoordLimit + across * lift + 2 * r},
+              {25, 50, 25});
+    return in;
+}
+
+// Columns of `size` discs side by side, each raised by half its height less r above the one
+// before (which puts its gaps inside its neighbours' discs): a staircase. One column closes at
+// the x where the next opens, and no more than `size` discs cross one x. The first column
+// stands r higher than the second and the last r higher than the one before it, so that
+// every horizontal line crosses a disc.
+Input makeStaircase(Rng& rng, int64_t size, int64_t nPoints, int64_t nDiscs) {
+    Input in;
+    size = std::max<int64_t>(size, 2);
+    const int64_t columns = (nDiscs + size - 1) / size;
+    const int64_t r = std::clamp<int64_t>(
+        std::min((kSpan - 8) / ((columns + 3) * (size + 1)), (kSpan - 8) / (2 * columns + 2)) - 1,
+        2, kRadiusLimit);
+    const int64_t shift = size / 2 * (2 * r + 1) - r;
+    int64_t y = -kCoordLimit;
+    std::vector<int64_t> bottoms;
+    for (int64_t j = 0; j < columns; ++j) {
+        const int64_t count = std::min(size, nDiscs - j * size);
+        if (j == 0) {
+            y = -kCoordLimit + r;  // the first column's partner, raised by r
+        } else if (j == 1) {
+            y = -kCoordLimit;
+        } else if (j == columns - 1) {
+            y = bottoms.back() + r;
+        } else {
+            y = bottoms.back() + shift;
+        }
+        bottoms.push_back(y);
+        addColumn(in.discs, -kCoordLimit + j * (2 * r + 1), y, count, r);
+    }
+    for (int64_t i = 0; i < nPoints; ++i) {
+        const int64_t j =
+            static_cast<int64_t>(rng.below(static_cast<uint64_t>(std::max<int64_t>(columns, 1))));
+        const int64_t left = -kCoordLimit + j * (2 * r + 1);
+        const int64_t bottom = bottoms.empty() ? 0 : bottoms[static_cast<size_t>(j)];
+        const Box box = clampToField({left, left + 2 * r, bottom, bottom + size * (2 * r + 1) - 1});
+        const std::span<const Disc> column = std::span(in.discs).subspan(
+            static_cast<size_t>(j * size), static_cast<size_t>(std::min(size, nDiscs - j * size)));
+        in.points.push_back(
+            mixedPoint(rng, nDiscs > 0 ? column : std::span<const Disc>{}, box, {}));
+    }
+    return in;
+}
+
+// One disc of radius 9e8 at the origin and eight arcs of radius-1 discs just outside its
+// circle, four on the left (y from +5e6, 1e7, 2e7, 4e7 up) and four on the right (the same
+// heights below 0), at pitch 3 in y: near-vertical, so that each arc's discs lie within a
+// few hundred x of each other, while one vertical line crosses only 22 to 180 of them.
+Input makeArcs(Rng& rng, int64_t nPoints, int64_t nDiscs) {
+    Input in;
+    constexpr int64_t kHuge = 900'000'000;
+    if (nDiscs == 0) {
+        addPoints(rng, in, nPoints, {}, {-kCoordLimit, kCoordLimit, -kCoordLimit, kCoordLimit});
+        return in;
+    }
+    in.discs.push_back(makeDisc(0, 0, kHuge));
+    const int64_t small = nDiscs - 1;
+    const int64_t reach = sq(kHuge + 2);  // centres at distance >= kHuge + 1 + 1
+    for (int64_t arc = 0; arc < 8; ++arc) {
+        const int64_t count = small / 8 + (arc < small % 8 ? 1 : 0);
+        const int64_t y0 = 5'000'000 << (arc % 4);
+        const int64_t side = arc < 4 ? -1 : 1;
+        for (int64_t i = 0; i < count; ++i) {
+            const int64_t y = (y0 + 3 * i) * -side;
+            in.discs.push_back(makeDisc(side * ceilSqrt(reach - sq(y)), y, 1));
+        }
+    }
+    const std::span<const Disc> arcs = std::span(in.discs).subspan(1);
+    for (int64_t i = 0; i < nPoints; ++i) {
+        const size_t kind = arcs.empty() ? 0 : pick(rng, std::array<uint64_t, 3>{25, 45, 30});
+        if (kind == 0) {
+            in.points.push_back(insidePoint(rng, in.discs[0]));
+        } else if (kind == 1) {
+            const Disc& d = anyDisc(rng, in.discs);
+            in.points.push_back(rng.chance(1, 2) ? insidePoint(rng, d) : boundaryPoint(rng, d));
+        } else {
+            const Disc& d = arcs[rng.below(arcs.size())];
+            in.points.push_back(
+                makePoint(d.cx + rng.between(-60, 60), d.cy + rng.between(-60, 60)));
+        }
+    }
+    return in;
+}
+
+// Discs of random radius (1 to 4096) at random places, and a diagonal chain of 2,000 discs of
+// radius about 5e5 from the field's lower left to its upper right, each the next's neighbour
+// in y (so that every horizontal line crosses one) but not in x (so that a vertical line
+// crosses at most one); two discs of radius 2e6 at the other corners cover the field's top
+// and bottom edges, beyond the chain's ends.
+Input makeSpine(Rng& rng, int64_t nPoints, int64_t nDiscs) {
+    Input in;
+    Placer placer(in.discs, nDiscs);
+    constexpr int64_t kCap = 2'000'000;
+    for (int64_t i = 0; i < std::min<int64_t>(nDiscs, 2); ++i) {
+        placer.addLarge(i == 0 ? makeDisc(-kCoordLimit, kCoordLimit, kCap)
+                               : makeDisc(kCoordLimit, -kCoordLimit, kCap));
+    }
+    const int64_t chain = std::min<int64_t>(nDiscs - static_cast<int64_t>(in.discs.size()), 2000);
+    const int64_t r = std::min<int64_t>((kSpan - 2) / (2 * chain + 2), Placer::kSmallMaxR);
+    for (int64_t i = 0; i < chain; ++i) {
+        const Disc d =
+            makeDisc(-kCoordLimit + r + i * (2 * r + 1), -kCoordLimit + r + i * 2 * r, r);
+        placer.addSmall(d);
+    }
+    while (static_cast<int64_t>(in.discs.size()) < nDiscs) {
+        placeByRejection(rng, placer, rng.logUniform(1, 4096), false, false, 64,
+                         [](int64_t want) { return want; });
+    }
+    addPoints(rng, in, nPoints, in.discs, {-kCoordLimit, kCoordLimit, -kCoordLimit, kCoordLimit},
+              {40, 35, 25});
+    return in;
+}
+
+// A crowd of 300 with every point at one spot inside a disc of a middle column.
+Input makeOneSpot(Rng& rng, int64_t nPoints, int64_t nDiscs) {
+    Input in;
+    const Crowd c = buildCrowd(in, 300, nDiscs);
+    Point spot = uniformPoint(rng, -kCoordLimit, kCoordLimit, -kCoordLimit, kCoordLimit);
+    if (c.focus > 0) {
+        const Disc& d = in.discs[c.focus / 2 + rng.below(std::max<size_t>(c.focus / 4, 1))];
+        spot = insidePoint(rng, d);
+    }
+    in.points.assign(static_cast<size_t>(nPoints), spot);
+    return in;
+}
+
+// A crowd of 200 whose points are copies of 2,000 spots (about 100 copies each at the
+// largest input), drawn as the crowd draws its points.
+Input makeDupPoints(Rng& rng, int64_t nPoints, int64_t nDiscs) {
+    Input in;
+    const Crowd c = buildCrowd(in, 200, nDiscs);
+    std::vector<Point> spots;
+    const int64_t distinct = std::clamp<int64_t>(nPoints / 100, 1, 2000);
+    for (int64_t i = 0; i < distinct; ++i)
+        spots.push_back(mixedPoint(rng, focusOf(in, c), clampToField(c.box), {}));
+    for (int64_t i = 0; i < nPoints; ++i)
+        in.points.push_back(spots[rng.below(spots.size())]);
+    return in;
+}
+
+// Four discs of radius 499,999,999 centred at (+-5e8, +-5e8), just clear of each other, and
+// small discs (radius 1 to 1000) in what they leave free: along the field's edges, in its
+// corners and along the axes. Points on and next to the big circles (where the containment
+// test's rounding counts points just outside), inside them, on the field's edges and corners,
+// and in and around the small discs.
+Input makeExtreme(Rng& rng, int64_t nPoints, int64_t nDiscs) {
+    Input in;
+    Placer placer(in.discs, nDiscs);
+    constexpr int64_t kHalf = 500'000'000;
+    constexpr int64_t kBig = kHalf - 1;
+    const int64_t nBig = std::min<int64_t>(nDiscs, 4);
+    for (int64_t i = 0; i < nBig; ++i)
+        placer.addLarge(makeDisc(i % 2 == 0 ? -kHalf : kHalf, i / 2 == 0 ? -kHalf : kHalf, kBig));
+    placer.expectSmall(nDiscs - nBig);
+    while (static_cast<int64_t>(in.discs.size()) < nDiscs) {
+        placeByRejection(rng, placer, rng.logUniform(1, 1000), false, false, 64,
+                         [](int64_t want) { return want; });
+    }
+    const std::span<const Disc> big = std::span(in.discs).first(static_cast<size_t>(nBig));
+    for (int64_t i = 0; i < nPoints; ++i) {
+        const size_t kind =
+            in.discs.empty() ? 2 : pick(rng, std::array<uint64_t, 5>{25, 15, 15, 5, 40});
+        const int64_t edge = rng.chance(1, 2) ? kCoordLimit : -kCoordLimit;
+        if (kind == 0 && !big.empty()) {
+            in.points.push_back(boundaryPoint(rng, big[rng.below(big.size())]));
+        } else if (kind == 1 && !big.empty()) {
+            in.points.push_back(insidePoint(rng, big[rng.below(big.size())]));
+        } else if (kind == 2) {
+            const int64_t along = rng.between(-kCoordLimit, kCoordLimit);
+            in.points.push_back(rng.chance(1, 2) ? makePoint(edge, along) : makePoint(along, edge));
+        } else if (kind == 3) {
+            in.points.push_back(makePoint(edge, rng.chance(1, 2) ? kCoordLimit : -kCoordLimit));
+        } else {
+            const Disc& d = anyDisc(rng, in.discs);
+            in.points.push_back(rng.chance(1, 2) ? insidePoint(rng, d) : boundaryPoint(rng, d));
+        }
+    }
+    return in;
+}
+
+struct ShapeInfo {
+    Shape shape;
+    std::string_view name;
+    int64_t parameter;  // the default, or 0 when the shape takes none
+    std::string_view summary;
+};
+
+constexpr std::array<ShapeInfo, 22> kInfo{{
+    {Shape::Grid, "grid", 0, "jittered grid of discs of varied radii; points in, on and between"},
+    {Shape::Column, "column", 0, "discs stacked on one vertical line, all crossing it"},
+    {Shape::Row, "row", 0, "discs along one horizontal line, many at the least clearance"},
+    {Shape::Edge, "edge", 0, "points at squared distance r*r + k, k in [-3, 130], radii to 1e9"},
+    {Shape::Giants, "giants", 0, "a few discs of radius near 1e9 among many tiny ones"},
+    {Shape::Random, "random", 0, "random radii across scales at random places, uniform points"},
+    {Shape::Crowd, "crowd", 256,
+     "K discs cross every vertical line of the points' range, every horizontal line meets one"},
+    {Shape::Stagger, "stagger", 0,
+     "staggered columns of 250-400 stacked discs: a crowd that no band can cut"},
+    {Shape::StaggerTail, "stagger-tail", 0,
+     "staggered columns of 96-128 discs and one column of 300 at the right end"},
+    {Shape::OneLine, "one-line", 0, "every point on one vertical line through a crowd of 250"},
+    {Shape::Alternate, "alternate", 0, "columns of 320 and 64 discs by turns, no band cut"},
+    {Shape::SubBucket, "subbucket", 0,
+     "a row of ~99,600 radius-1 discs in one sub-bucket of centre keys, ~270 discs across it"},
+    {Shape::Hex, "hex", 0, "radius-1 discs packed on a hexagonal lattice, a point on every site"},
+    {Shape::Brick, "brick", 0,
+     "radius-1 discs in rows 2 apart (no free line), ~270 across every vertical line"},
+    {Shape::Dense, "dense", 0,
+     "radius-1 discs sqrt(5) apart (disjoint, no more), rows 2 apart, ~390 across every line"},
+    {Shape::Rows, "rows", 33, "staggered rows of exactly K equal-cy discs, 40 rows per column"},
+    {Shape::Staircase, "staircase", 200,
+     "columns of K discs, each opening where the last closes, each raised half its height"},
+    {Shape::Arcs, "arcs", 0, "near-vertical arcs of radius-1 discs around one disc of radius 9e8"},
+    {Shape::Spine, "spine", 0,
+     "random discs and a diagonal chain that leaves no horizontal line free"},
+    {Shape::OneSpot, "one-spot", 0, "every point at one spot inside a crowd of 300"},
+    {Shape::DupPoints, "dup-points", 0, "a crowd of 200, points copies of 2,000 spots"},
+    {Shape::Extreme, "extreme", 0,
+     "four discs of radius ~5e8, small ones at the field's edges, points at +-1e9"},
+}};
+
+template <size_t... I>
+constexpr std::array<Shape, sizeof...(I)> shapesOf(std::index_sequence<I...>) {
+    return {kInfo[I].shape...};
+}
+constexpr std::array<Shape, kInfo.size()> kShapes =
+    shapesOf(std::make_index_sequence<kInfo.size()>{});
+
+const ShapeInfo& infoOf(Shape shape) {
+    return kInfo[static_cast<size_t>(shape)];
+}
+
+constexpr std::array<std::pair<Order, std::string_view>, 2> kOrders{
+    {{Order::Sorted, "-sorted"}, {Order::Reversed, "-reversed"}}};
 
 char* appendInt(char* out, int64_t v) {
     return std::to_chars(out, out + 24, v).ptr;
+}
+
+// Puts the input in sweep order (points by x, then y; discs by where they open, cx - r, then
+// cy), or in the reverse of it (points by x descending; discs by where they close, last first).
+void applyOrder(Input& in, Order order) {
+    if (order == Order::Shuffled) return;
+    const auto byX = [](const Point& a, const Point& b) {
+        return std::pair(a.x, a.y) < std::pair(b.x, b.y);
+    };
+    const auto byOpen = [](const Disc& a, const Disc& b) {
+        return std::tuple(int64_t{a.cx} - a.r, a.cy, a.cx) <
+               std::tuple(int64_t{b.cx} - b.r, b.cy, b.cx);
+    };
+    const auto byClose = [](const Disc& a, const Disc& b) {
+        return std::tuple(int64_t{a.cx} + a.r, a.cy, a.cx) >
+               std::tuple(int64_t{b.cx} + b.r, b.cy, b.cx);
+    };
+    if (order == Order::Sorted) {
+        std::sort(in.points.begin(), in.points.end(), byX);
+        std::sort(in.discs.begin(), in.discs.end(), byOpen);
+    } else {
+        std::sort(in.points.begin(), in.points.end(),
+                  [&](const Point& a, const Point& b) { return byX(b, a); });
+        std::sort(in.discs.begin(), in.discs.end(), byClose);
+    }
 }
 
 }  // namespace
@@ -705,26 +1350,90 @@ std::span<const Shape> allShapes() {
     return kShapes;
 }
 
+std::span<const Shape> benchmarkShapes() {
+    return std::span(kShapes).first(6);
+}
+
 std::string_view shapeName(Shape shape) {
-    return kNames[static_cast<size_t>(shape)];
+    return infoOf(shape).name;
+}
+
+std::string_view shapeSummary(Shape shape) {
+    return infoOf(shape).summary;
+}
+
+int64_t defaultParameter(Shape shape) {
+    return infoOf(shape).parameter;
 }
 
 std::optional<Shape> parseShape(std::string_view name) {
-    for (size_t i = 0; i < kShapes.size(); ++i) {
-        if (kNames[i] == name) return kShapes[i];
+    for (const ShapeInfo& info : kInfo) {
+        if (info.name == name) return info.shape;
     }
     return std::nullopt;
 }
 
+std::optional<ShapeSpec> parseShapeSpec(std::string_view name) {
+    ShapeSpec spec;
+    for (const auto& [order, suffix] : kOrders) {
+        if (name.size() > suffix.size() && name.ends_with(suffix)) {
+            spec.order = order;
+            name.remove_suffix(suffix.size());
+            break;
+        }
+    }
+    if (const auto shape = parseShape(name)) {
+        spec.shape = *shape;
+        spec.parameter = defaultParameter(*shape);
+        return spec;
+    }
+    const size_t dash = name.rfind('-');
+    if (dash == std::string_view::npos) return std::nullopt;
+    const auto shape = parseShape(name.substr(0, dash));
+    const std::string_view digits = name.substr(dash + 1);
+    int64_t k = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), k);
+    if (!shape || defaultParameter(*shape) == 0 || digits.empty() || digits[0] == '+' ||
+        error != std::errc{} || end != digits.data() + digits.size() || k < 1 || k > kMaxDiscs) {
+        return std::nullopt;
+    }
+    spec.shape = *shape;
+    spec.parameter = k;
+    return spec;
+}
+
+std::string specName(const ShapeSpec& spec) {
+    std::string name(shapeName(spec.shape));
+    if (defaultParameter(spec.shape) != 0) {
+        name.push_back('-');
+        name.append(std::to_string(spec.parameter));
+    }
+    for (const auto& [order, suffix] : kOrders) {
+        if (order == spec.order) name += suffix;
+    }
+    return name;
+}
+
 Input generate(Shape shape, uint64_t seed, int64_t points, int64_t discs) {
+    return generate(ShapeSpec{shape, defaultParameter(shape), Order::Shuffled}, seed, points,
+                    discs);
+}
+
+Input generate(const ShapeSpec& spec, uint64_t seed, int64_t points, int64_t discs) {
     if (points < 0 || points > kMaxPoints) {
         throw std::invalid_argument("generate: point count out of range");
     }
     if (discs < 0 || discs > kMaxDiscs) {
         throw std::invalid_argument("generate: disc count out of range");
     }
-    // Mixing the shape into the seed keeps equal seeds of different shapes unrelated.
-    Rng rng(seed ^ (0x6a09e667f3bcc909ULL * (static_cast<uint64_t>(shape) + 1)));
+    const Shape shape = spec.shape;
+    const int64_t k =
+        spec.parameter > 0 ? spec.parameter : std::max<int64_t>(1, defaultParameter(shape));
+    // Mixing the shape (and its parameter) into the seed keeps equal seeds of different shapes
+    // unrelated.
+    uint64_t mixed = seed ^ (0x6a09e667f3bcc909ULL * (static_cast<uint64_t>(shape) + 1));
+    if (defaultParameter(shape) != 0) mixed ^= 0xbb67ae8584caa73bULL * static_cast<uint64_t>(k);
+    Rng rng(mixed);
     Input in;
     switch (shape) {
         case Shape::Grid:
@@ -745,9 +1454,58 @@ Input generate(Shape shape, uint64_t seed, int64_t points, int64_t discs) {
         case Shape::Random:
             in = makeRandom(rng, points, discs);
             break;
+        case Shape::Crowd:
+            in = makeCrowd(rng, k, points, discs);
+            break;
+        case Shape::Stagger:
+            in = makeStagger(rng, points, discs);
+            break;
+        case Shape::StaggerTail:
+            in = makeStaggerTail(rng, points, discs);
+            break;
+        case Shape::OneLine:
+            in = makeOneLine(rng, points, discs);
+            break;
+        case Shape::Alternate:
+            in = makeAlternate(rng, points, discs);
+            break;
+        case Shape::SubBucket:
+            in = makeSubBucket(rng, points, discs);
+            break;
+        case Shape::Hex:
+            in = makeLattice(rng, points, discs, 4, 3);
+            break;
+        case Shape::Brick:
+            in = makeLattice(rng, points, discs, 6, 2);
+            break;
+        case Shape::Dense:
+            in = makeDense(rng, points, discs);
+            break;
+        case Shape::Rows:
+            in = makeRows(rng, k, points, discs);
+            break;
+        case Shape::Staircase:
+            in = makeStaircase(rng, k, points, discs);
+            break;
+        case Shape::Arcs:
+            in = makeArcs(rng, points, discs);
+            break;
+        case Shape::Spine:
+            in = makeSpine(rng, points, discs);
+            break;
+        case Shape::OneSpot:
+            in = makeOneSpot(rng, points, discs);
+            break;
+        case Shape::DupPoints:
+            in = makeDupPoints(rng, points, discs);
+            break;
+        case Shape::Extreme:
+            in = makeExtreme(rng, points, discs);
+            break;
     }
     rng.shuffle(in.points);
     rng.shuffle(in.discs);
+    applyOrder(in, spec.order);
     return in;
 }
 
@@ -778,13 +1536,24 @@ std::string formatInput(const Input& input) {
     return text;
 }
 
-bool pairSeparated(const Disc& a, const Disc& b) {
+Separation separationOf(Shape shape) {
+    return shape == Shape::Dense ? Separation::Disjoint : Separation::Clear;
+}
+
+bool pairSeparated(const Disc& a, const Disc& b, Separation s) {
     const auto dx = static_cast<uint64_t>(std::abs(int64_t{a.cx} - b.cx));
     const auto dy = static_cast<uint64_t>(std::abs(int64_t{a.cy} - b.cy));
+    const U128 d2 = U128{dx} * dx + U128{dy} * dy;
+    if (s == Separation::Disjoint) {
+        const int64_t reach = int64_t{a.r} + b.r;
+        if (reach < 0) return true;
+        const auto n = static_cast<uint64_t>(reach);
+        return d2 > U128{n} * n;
+    }
     const int64_t need = int64_t{a.r} + b.r + 1;
     if (need <= 0) return true;
     const auto n = static_cast<uint64_t>(need);
-    return U128{dx} * dx + U128{dy} * dy >= U128{n} * n;
+    return d2 >= U128{n} * n;
 }
 
 namespace {
@@ -868,7 +1637,7 @@ class RankSet {
 // two with overlapping chords overlaps one of them: some adjacent pair in the set overlaps,
 // and every adjacency was compared when the insertion or removal that created it happened.
 // The set holds ranks in (cy, cx, index) order, so it needs no comparisons of its own.
-bool discsWellSeparated(const std::vector<Disc>& discs) {
+bool discsWellSeparated(const std::vector<Disc>& discs, Separation s) {
     const size_t m = discs.size();
     for (const Disc& d : discs) {
         if (d.r < 0) return false;
@@ -914,7 +1683,7 @@ bool discsWellSeparated(const std::vector<Disc>& discs) {
     const auto apart = [&](int64_t rankA, int64_t rankB) {
         return rankA < 0 || rankB < 0 ||
                pairSeparated(discs[byCentre[static_cast<size_t>(rankA)]],
-                             discs[byCentre[static_cast<size_t>(rankB)]]);
+                             discs[byCentre[static_cast<size_t>(rankB)]], s);
     };
     for (const Event& e : events) {
         const size_t r = rank[e.id];
@@ -939,6 +1708,45 @@ uint64_t isqrt(uint64_t n) {
     while (x < 0xFFFF'FFFFULL && (x + 1) * (x + 1) <= n)
         ++x;
     return x;
+}
+
+bool hasFreeHorizontalLine(std::span<const Disc> discs) {
+    std::vector<std::pair<int64_t, int64_t>> spans;  // [cy - r, cy + r]
+    spans.reserve(discs.size());
+    for (const Disc& d : discs)
+        spans.emplace_back(int64_t{d.cy} - d.r, int64_t{d.cy} + d.r);
+    std::sort(spans.begin(), spans.end());
+    int64_t top = spans.empty() ? 0 : spans[0].second;
+    for (const auto& [low, high] : spans) {
+        if (low > top) return true;  // the line y = top + 1/2 lies between discs and meets none
+        top = std::max(top, high);
+    }
+    return false;
+}
+
+Crossings crossingsOver(std::span<const Disc> discs, int64_t x0, int64_t x1) {
+    // +1 where a disc starts to cross (x = cx - r), -1 just past its last line (cx + r + 1).
+    std::vector<std::pair<int64_t, int>> steps;
+    steps.reserve(2 * discs.size());
+    for (const Disc& d : discs) {
+        steps.emplace_back(int64_t{d.cx} - d.r, 1);
+        steps.emplace_back(int64_t{d.cx} + d.r + 1, -1);
+    }
+    std::sort(steps.begin(), steps.end());
+    Crossings c{std::numeric_limits<int64_t>::max(), 0};
+    int64_t now = 0;
+    size_t i = 0;
+    for (; i < steps.size() && steps[i].first <= x0; ++i)
+        now += steps[i].second;
+    c.least = c.most = now;
+    for (; i < steps.size() && steps[i].first <= x1; ++i) {
+        now += steps[i].second;
+        if (i + 1 == steps.size() || steps[i + 1].first != steps[i].first) {
+            c.least = std::min(c.least, now);
+            c.most = std::max(c.most, now);
+        }
+    }
+    return c;
 }
 
 }  // namespace dc::gen
