@@ -228,20 +228,31 @@ TEST(Overlap, VectorPathsAgree) {
                 if (portable == GridVerdict::Met) {
                     EXPECT_EQ(got, want);
                 }
-                EXPECT_EQ(portable, variant ? GridVerdict::Met : GridVerdict::Disjoint);
+                // The filter may give up (crowds of equal discs); where it settles, it is right,
+                // and the whole check always is.
+                if (portable != GridVerdict::GaveUp) {
+                    EXPECT_EQ(portable, variant ? GridVerdict::Met : GridVerdict::Disjoint)
+                        << dc::gen::shapeName(shape);
+                }
+                const std::optional<DiscPair> found = dc::findOverlap(in.discs);
+                EXPECT_EQ(found.has_value(), variant == 1) << dc::gen::shapeName(shape);
+                if (variant == 1 && found) {
+                    EXPECT_EQ(*found, (DiscPair{17, 4'321})) << dc::gen::shapeName(shape);
+                }
             }
         }
     }
 }
 
-// Generated valid inputs of every shape: no pair, and the filter settles them.
+// Generated valid inputs of every shape: no pair, and the filter never claims one (it may
+// give up on a crowd and leave it to the sweep).
 TEST(Overlap, GeneratedShapesAreDisjoint) {
     for (const dc::gen::Shape shape : dc::gen::allShapes()) {
         const dc::Input in = dc::gen::generate(shape, 7, 0, 20'000);
         EXPECT_FALSE(dc::findOverlap(in.discs)) << dc::gen::shapeName(shape);
         EXPECT_FALSE(dc::detail::sweepCheck(in.discs)) << dc::gen::shapeName(shape);
         DiscPair met;
-        EXPECT_EQ(dc::detail::gridCheck(in.discs, met), GridVerdict::Disjoint)
+        EXPECT_NE(dc::detail::gridCheck(in.discs, met), GridVerdict::Met)
             << dc::gen::shapeName(shape);
     }
 }
