@@ -773,26 +773,40 @@ struct FourValues {
     __m256i values;
     uint32_t outOfRange;
 };
+// The 16 digit bytes at `low` and at `high`, in the halves of a register (those that the
+// masks at keepLow and keepHigh clear count as zeros), as four 32-bit values of four digits
+// each, the first the highest.
+DC_AVX2_NUMBERS_TARGET inline __m256i avx2Fours(const __m128i* low, const __m128i* high,
+                                                const __m128i* keepLow, const __m128i* keepHigh) {
+    const __m256i digits =
+        _mm256_and_si256(_mm256_subs_epu8(_mm256_loadu2_m128i(high, low), _mm256_set1_epi8('0')),
+                         _mm256_loadu2_m128i(keepHigh, keepLow));
+    return _mm256_madd_epi16(_mm256_maddubs_epi16(digits, _mm256_set1_epi16(0x010A)),
+                             _mm256_set1_epi32(0x00010064));
+}
+
+// With kTwo, only numbers 0 and 1 are read (the other two lanes hold copies of number 1).
+template <bool kTwo = false>
 DC_AVX2_NUMBERS_TARGET inline FourValues fourValues(const char* bytes, const unsigned* endAt,
                                                     const unsigned* digits, uint32_t negatives) {
     const Avx2Tables& t = kAvx2Tables;
     const auto at = [&](int i) { return reinterpret_cast<const __m128i*>(bytes + endAt[i] - 16); };
     const auto keep = [&](int i) { return reinterpret_cast<const __m128i*>(t.keep + digits[i]); };
-    const __m256i kZero = _mm256_set1_epi8('0'), kPairs = _mm256_set1_epi16(0x010A),
-                  kQuads = _mm256_set1_epi32(0x00010064);
     // Numbers 0 and 2 in the halves of one register, 1 and 3 in the other, so that packing the
-    // two gives the four in order.
-    const __m256i a = _mm256_and_si256(_mm256_subs_epu8(_mm256_loadu2_m128i(at(2), at(0)), kZero),
-                                       _mm256_loadu2_m128i(keep(2), keep(0)));
-    const __m256i b = _mm256_and_si256(_mm256_subs_epu8(_mm256_loadu2_m128i(at(3), at(1)), kZero),
-                                       _mm256_loadu2_m128i(keep(3), keep(1)));
-    const __m256i fours =
-        _mm256_packus_epi32(_mm256_madd_epi16(_mm256_maddubs_epi16(a, kPairs), kQuads),
-                            _mm256_madd_epi16(_mm256_maddubs_epi16(b, kPairs), kQuads));
+    // two gives the four in order; or 0 and 1, packed with themselves.
+    __m256i fours;
+    if constexpr (kTwo) {
+        const __m256i a = avx2Fours(at(0), at(1), keep(0), keep(1));
+        fours = _mm256_packus_epi32(a, a);
+    } else {
+        fours = _mm256_packus_epi32(avx2Fours(at(0), at(2), keep(0), keep(2)),
+                                    avx2Fours(at(1), at(3), keep(1), keep(3)));
+    }
     // Each number's high and low eight digits side by side in its 64-bit lane.
     const __m256i eights = _mm256_madd_epi16(fours, _mm256_set1_epi32(0x00012710));
-    const __m256i value = _mm256_add_epi64(
-        _mm256_mul_epu32(eights, _mm256_set1_epi64x(100'000'000)), _mm256_srli_epi64(eights, 32));
+    __m256i value = _mm256_add_epi64(_mm256_mul_epu32(eights, _mm256_set1_epi64x(100'000'000)),
+                                     _mm256_srli_epi64(eights, 32));
+    if constexpr (kTwo) value = _mm256_permute4x64_epi64(value, 0xE8);  // 0 0 1 1 -> 0 1 1 1
     const __m256i negative =
         _mm256_load_si256(reinterpret_cast<const __m256i*>(t.lanes[negatives & 15]));
     // Out of range: above 2^31 - 1, or 2^31 when negative.
@@ -851,31 +865,35 @@ DC_AVX2_NUMBERS_TARGET size_t avx2Numbers(const char*& s, const char* end, int32
         uint64_t endsLeft = usable, digitsLeft = firstDigits;
         unsigned endAt[kAvx2Lanes], digits[kAvx2Lanes];
         uint32_t negatives = 0;
-        const auto lanes = [&](size_t from) DC_ALWAYS_INLINE {
-            for (size_t k = from; k < from + 4; ++k) {
+        const auto lanes = [&](size_t from, size_t to) DC_ALWAYS_INLINE {
+            for (size_t k = from; k < to; ++k) {
                 const auto e = static_cast<unsigned>(std::countr_zero(endsLeft));
                 const auto d = static_cast<unsigned>(std::countr_zero(digitsLeft));
                 endsLeft &= endsLeft - 1;
                 digitsLeft &= digitsLeft - 1;
                 endAt[k] = e;
-                digits[k] = e - std::min(d, e);
+                digits[k] = (e - d) & 63;  // past the last number, any of 0 to 63
                 negatives |= static_cast<uint32_t>((afterMinus >> (d & 63)) & 1) << k;
             }
         };
-        lanes(0);
         const char* bytes = p;
         if (p - first < 16) [[unlikely]] {
             std::memcpy(padded + 16, p, kWideWindow);
             bytes = padded + 16;
         }
-        const FourValues low = fourValues(bytes, endAt, digits, negatives);
-        // The second four only where more than four numbers end in the window (nearly every
-        // window of short numbers with single separators, nearly none of long ones or of long
-        // runs of white space).
-        FourValues high{_mm256_setzero_si256(), 0};
+        // Two numbers, four, or eight, as many end in the window: a window of short numbers
+        // with single separators has six or more, one of long runs of white space one or two.
+        lanes(0, 2);
+        FourValues low, high{_mm256_setzero_si256(), 0};
         if (endsLeft) {
-            lanes(4);
-            high = fourValues(bytes, endAt + 4, digits + 4, negatives >> 4);
+            lanes(2, 4);
+            low = fourValues(bytes, endAt, digits, negatives);
+            if (endsLeft) {
+                lanes(4, 8);
+                high = fourValues(bytes, endAt + 4, digits + 4, negatives >> 4);
+            }
+        } else {
+            low = fourValues<true>(bytes, endAt, digits, negatives);
         }
         const uint64_t takenEnds = usable ^ endsLeft;
         const auto taken = static_cast<size_t>(std::popcount(takenEnds));
@@ -908,15 +926,17 @@ DC_AVX2_NUMBERS_TARGET size_t avx2Numbers(const char*& s, const char* end, int32
             n += taken;
         }
         if constexpr (kFields == 3) phase = t.mod3[phase + taken];
-        // On past the white space after the last number taken, as in wideNumbers.
+        // On past the white space after the last number taken, as in wideNumbers; where every
+        // number that ends in the window was taken, with no branch on whether the window ends
+        // in a token (as likely as not in runs of white space).
         uint64_t advance;
-        if (takenEnds == numbers.ends) [[likely]]
-            advance = numbers.token >> 63
-                          ? static_cast<uint64_t>(std::bit_width(numbers.starts)) - 1
-                          : kWideWindow;
-        else
+        if (takenEnds == numbers.ends) [[likely]] {
+            const auto cut = static_cast<uint64_t>(63 - std::countl_zero(numbers.starts | 1));
+            advance = kWideWindow ^ ((kWideWindow ^ cut) & (uint64_t{0} - (numbers.token >> 63)));
+        } else {
             advance = static_cast<uint64_t>(std::countr_zero(
                 numbers.starts & ~bitsBelow(static_cast<uint64_t>(std::bit_width(takenEnds)))));
+        }
         if (advance == 0) [[unlikely]]
             break;
         line += std::popcount(newlines & bitsBelow(advance));
