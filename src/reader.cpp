@@ -714,7 +714,7 @@ constexpr size_t kAvx2Lanes = 8;
 struct alignas(32) Avx2Tables {
     // 16 bytes from keep + len are all ones in their last len bytes (len 0 to 64).
     uint8_t keep[16 + kWideWindow] = {};
-    int64_t lanes[16][4] = {};  // lane j all ones where bit j of the index is set
+    alignas(32) int64_t lanes[16][4] = {};  // lane j all ones where bit j of the index is set
     // For Disc, which numbers are radii: bit k for number k of a window whose first number is
     // field `phase` of its record.
     uint8_t radii[3] = {};
