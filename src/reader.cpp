@@ -740,30 +740,43 @@ DC_AVX2_NUMBERS_TARGET inline uint64_t bitsOf(__m256i low, __m256i high) {
            uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(high))} << 32;
 }
 
-// The white space and the digits of 32 bytes, as isSpace and isDigit: bytes 9 to 13 (and '0'
-// to '9') moved to the bottom of the signed range, where one signed compare finds them.
-DC_AVX2_NUMBERS_TARGET inline __m256i spaceIn(__m256i w) {
-    return _mm256_or_si256(_mm256_cmpgt_epi8(_mm256_set1_epi8(static_cast<char>(0x80 + 5)),
-                                             _mm256_add_epi8(w, _mm256_set1_epi8(0x80 - 9))),
-                           _mm256_cmpeq_epi8(w, _mm256_set1_epi8(' ')));
+// Byte classes by lookup: PSHUFB gives table[b & 15] for a byte b below 0x80 (0 for the
+// others), and the class is the bytes that find themselves there. White space: ' ' at 0 and
+// '\t' to '\r' at 9 to 13; signs: '+' at 11 and '-' at 13; every other entry is 0xFF, which no
+// byte below 0x80 is.
+struct ClassTable {
+    uint8_t at[16];
+};
+constexpr ClassTable kSpaceTable{
+    {' ', 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 9, 10, 11, 12, 13, 0xFF, 0xFF}};
+constexpr ClassTable kSignTable{
+    {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, '+', 0xFF, '-', 0xFF, 0xFF}};
+constexpr bool looksUp(const ClassTable& table, unsigned char b) {
+    return (b & 0x80 ? 0 : table.at[b & 15]) == b;
+}
+// Digits as one signed compare, after moving '0' to '9' to the bottom of the signed range.
+constexpr bool avx2ClassesMatchTheGrammar() {
+    for (int c = 0; c < 256; ++c) {
+        const auto b = static_cast<unsigned char>(c);
+        if (isSpace(b) != looksUp(kSpaceTable, b) || isSign(b) != looksUp(kSignTable, b))
+            return false;
+        const auto shifted = static_cast<int8_t>(static_cast<uint8_t>(b + 0x80 - '0'));
+        if (isDigit(b) != (shifted < static_cast<int8_t>(0x80 + 10))) return false;
+    }
+    return true;
+}
+static_assert(avx2ClassesMatchTheGrammar());
+
+// The bytes of `w` that `table` holds (see kSpaceTable).
+DC_AVX2_NUMBERS_TARGET inline __m256i classIn(__m256i w, const ClassTable& table) {
+    const __m256i t =
+        _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(table.at)));
+    return _mm256_cmpeq_epi8(_mm256_shuffle_epi8(t, w), w);
 }
 DC_AVX2_NUMBERS_TARGET inline __m256i digitIn(__m256i w) {
     return _mm256_cmpgt_epi8(_mm256_set1_epi8(static_cast<char>(0x80 + 10)),
                              _mm256_add_epi8(w, _mm256_set1_epi8(0x80 - '0')));
 }
-constexpr bool signedComparesMatchTheGrammar() {
-    for (int c = 0; c < 256; ++c) {
-        const auto b = static_cast<unsigned char>(c);
-        const auto shifted = [&](int by) {
-            return static_cast<int8_t>(static_cast<uint8_t>(b + by));
-        };
-        if (isSpace(b) != (shifted(0x80 - 9) < static_cast<int8_t>(0x80 + 5) || b == ' '))
-            return false;
-        if (isDigit(b) != (shifted(0x80 - '0') < static_cast<int8_t>(0x80 + 10))) return false;
-    }
-    return true;
-}
-static_assert(signedComparesMatchTheGrammar());
 
 // Four numbers of a window as signed 64-bit values, in order: number i ends before
 // bytes[endAt[i]] and has digits[i] digits (its last 16 are read, from the 16 bytes before its
@@ -828,7 +841,7 @@ DC_AVX2_NUMBERS_TARGET size_t avx2Numbers(const char*& s, const char* end, int32
     size_t n = 0;
     size_t phase = 0;  // n % 3, for the radii
     const __m256i kZero = _mm256_set1_epi8('0'), kMinus = _mm256_set1_epi8('-'),
-                  kPlus = _mm256_set1_epi8('+'), kNewline = _mm256_set1_epi8('\n');
+                  kNewline = _mm256_set1_epi8('\n');
     const Avx2Tables& t = kAvx2Tables;
     // A window within 16 bytes of `first` is read from a copy behind white space.
     alignas(32) char padded[16 + kWideWindow];
@@ -843,10 +856,10 @@ DC_AVX2_NUMBERS_TARGET size_t avx2Numbers(const char*& s, const char* end, int32
         const uint64_t newlines =
             bitsOf(_mm256_cmpeq_epi8(w0, kNewline), _mm256_cmpeq_epi8(w1, kNewline));
         const uint64_t minus = bitsOf(minus0, minus1);
-        const uint64_t sign = bitsOf(_mm256_or_si256(minus0, _mm256_cmpeq_epi8(w0, kPlus)),
-                                     _mm256_or_si256(minus1, _mm256_cmpeq_epi8(w1, kPlus)));
+        const uint64_t sign = bitsOf(classIn(w0, kSignTable), classIn(w1, kSignTable));
         const WindowNumbers numbers =
-            numbersOf(bitsOf(spaceIn(w0), spaceIn(w1)), bitsOf(digitIn(w0), digitIn(w1)), sign,
+            numbersOf(bitsOf(classIn(w0, kSpaceTable), classIn(w1, kSpaceTable)),
+                      bitsOf(digitIn(w0), digitIn(w1)), sign,
                       bitsOf(_mm256_cmpeq_epi8(w0, kZero), _mm256_cmpeq_epi8(w1, kZero)));
         uint64_t usable = numbers.usable;
         const size_t room = want - n;
