@@ -13,8 +13,8 @@
 
 #include "inlining.hpp"
 
-// The AVX-512 kernel exists where the compiler can target it in one function and ask the
-// processor whether it has it; elsewhere only the portable one.
+// The AVX-512 and AVX2 kernels exist where the compiler can target them in one function and
+// ask the processor whether it has what they need; elsewhere only the portable one.
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define DC_WIDE_KERNEL 1
 #include <immintrin.h>
