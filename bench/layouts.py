@@ -14,7 +14,8 @@ Targets, per layout: read time per byte at most 1.5 times the plain layout's (mu
 at most 1/8 of the yardstick's time (must) and 1/10 (aim).
 
 With --kernel NAME every figure is taken with that kernel instead (DISC_COUNT_KERNEL=NAME for
-disc-count), e.g. --kernel portable for what a processor without AVX-512 gets.
+disc-count), e.g. --kernel avx2 for what a processor with AVX2 but not AVX-512 gets, and
+--kernel portable for one with neither.
 
 Usage: python3 bench/layouts.py --build build/bench [--rounds 7] [--kernel NAME] [--no-fail]
                                 [--no-pin]

@@ -13,8 +13,8 @@
 
 #include "inlining.hpp"
 
-// The AVX-512 kernel exists where the compiler can target it in one function and ask the
-// processor whether it has it; elsewhere only the portable one.
+// The AVX-512 and AVX2 kernels exist where the compiler can target them in one function and
+// ask the processor whether it has what they need; elsewhere only the portable one.
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define DC_WIDE_KERNEL 1
 #include <immintrin.h>
@@ -478,6 +478,8 @@ struct PortableKernel {
 // for the per-number path to read or report.
 #define DC_WIDE_NUMBERS_TARGET \
     __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2,bmi,bmi2,popcnt")))
+// What the window kernels share needs only this of the processor, so that both inline it.
+#define DC_WINDOW_TARGET __attribute__((target("bmi,bmi2,popcnt")))
 
 // GCC 12 warns that the undefined register its AVX-512 intrinsics start from may be used
 // uninitialized; it is not (every lane is written).
@@ -498,6 +500,38 @@ constexpr bool windowMasksMatchTheGrammar() {
     return true;
 }
 static_assert(windowMasksMatchTheGrammar());
+
+// Bits 0 to `bit` - 1 (bit 0 to 64), in one instruction with no branch.
+DC_WINDOW_TARGET inline uint64_t bitsBelow(uint64_t bit) {
+    return _bzhi_u64(~uint64_t{0}, static_cast<unsigned>(bit));
+}
+
+// What the byte classes of a 64-byte window (one bit a byte, the first byte lowest) say about
+// its numbers, for the kernels that read windows. The window starts at white space or at a
+// number's first byte.
+struct WindowNumbers {
+    uint64_t token;   // bytes that are not white space
+    uint64_t starts;  // each token's first byte
+    uint64_t ends;    // the separator after each token
+    uint64_t usable;  // the separators of the numbers a kernel may take: those before a bad byte
+};
+DC_WINDOW_TARGET inline WindowNumbers numbersOf(uint64_t space, uint64_t digit, uint64_t sign,
+                                                uint64_t zero) {
+    WindowNumbers w;
+    w.token = ~space;
+    w.starts = w.token & ~(w.token << 1);
+    w.ends = space & (w.token << 1);
+    // Bytes that no number taken may hold: anything else, a sign not leading or not followed
+    // by a digit, and a digit other than '0' with ten digits after it (the value is the last
+    // ten digits).
+    const uint64_t d2 = digit & (digit >> 1), d4 = d2 & (d2 >> 2), d8 = d4 & (d4 >> 4);
+    const uint64_t bad = ~(space | digit | sign) | (sign & ~w.starts) | ((sign << 1) & ~digit) |
+                         (d8 & (d2 >> 8) & (digit >> 10) & ~zero);
+    w.usable = w.ends;
+    if (bad) [[unlikely]]
+        w.usable &= bitsBelow(static_cast<uint64_t>(std::countr_zero(bad)));
+    return w;
+}
 
 // The window is this wide, and the loop needs all of it in view.
 constexpr ptrdiff_t kWideWindow = 64;
@@ -526,11 +560,6 @@ struct alignas(64) WideTables {
     }
 };
 inline constexpr WideTables kWideTables;
-
-// Bits 0 to `bit` - 1 (bit 0 to 64), in one instruction with no branch.
-DC_WIDE_NUMBERS_TARGET inline uint64_t bitsBelow(uint64_t bit) {
-    return _bzhi_u64(~uint64_t{0}, static_cast<unsigned>(bit));
-}
 
 // Reads up to `want` numbers from `s` on into out[0, want) as a stream of int32, records of
 // kFields of them from the first, while 64 bytes are in view before `end`. `s` must be at
@@ -567,19 +596,9 @@ DC_WIDE_NUMBERS_TARGET size_t wideNumbers(const char*& s, const char* end, void*
         const uint64_t minus = _mm512_cmpeq_epi8_mask(w, kMinus);
         const uint64_t sign = minus | _mm512_cmpeq_epi8_mask(w, kPlus);
         const uint64_t zero = _mm512_cmpeq_epi8_mask(w, kZero);
-        const uint64_t token = ~space;
-        // The window starts at white space or at a number's first byte.
-        const uint64_t starts = token & ~(token << 1);
-        const uint64_t ends = space & (token << 1);  // the separator after each number
-        // Bytes that no number taken may hold: anything else, a sign not leading or not
-        // followed by a digit, and a digit other than '0' with ten digits after it (the value
-        // is the last ten digits).
-        const uint64_t d2 = digit & (digit >> 1), d4 = d2 & (d2 >> 2), d8 = d4 & (d4 >> 4);
-        const uint64_t bad = ~(space | digit | sign) | (sign & ~starts) | ((sign << 1) & ~digit) |
-                             (d8 & (d2 >> 8) & (digit >> 10) & ~zero);
-        uint64_t usable = ends;
-        if (bad) [[unlikely]]
-            usable &= bitsBelow(static_cast<uint64_t>(std::countr_zero(bad)));
+        const WindowNumbers numbers = numbersOf(space, digit, sign, zero);
+        const uint64_t token = numbers.token, starts = numbers.starts, ends = numbers.ends;
+        const uint64_t usable = numbers.usable;
         // The numbers taken: up to the lane count, and no more than wanted.
         const size_t cap = std::min(kWideLanes, want - n);
         const uint64_t capEnd = _pdep_u64(uint64_t{1} << (cap - 1), usable);
@@ -677,6 +696,282 @@ struct WideKernel {
         return numbers / L::kFields;
     }
 };
+
+// The kernel for processors with AVX2 and BMI2 but not AVX-512 (AMD's before Zen 4, among
+// others): the same 64-byte windows and the same rules for which numbers are taken, with the
+// classes of the window's bytes from two 32-byte halves (compares and MOVMSKB). Up to eight
+// numbers a window: scalar bit scans give each one's end and first digit, the 16 bytes before
+// its end are loaded straight from memory, the bytes before its first digit masked off, and
+// four numbers at a time are converted in the two halves of 256-bit registers (digit pairs,
+// fours and eights by multiply-adds). The work per window is the same whatever the numbers'
+// lengths or the white space between them, as in the AVX-512 kernel. PDEP and PEXT are not
+// used: they take hundreds of cycles on AMD processors before Zen 3.
+#define DC_AVX2_NUMBERS_TARGET __attribute__((target("avx2,bmi,bmi2,popcnt")))
+
+// Numbers taken from one window: two groups of four.
+constexpr size_t kAvx2Lanes = 8;
+
+struct alignas(32) Avx2Tables {
+    // 16 bytes from keep + len are all ones in their last len bytes (len 0 to 64).
+    uint8_t keep[16 + kWideWindow] = {};
+    alignas(32) int64_t lanes[16][4] = {};  // lane j all ones where bit j of the index is set
+    // For Disc, which numbers are radii: bit k for number k of a window whose first number is
+    // field `phase` of its record.
+    uint8_t radii[3] = {};
+    uint8_t mod3[kAvx2Lanes + 3] = {};  // i % 3
+    constexpr Avx2Tables() {
+        for (size_t i = 16; i < std::size(keep); ++i)
+            keep[i] = 0xFF;
+        for (int m = 0; m < 16; ++m)
+            for (int j = 0; j < 4; ++j)
+                lanes[m][j] = (m >> j) & 1 ? -1 : 0;
+        for (int phase = 0; phase < 3; ++phase)
+            for (int k = 0; k < static_cast<int>(kAvx2Lanes); ++k)
+                radii[phase] |= static_cast<uint8_t>(((phase + k) % 3 == 2) << k);
+        for (size_t i = 0; i < std::size(mod3); ++i)
+            mod3[i] = static_cast<uint8_t>(i % 3);
+    }
+};
+inline constexpr Avx2Tables kAvx2Tables;
+
+// One bit a byte of a 64-byte window from the byte masks of its two halves.
+DC_AVX2_NUMBERS_TARGET inline uint64_t bitsOf(__m256i low, __m256i high) {
+    return static_cast<uint32_t>(_mm256_movemask_epi8(low)) |
+           uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(high))} << 32;
+}
+
+// Byte classes by lookup: PSHUFB gives table[b & 15] for a byte b below 0x80 (0 for the
+// others), and the class is the bytes that find themselves there. White space: ' ' at 0 and
+// '\t' to '\r' at 9 to 13; signs: '+' at 11 and '-' at 13; every other entry is 0xFF, which no
+// byte below 0x80 is.
+struct ClassTable {
+    uint8_t at[16];
+};
+constexpr ClassTable kSpaceTable{
+    {' ', 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 9, 10, 11, 12, 13, 0xFF, 0xFF}};
+constexpr ClassTable kSignTable{
+    {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, '+', 0xFF, '-', 0xFF, 0xFF}};
+constexpr bool looksUp(const ClassTable& table, unsigned char b) {
+    return (b & 0x80 ? 0 : table.at[b & 15]) == b;
+}
+// Digits as one signed compare, after moving '0' to '9' to the bottom of the signed range.
+constexpr bool avx2ClassesMatchTheGrammar() {
+    for (int c = 0; c < 256; ++c) {
+        const auto b = static_cast<unsigned char>(c);
+        if (isSpace(b) != looksUp(kSpaceTable, b) || isSign(b) != looksUp(kSignTable, b))
+            return false;
+        const auto shifted = static_cast<int8_t>(static_cast<uint8_t>(b + 0x80 - '0'));
+        if (isDigit(b) != (shifted < static_cast<int8_t>(0x80 + 10))) return false;
+    }
+    return true;
+}
+static_assert(avx2ClassesMatchTheGrammar());
+
+// The bytes of `w` that `table` holds (see kSpaceTable).
+DC_AVX2_NUMBERS_TARGET inline __m256i classIn(__m256i w, const ClassTable& table) {
+    const __m256i t =
+        _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(table.at)));
+    return _mm256_cmpeq_epi8(_mm256_shuffle_epi8(t, w), w);
+}
+DC_AVX2_NUMBERS_TARGET inline __m256i digitIn(__m256i w) {
+    return _mm256_cmpgt_epi8(_mm256_set1_epi8(static_cast<char>(0x80 + 10)),
+                             _mm256_add_epi8(w, _mm256_set1_epi8(0x80 - '0')));
+}
+
+// Four numbers of a window as signed 64-bit values, in order: number i ends before
+// bytes[endAt[i]] and has digits[i] digits (its last 16 are read, from the 16 bytes before its
+// end); bit i of `negatives` says it follows a '-'. Bits 0 to 3 of the result's `outOfRange`
+// say which are outside the int32 range.
+struct FourValues {
+    __m256i values;
+    uint32_t outOfRange;
+};
+// The 16 digit bytes at `low` and at `high`, in the halves of a register (those that the
+// masks at keepLow and keepHigh clear count as zeros), as four 32-bit values of four digits
+// each, the first the highest.
+DC_AVX2_NUMBERS_TARGET inline __m256i avx2Fours(const __m128i* low, const __m128i* high,
+                                                const __m128i* keepLow, const __m128i* keepHigh) {
+    const __m256i digits =
+        _mm256_and_si256(_mm256_subs_epu8(_mm256_loadu2_m128i(high, low), _mm256_set1_epi8('0')),
+                         _mm256_loadu2_m128i(keepHigh, keepLow));
+    return _mm256_madd_epi16(_mm256_maddubs_epi16(digits, _mm256_set1_epi16(0x010A)),
+                             _mm256_set1_epi32(0x00010064));
+}
+
+// With kTwo, only numbers 0 and 1 are read (the other two lanes hold copies of number 1).
+template <bool kTwo = false>
+DC_AVX2_NUMBERS_TARGET inline FourValues fourValues(const char* bytes, const unsigned* endAt,
+                                                    const unsigned* digits, uint32_t negatives) {
+    const Avx2Tables& t = kAvx2Tables;
+    const auto at = [&](int i) { return reinterpret_cast<const __m128i*>(bytes + endAt[i] - 16); };
+    const auto keep = [&](int i) { return reinterpret_cast<const __m128i*>(t.keep + digits[i]); };
+    // Numbers 0 and 2 in the halves of one register, 1 and 3 in the other, so that packing the
+    // two gives the four in order; or 0 and 1, packed with themselves.
+    __m256i fours;
+    if constexpr (kTwo) {
+        const __m256i a = avx2Fours(at(0), at(1), keep(0), keep(1));
+        fours = _mm256_packus_epi32(a, a);
+    } else {
+        fours = _mm256_packus_epi32(avx2Fours(at(0), at(2), keep(0), keep(2)),
+                                    avx2Fours(at(1), at(3), keep(1), keep(3)));
+    }
+    // Each number's high and low eight digits side by side in its 64-bit lane.
+    const __m256i eights = _mm256_madd_epi16(fours, _mm256_set1_epi32(0x00012710));
+    __m256i value = _mm256_add_epi64(_mm256_mul_epu32(eights, _mm256_set1_epi64x(100'000'000)),
+                                     _mm256_srli_epi64(eights, 32));
+    if constexpr (kTwo) value = _mm256_permute4x64_epi64(value, 0xE8);  // 0 0 1 1 -> 0 1 1 1
+    const __m256i negative =
+        _mm256_load_si256(reinterpret_cast<const __m256i*>(t.lanes[negatives & 15]));
+    // Out of range: above 2^31 - 1, or 2^31 when negative.
+    const __m256i over = _mm256_cmpgt_epi64(
+        value, _mm256_sub_epi64(_mm256_set1_epi64x(std::numeric_limits<int32_t>::max()), negative));
+    return {_mm256_sub_epi64(_mm256_xor_si256(value, negative), negative),
+            static_cast<uint32_t>(_mm256_movemask_pd(_mm256_castsi256_pd(over)))};
+}
+
+// Reads as wideNumbers does, with AVX2: up to `want` numbers from `s` on into out[0, want),
+// records of kFields numbers from the first, while 64 bytes are in view before `end`; stops
+// before the first number it does not take, with `s` there and `line` counting the newlines
+// passed. Reads nothing before the `s` it starts from.
+template <int kFields>
+DC_AVX2_NUMBERS_TARGET size_t avx2Numbers(const char*& s, const char* end, int32_t* out,
+                                          size_t want, int64_t& line) {
+    const char* const first = s;
+    const char* p = s;
+    size_t n = 0;
+    size_t phase = 0;  // n % 3, for the radii
+    const __m256i kZero = _mm256_set1_epi8('0'), kMinus = _mm256_set1_epi8('-'),
+                  kNewline = _mm256_set1_epi8('\n');
+    const Avx2Tables& t = kAvx2Tables;
+    // A window within 16 bytes of `first` is read from a copy behind white space.
+    alignas(32) char padded[16 + kWideWindow];
+    std::memset(padded, ' ', 16);
+    alignas(32) int32_t spill[kAvx2Lanes];
+
+    while (end - p >= kWideWindow && n < want) {
+        const __m256i w0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+        const __m256i w1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
+        const __m256i minus0 = _mm256_cmpeq_epi8(w0, kMinus),
+                      minus1 = _mm256_cmpeq_epi8(w1, kMinus);
+        const uint64_t newlines =
+            bitsOf(_mm256_cmpeq_epi8(w0, kNewline), _mm256_cmpeq_epi8(w1, kNewline));
+        const uint64_t minus = bitsOf(minus0, minus1);
+        const uint64_t sign = bitsOf(classIn(w0, kSignTable), classIn(w1, kSignTable));
+        const WindowNumbers numbers =
+            numbersOf(bitsOf(classIn(w0, kSpaceTable), classIn(w1, kSpaceTable)),
+                      bitsOf(digitIn(w0), digitIn(w1)), sign,
+                      bitsOf(_mm256_cmpeq_epi8(w0, kZero), _mm256_cmpeq_epi8(w1, kZero)));
+        uint64_t usable = numbers.usable;
+        const size_t room = want - n;
+        if (room < kAvx2Lanes) [[unlikely]] {
+            uint64_t rest = usable;  // the ends after the first `room`
+            for (size_t k = 0; k < room; ++k)
+                rest = _blsr_u64(rest);
+            usable ^= rest;
+        }
+
+        // Number k: the offset of its separator, its count of digits, and whether it is
+        // negative. Past the last number, the separator is at 64 and the digits are none or
+        // those of a number not taken: loaded and converted all the same, never stored.
+        const uint64_t firstDigits = (numbers.starts & ~sign) | ((numbers.starts & sign) << 1);
+        const uint64_t afterMinus = (numbers.starts & minus) << 1;
+        uint64_t endsLeft = usable, digitsLeft = firstDigits;
+        unsigned endAt[kAvx2Lanes], digits[kAvx2Lanes];
+        uint32_t negatives = 0;
+        const auto lanes = [&](size_t from, size_t to) DC_ALWAYS_INLINE {
+            for (size_t k = from; k < to; ++k) {
+                const auto e = static_cast<unsigned>(std::countr_zero(endsLeft));
+                const auto d = static_cast<unsigned>(std::countr_zero(digitsLeft));
+                endsLeft &= endsLeft - 1;
+                digitsLeft &= digitsLeft - 1;
+                endAt[k] = e;
+                digits[k] = (e - d) & 63;  // past the last number, any of 0 to 63
+                negatives |= static_cast<uint32_t>((afterMinus >> (d & 63)) & 1) << k;
+            }
+        };
+        const char* bytes = p;
+        if (p - first < 16) [[unlikely]] {
+            std::memcpy(padded + 16, p, kWideWindow);
+            bytes = padded + 16;
+        }
+        // Two numbers, four, or eight, as many end in the window: a window of short numbers
+        // with single separators has six or more, one of long runs of white space one or two.
+        lanes(0, 2);
+        FourValues low, high{_mm256_setzero_si256(), 0};
+        if (endsLeft) {
+            lanes(2, 4);
+            low = fourValues(bytes, endAt, digits, negatives);
+            if (endsLeft) {
+                lanes(4, 8);
+                high = fourValues(bytes, endAt + 4, digits + 4, negatives >> 4);
+            }
+        } else {
+            low = fourValues<true>(bytes, endAt, digits, negatives);
+        }
+        const uint64_t takenEnds = usable ^ endsLeft;
+        const auto taken = static_cast<size_t>(std::popcount(takenEnds));
+        // The low halves of the eight 64-bit values, in order.
+        const __m256i values = _mm256_permute4x64_epi64(
+            _mm256_castps_si256(_mm256_shuffle_ps(_mm256_castsi256_ps(low.values),
+                                                  _mm256_castsi256_ps(high.values), 0x88)),
+            0xD8);
+
+        // A negative radius (or "-0", which the per-number path takes) is refused too.
+        uint32_t refused = low.outOfRange | high.outOfRange << 4;
+        if constexpr (kFields == 3) refused |= negatives & t.radii[phase];
+        refused &= static_cast<uint32_t>(bitsBelow(taken));
+        if (refused || room < kAvx2Lanes) [[unlikely]] {
+            const auto keep = static_cast<size_t>(refused ? std::countr_zero(refused) : taken);
+            _mm256_store_si256(reinterpret_cast<__m256i*>(spill), values);
+            std::memcpy(out + n, spill, keep * sizeof(int32_t));
+            n += keep;
+            if (refused) {
+                uint64_t startsLeft = numbers.starts;
+                for (size_t k = 0; k < keep; ++k)
+                    startsLeft = _blsr_u64(startsLeft);
+                const auto at = static_cast<uint64_t>(std::countr_zero(startsLeft));
+                line += std::popcount(newlines & bitsBelow(at));
+                p += at;
+                break;
+            }
+        } else {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + n), values);
+            n += taken;
+        }
+        if constexpr (kFields == 3) phase = t.mod3[phase + taken];
+        // On past the white space after the last number taken, as in wideNumbers; where every
+        // number that ends in the window was taken, with no branch on whether the window ends
+        // in a token (as likely as not in runs of white space).
+        uint64_t advance;
+        if (takenEnds == numbers.ends) [[likely]] {
+            const auto cut = static_cast<uint64_t>(63 - std::countl_zero(numbers.starts | 1));
+            advance = kWideWindow ^ ((kWideWindow ^ cut) & (uint64_t{0} - (numbers.token >> 63)));
+        } else {
+            advance = static_cast<uint64_t>(std::countr_zero(
+                numbers.starts & ~bitsBelow(static_cast<uint64_t>(std::bit_width(takenEnds)))));
+        }
+        if (advance == 0) [[unlikely]]
+            break;
+        line += std::popcount(newlines & bitsBelow(advance));
+        p += advance;
+    }
+    s = p;
+    return n;
+}
+
+struct Avx2Kernel {
+    template <class Record>
+    DC_NOINLINE DC_AVX2_NUMBERS_TARGET static size_t read(Cursor& c, Record* out, size_t want,
+                                                          int& fieldsDone) {
+        using L = Layout<Record>;
+        static_assert(sizeof(Record) == sizeof(int32_t) * L::kFields &&
+                      std::is_standard_layout_v<Record>);
+        const size_t numbers = avx2Numbers<L::kFields>(
+            c.next, c.end, reinterpret_cast<int32_t*>(out), want * L::kFields, c.line);
+        fieldsDone = static_cast<int>(numbers % L::kFields);
+        return numbers / L::kFields;
+    }
+};
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
 #endif
@@ -743,12 +1038,17 @@ struct KernelEntry {
 constexpr CpuFeature kWideFeatures[] = {
     CpuFeature::Avx512F,     CpuFeature::Avx512Bw, CpuFeature::Avx512Vl, CpuFeature::Avx512Vbmi,
     CpuFeature::Avx512Vbmi2, CpuFeature::Bmi1,     CpuFeature::Bmi2,     CpuFeature::Popcnt};
+constexpr CpuFeature kAvx2Features[] = {CpuFeature::Avx2, CpuFeature::Bmi1, CpuFeature::Bmi2,
+                                        CpuFeature::Popcnt};
+// A kernel not built for this processor has no readLists: its features never show (cpuHas
+// says no).
 const KernelEntry kKernels[] = {
-    {{detail::Kernel::Avx512Vbmi2, "avx512vbmi2", kWideFeatures},
 #if DC_WIDE_KERNEL
-     &readLists<WideKernel>},
+    {{detail::Kernel::Avx512Vbmi2, "avx512vbmi2", kWideFeatures}, &readLists<WideKernel>},
+    {{detail::Kernel::Avx2, "avx2", kAvx2Features}, &readLists<Avx2Kernel>},
 #else
-     nullptr},  // not built for this processor: its features never show (cpuHas says no)
+    {{detail::Kernel::Avx512Vbmi2, "avx512vbmi2", kWideFeatures}, nullptr},
+    {{detail::Kernel::Avx2, "avx2", kAvx2Features}, nullptr},
 #endif
     {{detail::Kernel::Portable, "portable", {}}, &readLists<PortableKernel>},
 };

@@ -64,10 +64,11 @@ namespace detail {
 enum class Kernel {
     Portable,     // plain C++, eight bytes at a time in 64-bit words
     Avx512Vbmi2,  // 64-byte windows, up to eight numbers at once
+    Avx2,         // 64-byte windows, eight numbers converted four at a time
 };
 struct KernelInfo {
     Kernel kernel;
-    const char* name;                   // "portable", "avx512vbmi2"
+    const char* name;                   // "portable", "avx2", "avx512vbmi2"
     std::span<const CpuFeature> needs;  // what the processor must offer for it to run
 };
 // Every kernel of this build, the one readInput prefers first: it takes the first that runs.
