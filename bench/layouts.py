@@ -154,11 +154,7 @@ def main():
     print("\ntargets")
     for line in checks.lines:
         print(line)
-    if checks.must_failed:
-        print("a must target failed" + (" (--no-fail: exit 0)" if args.no_fail else ""))
-        return 0 if args.no_fail else 1
-    print("all must targets pass")
-    return 0
+    return run.exit_status(checks, args.no_fail)
 
 
 if __name__ == "__main__":

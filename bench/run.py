@@ -208,6 +208,16 @@ class Checks:
         self.lines.append(f"SKIP  {'':<4}  {text}")
 
 
+def exit_status(checks, no_fail):
+    """Says whether every must target passed; the benchmark's exit status (1 on a failed
+    must, unless no_fail)."""
+    if checks.must_failed:
+        print("a must target failed" + (" (--no-fail: exit 0)" if no_fail else ""))
+        return 0 if no_fail else 1
+    print("all must targets pass")
+    return 0
+
+
 def validate(runner, binaries, directory, expected_integers, checks, label):
     """One untimed run of each program: disc-count must exit 0 and print the yardstick's
     report, and the floor must see every integer. Returns the reference report's path, or
@@ -719,11 +729,7 @@ def main():
             print(f"kept {base}")
         else:
             shutil.rmtree(base, ignore_errors=True)
-    if checks.must_failed:
-        print("a must target failed" + (" (--no-fail: exit 0)" if args.no_fail else ""))
-        return 0 if args.no_fail else 1
-    print("all must targets pass")
-    return 0
+    return exit_status(checks, args.no_fail)
 
 
 if __name__ == "__main__":
