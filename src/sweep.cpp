@@ -42,19 +42,21 @@ inline bool holdsPoint(const ActiveDisc& d, Point p) {
 // its use, so the cache misses of a chunk's points overlap instead of following one another.
 constexpr size_t kChunk = kRankChunk;
 
+// Whether a chunk of points holds copies: whether, of the points of [begin, end) at every
+// fourth step, one is a copy of the point before it. Sweeps take a chunk with copies by loops
+// that look for them, and others by loops that do not, which keeps the look off inputs
+// without copies; a chunk whose few copies the steps miss is swept as if it had none.
+inline bool hasCopies(std::span<const Point> points, size_t begin, size_t end) {
+    uint64_t any = 0;
+    for (size_t k = std::max<size_t>(begin, 1); k < end; k += 4)
+        any |=
+            uint64_t{std::bit_cast<uint64_t>(points[k]) == std::bit_cast<uint64_t>(points[k - 1])};
+    return any != 0;
+}
+
 // The second pass keeps each bucket's range for the third, which would otherwise read the
 // bucket's entries and settle its crowd again. A copy of the point before it takes that
 // point's rank.
-// Whether a point of [begin, end) is a copy of the point before it. Sweeps take a chunk of
-// points with copies by loops that look for them, and others by loops that do not, which
-// keeps the look off inputs without copies.
-inline bool hasCopies(std::span<const Point> points, size_t begin, size_t end) {
-    bool any = false;
-    for (size_t k = std::max<size_t>(begin, 1); k < end; ++k)
-        any |= std::bit_cast<uint64_t>(points[k]) == std::bit_cast<uint64_t>(points[k - 1]);
-    return any;
-}
-
 struct RankFinder {
     const ActiveDiscSet& set;
     std::span<const Point> points;
@@ -63,7 +65,7 @@ struct RankFinder {
     bool copies[kChunk];
 
     template <bool Copies>
-    void ranksWith(size_t begin, size_t end, SetPos* out) {
+    DC_ALWAYS_INLINE void ranksWith(size_t begin, size_t end, SetPos* out) {
         const size_t count = end - begin;
         for (size_t k = 0; k < count; ++k) {
             if constexpr (Copies) {
@@ -95,7 +97,7 @@ struct RankFinder {
                                                    : searchKeys(set, ranges[k], probes[k].key);
         }
     }
-    void ranks(size_t begin, size_t end, SetPos* out, bool copies) {
+    DC_ALWAYS_INLINE void ranks(size_t begin, size_t end, SetPos* out, bool copies) {
         if (copies)
             ranksWith<true>(begin, end, out);
         else
@@ -176,7 +178,7 @@ DC_ALWAYS_INLINE inline size_t listPointsWith(ListRun& run, size_t from, size_t 
         // points of one x, so the same discs are held.
         if constexpr (Copies) {
             if (hasLast && p == lastPoint) {
-                countAt[last.at] += last.add;
+                countAt[last.at] += 1;
                 continue;
             }
         }
@@ -312,19 +314,35 @@ std::vector<int32_t> sweepDistinct(std::span<const Point> points, ActiveDiscSet&
     size_t nextClose = 0;
 
     // Pending tests, settled when their slot comes round again; an empty slot (has1 and has0
-    // false) credits nobody. A copy of the point last asked about adds to that point's
-    // copies: no event falls between two points of one x, so they earn the same.
+    // false) credits nobody. In chunks with copies, a copy of the point last asked about adds
+    // to that point's copies: no event falls between two points of one x, so they earn the
+    // same. The ring is emptied where chunks with copies give way to others, or the reverse,
+    // so that the others' tests need not read the copies.
     PendingRing<kDefer> ring;
     Point asked{};
     size_t askedSlot = 0;
     bool hasAsked = false;
-    const auto settle = [&](size_t slot) {
+    bool ringCopies = false;
+    const auto settle = [&](auto withCopies, size_t slot) {
         const Point q = ring.p[slot];
         const uint32_t c1 = ring.c1[slot];
         const uint32_t c0 = ring.c0[slot];
         const bool h1 = ring.has1[slot] & holdsHeld(first[c1], q);
         const bool h0 = ring.has0[slot] & holdsHeld(first[c0], q);
-        countAt[h1 ? c1 : c0] += ring.copies[slot] & -static_cast<int32_t>(h1 | h0);
+        if constexpr (decltype(withCopies)::value)
+            countAt[h1 ? c1 : c0] += ring.copies[slot] & -static_cast<int32_t>(h1 | h0);
+        else
+            countAt[h1 ? c1 : c0] += static_cast<int32_t>(h1 | h0);
+    };
+    const auto settleAll = [&] {
+        for (size_t slot = 0; slot < kDefer; ++slot) {
+            if (ringCopies)
+                settle(std::true_type{}, slot);
+            else
+                settle(std::false_type{}, slot);
+            ring.has1[slot] = false;
+            ring.has0[slot] = false;
+        }
     };
     const auto repeats = [&](Point p) {
         if (!hasAsked || p != asked) return false;
@@ -334,14 +352,14 @@ std::vector<int32_t> sweepDistinct(std::span<const Point> points, ActiveDiscSet&
     const auto ask = [&](auto withCopies, size_t i, Point p, bool has1, uint32_t c1, bool has0,
                          uint32_t c0) {
         const size_t slot = i % kDefer;
-        settle(slot);
+        settle(withCopies, slot);
         ring.p[slot] = p;
         ring.c1[slot] = c1;
         ring.c0[slot] = c0;
         ring.has1[slot] = has1;
         ring.has0[slot] = has0;
-        ring.copies[slot] = 1;
         if constexpr (decltype(withCopies)::value) {
+            ring.copies[slot] = 1;
             asked = p;
             askedSlot = slot;
             hasAsked = true;
@@ -396,6 +414,10 @@ std::vector<int32_t> sweepDistinct(std::span<const Point> points, ActiveDiscSet&
         }
         // The point last asked about is of this chunk, or none.
         hasAsked = false;
+        if (copies != ringCopies) {
+            settleAll();
+            ringCopies = copies;
+        }
         const auto quietPoints = [&](auto withCopies) {
             for (size_t i = from; i < stop; ++i) {
                 const Point p = points[i];
@@ -448,8 +470,7 @@ std::vector<int32_t> sweepDistinct(std::span<const Point> points, ActiveDiscSet&
             quiet.clear();
         }
     }
-    for (size_t slot = 0; slot < kDefer; ++slot)
-        settle(slot);
+    settleAll();
     // The set is left holding what the sweep holds, in its bitmap.
     for (size_t k = 0; k < list.size; ++k)
         setBit(held, static_cast<size_t>(list.pos[k]));

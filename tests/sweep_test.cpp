@@ -480,12 +480,13 @@ TEST(Sweep, BothSidesOfEveryThreshold) {
     }
 }
 
-// `copies` copies of each of `spots`, as `copies` passes over them: a spot's copies are
+// `passes` passes over `spots`, each spot `run` times in a row in each: a spot's runs are
 // separated in input order by the other spots, and after the sort by x by those of its x.
-std::vector<Point> repeated(const std::vector<Point>& spots, size_t copies) {
+std::vector<Point> repeated(const std::vector<Point>& spots, size_t passes, size_t run = 1) {
     std::vector<Point> points;
-    for (size_t k = 0; k < copies; ++k)
-        points.insert(points.end(), spots.begin(), spots.end());
+    for (size_t k = 0; k < passes; ++k)
+        for (const Point p : spots)
+            points.insert(points.end(), run, p);
     return points;
 }
 
@@ -527,7 +528,7 @@ TEST(Sweep, RepeatedPoints) {
                                {6, 0},
                                {25, 3},
                                {26, 3}},
-                              5)});
+                              5, 3)});
     // Every point at one spot: on the circle of a disc of a column, at its centre, between
     // two discs, and below them all; columns shorter than the list, and longer than either
     // list's capacity, so that the bitmap sweep holds them still past its wait.
@@ -557,7 +558,7 @@ TEST(Sweep, RepeatedPoints) {
             addSpots(spots, x - 2, x + 2, -2, 5 * static_cast<int32_t>(h));
             x += 5;
         }
-        c.points = repeated(spots, 3);
+        c.points = repeated(spots, 2, 3);
         cases.push_back(std::move(c));
     }
     for (const Case& c : cases) {
