@@ -178,7 +178,7 @@ DC_ALWAYS_INLINE inline size_t listPointsWith(ListRun& run, size_t from, size_t 
         // points of one x, so the same discs are held.
         if constexpr (Copies) {
             if (hasLast && p == lastPoint) {
-                countAt[last.at] += 1;
+                countAt[last.at] += last.add;
                 continue;
             }
         }
