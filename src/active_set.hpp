@@ -510,26 +510,17 @@ inline uint32_t whereHeld(int32_t pos, bool found) {
     return static_cast<uint32_t>(pos) & (0u - static_cast<uint32_t>(found));
 }
 
-// What a point's tests credited: `add` (0 or 1) to the counter at position `at`. A copy of
-// the point swept with the same discs held earns the same.
-struct Credit {
-    uint32_t at = 0;
-    int32_t add = 0;
-};
-
 // Credits p to the first of its neighbours that holds it, if either does; both must be held
 // at p.x. Tests both, without branches.
-inline Credit creditNeighbours(HeldNeighbours nb, const ActiveDisc* first, Point p,
-                               int32_t* countAt) {
+inline void creditNeighbours(HeldNeighbours nb, const ActiveDisc* first, Point p,
+                             int32_t* countAt) {
     const bool has1 = nb.next != kNoHeld;
     const bool has0 = nb.before >= 0;
     const uint32_t c1 = whereHeld(nb.next, has1);
     const uint32_t c0 = whereHeld(nb.before, has0);
     const bool h1 = has1 & holdsHeld(first[c1], p);
     const bool h0 = has0 & holdsHeld(first[c0], p);
-    const Credit credit{h1 ? c1 : c0, static_cast<int32_t>(h1 | h0)};
-    countAt[credit.at] += credit.add;
-    return credit;
+    countAt[h1 ? c1 : c0] += static_cast<int32_t>(h1 | h0);
 }
 
 inline HeldNeighbours listNeighbours(const HeldList& list, int32_t px, int32_t py) {

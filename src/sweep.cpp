@@ -1,9 +1,7 @@
 #include "sweep.hpp"
 
 #include <algorithm>
-#include <bit>
 #include <cassert>
-#include <type_traits>
 
 #include "bands.hpp"
 #include "containment.hpp"
@@ -42,39 +40,17 @@ inline bool holdsPoint(const ActiveDisc& d, Point p) {
 // its use, so the cache misses of a chunk's points overlap instead of following one another.
 constexpr size_t kChunk = kRankChunk;
 
-// Whether a chunk of points holds copies: whether, of the points of [begin, end) at every
-// fourth step, one is a copy of the point before it. Sweeps take a chunk with copies by loops
-// that look for them, and others by loops that do not, which keeps the look off inputs
-// without copies; a chunk whose few copies the steps miss is swept as if it had none.
-inline bool hasCopies(std::span<const Point> points, size_t begin, size_t end) {
-    uint64_t any = 0;
-    for (size_t k = std::max<size_t>(begin, 1); k < end; k += 4)
-        any |=
-            uint64_t{std::bit_cast<uint64_t>(points[k]) == std::bit_cast<uint64_t>(points[k - 1])};
-    return any != 0;
-}
-
 // The second pass keeps each bucket's range for the third, which would otherwise read the
-// bucket's entries and settle its crowd again. A copy of the point before it takes that
-// point's rank.
+// bucket's entries and settle its crowd again.
 struct RankFinder {
     const ActiveDiscSet& set;
     std::span<const Point> points;
     CentreProbe probes[kChunk];
     KeyRange ranges[kChunk];
-    bool copies[kChunk];
 
-    template <bool Copies>
-    DC_ALWAYS_INLINE void ranksWith(size_t begin, size_t end, SetPos* out) {
+    void ranks(size_t begin, size_t end, SetPos* out) {
         const size_t count = end - begin;
         for (size_t k = 0; k < count; ++k) {
-            if constexpr (Copies) {
-                copies[k] = k > 0 && points[begin + k] == points[begin + k - 1];
-                if (copies[k]) {
-                    probes[k] = {};
-                    continue;
-                }
-            }
             probes[k] = centreBucket(set, points[begin + k]);
             if (probes[k].bucket != kNoBucket)
                 __builtin_prefetch(&set.bucketStart[probes[k].bucket]);
@@ -86,22 +62,9 @@ struct RankFinder {
             ranges[k] = bucketRange(set, f.bucket, set.bucketStart[f.bucket], f.key);
             __builtin_prefetch(keys + ranges[k].first);
         }
-        for (size_t k = 0; k < count; ++k) {
-            if constexpr (Copies) {
-                if (copies[k]) {
-                    out[k] = out[k - 1];
-                    continue;
-                }
-            }
+        for (size_t k = 0; k < count; ++k)
             out[k] = probes[k].bucket == kNoBucket ? probes[k].known
                                                    : searchKeys(set, ranges[k], probes[k].key);
-        }
-    }
-    DC_ALWAYS_INLINE void ranks(size_t begin, size_t end, SetPos* out, bool copies) {
-        if (copies)
-            ranksWith<true>(begin, end, out);
-        else
-            ranksWith<false>(begin, end, out);
     }
 };
 
@@ -116,7 +79,6 @@ struct PendingRing {
     uint32_t c0[Slots] = {};  // the disc before it, clamped likewise
     bool has1[Slots] = {};
     bool has0[Slots] = {};
-    int32_t copies[Slots] = {};  // the point and its copies swept right after it
 };
 
 // With every centre distinct, each slot has one open and one close, the open first, so
@@ -142,10 +104,6 @@ struct ListRun {
     const ActiveDisc* first;
     int32_t* countAt;
     HeldList* list;
-    // The last point credited and what it earned, for its copies.
-    Point lastPoint;
-    Credit last;
-    bool hasLast;
 };
 
 constexpr uint64_t kDiscMask = (uint64_t{1} << kEventDiscBits) - 1;
@@ -158,7 +116,7 @@ inline uint64_t dueBefore(Point p) {
 // Sweeps points [from, stop) with the discs in the list; returns where it stopped: stop, or
 // the point at which an open found the list full (its due events partly applied). Wide picks
 // the AVX2 passes; the body is inlined into a function compiled for them.
-template <bool Wide, bool Copies>
+template <bool Wide>
 DC_ALWAYS_INLINE inline size_t listPointsWith(ListRun& run, size_t from, size_t stop) {
     HeldList& list = *run.list;
     const ActiveDisc* const first = run.first;
@@ -169,19 +127,8 @@ DC_ALWAYS_INLINE inline size_t listPointsWith(ListRun& run, size_t from, size_t 
     const size_t closeCount = run.closeCount;
     size_t nextOpen = run.nextOpen;
     size_t nextClose = run.nextClose;
-    Point lastPoint = run.lastPoint;
-    Credit last = run.last;
-    bool hasLast = run.hasLast;
     for (; from < stop; ++from) {
         const Point p = run.points[from];
-        // A copy of the last point credited earns what it did: no event falls between two
-        // points of one x, so the same discs are held.
-        if constexpr (Copies) {
-            if (hasLast && p == lastPoint) {
-                countAt[last.at] += last.add;
-                continue;
-            }
-        }
         const uint64_t due = dueBefore(p);
         bool full = false;
         while (nextOpen < openCount && opens[nextOpen] < due) {
@@ -211,10 +158,7 @@ DC_ALWAYS_INLINE inline size_t listPointsWith(ListRun& run, size_t from, size_t 
             const int32_t only = list.pos[0];  // kNoHeld, a spare, when none is held
             const bool held = only != kNoHeld;
             const uint32_t c = whereHeld(only, held);
-            last = {c, static_cast<int32_t>(held & holdsHeld(first[c], p))};
-            countAt[c] += last.add;
-            lastPoint = p;
-            hasLast = true;
+            countAt[c] += static_cast<int32_t>(held & holdsHeld(first[c], p));
             continue;
         }
         HeldNeighbours nb;
@@ -224,32 +168,24 @@ DC_ALWAYS_INLINE inline size_t listPointsWith(ListRun& run, size_t from, size_t 
         else
 #endif
             nb = listNeighbours(list, p.x, p.y);
-        last = creditNeighbours(nb, first, p, countAt);
-        lastPoint = p;
-        hasLast = true;
+        creditNeighbours(nb, first, p, countAt);
     }
     run.nextOpen = nextOpen;
     run.nextClose = nextClose;
-    run.lastPoint = lastPoint;
-    run.last = last;
-    run.hasLast = hasLast;
     return from;
 }
 
-DC_NOINLINE size_t listPoints(ListRun& run, size_t from, size_t stop, bool copies) {
-    return copies ? listPointsWith<false, true>(run, from, stop)
-                  : listPointsWith<false, false>(run, from, stop);
+DC_NOINLINE size_t listPoints(ListRun& run, size_t from, size_t stop) {
+    return listPointsWith<false>(run, from, stop);
 }
 
 #if DC_WIDE_LISTS
-DC_NOINLINE DC_WIDE_TARGET size_t listPointsWide(ListRun& run, size_t from, size_t stop,
-                                                 bool copies) {
-    return copies ? listPointsWith<true, true>(run, from, stop)
-                  : listPointsWith<true, false>(run, from, stop);
+DC_NOINLINE DC_WIDE_TARGET size_t listPointsWide(ListRun& run, size_t from, size_t stop) {
+    return listPointsWith<true>(run, from, stop);
 }
 #else
-size_t listPointsWide(ListRun& run, size_t from, size_t stop, bool copies) {
-    return listPoints(run, from, stop, copies);
+size_t listPointsWide(ListRun& run, size_t from, size_t stop) {
+    return listPoints(run, from, stop);
 }
 #endif
 
@@ -314,56 +250,24 @@ std::vector<int32_t> sweepDistinct(std::span<const Point> points, ActiveDiscSet&
     size_t nextClose = 0;
 
     // Pending tests, settled when their slot comes round again; an empty slot (has1 and has0
-    // false) credits nobody. In chunks with copies, a copy of the point last asked about adds
-    // to that point's copies: no event falls between two points of one x, so they earn the
-    // same. The ring is emptied where chunks with copies give way to others, or the reverse,
-    // so that the others' tests need not read the copies.
+    // false) credits nobody.
     PendingRing<kDefer> ring;
-    Point asked{};
-    size_t askedSlot = 0;
-    bool hasAsked = false;
-    bool ringCopies = false;
-    const auto settle = [&](auto withCopies, size_t slot) {
+    const auto settle = [&](size_t slot) {
         const Point q = ring.p[slot];
         const uint32_t c1 = ring.c1[slot];
         const uint32_t c0 = ring.c0[slot];
         const bool h1 = ring.has1[slot] & holdsHeld(first[c1], q);
         const bool h0 = ring.has0[slot] & holdsHeld(first[c0], q);
-        if constexpr (decltype(withCopies)::value)
-            countAt[h1 ? c1 : c0] += ring.copies[slot] & -static_cast<int32_t>(h1 | h0);
-        else
-            countAt[h1 ? c1 : c0] += static_cast<int32_t>(h1 | h0);
+        countAt[h1 ? c1 : c0] += static_cast<int32_t>(h1 | h0);
     };
-    const auto settleAll = [&] {
-        for (size_t slot = 0; slot < kDefer; ++slot) {
-            if (ringCopies)
-                settle(std::true_type{}, slot);
-            else
-                settle(std::false_type{}, slot);
-            ring.has1[slot] = false;
-            ring.has0[slot] = false;
-        }
-    };
-    const auto repeats = [&](Point p) {
-        if (!hasAsked || p != asked) return false;
-        ++ring.copies[askedSlot];
-        return true;
-    };
-    const auto ask = [&](auto withCopies, size_t i, Point p, bool has1, uint32_t c1, bool has0,
-                         uint32_t c0) {
+    const auto ask = [&](size_t i, Point p, bool has1, uint32_t c1, bool has0, uint32_t c0) {
         const size_t slot = i % kDefer;
-        settle(withCopies, slot);
+        settle(slot);
         ring.p[slot] = p;
         ring.c1[slot] = c1;
         ring.c0[slot] = c0;
         ring.has1[slot] = has1;
         ring.has0[slot] = has0;
-        if constexpr (decltype(withCopies)::value) {
-            ring.copies[slot] = 1;
-            asked = p;
-            askedSlot = slot;
-            hasAsked = true;
-        }
         __builtin_prefetch(first + c1);
         __builtin_prefetch(first + c0);
         __builtin_prefetch(countAt + c1, 1);
@@ -371,22 +275,19 @@ std::vector<int32_t> sweepDistinct(std::span<const Point> points, ActiveDiscSet&
     };
 
     HeldList list = makeHeldList(listCapacity, discCount);
-    ListRun run{points.data(), opens,   openCount, closes, closeCount, 0,    0,
-                first,         countAt, &list,     {},     {},         false};
+    ListRun run{points.data(), opens, openCount, closes, closeCount, 0, 0, first, countAt, &list};
     const bool wide = DC_WIDE_LISTS && tuning.wideLists && wideListsAvailable();
     bool inList = true;
     QuietHeld quiet;
-    RankFinder finder{set, points, {}, {}, {}};
+    RankFinder finder{set, points, {}, {}};
     SetPos ranks[kChunk];
     for (size_t begin = 0; begin < n; begin += kChunk) {
         const size_t stop = std::min(n, begin + kChunk);
-        const bool copies = hasCopies(points, begin, stop);
         size_t from = begin;
         if (inList) {
             run.nextOpen = nextOpen;
             run.nextClose = nextClose;
-            from = wide ? listPointsWide(run, from, stop, copies)
-                        : listPoints(run, from, stop, copies);
+            from = wide ? listPointsWide(run, from, stop) : listPoints(run, from, stop);
             nextOpen = run.nextOpen;
             nextClose = run.nextClose;
             if (from == stop) continue;
@@ -412,24 +313,16 @@ std::vector<int32_t> sweepDistinct(std::span<const Point> points, ActiveDiscSet&
             if (heldNow <= kQuietCapacity && quiet.points >= 2 * heldNow)
                 quiet.take(held, set.keys.data(), heldNow, last);
         }
-        // The point last asked about is of this chunk, or none.
-        hasAsked = false;
-        if (copies != ringCopies) {
-            settleAll();
-            ringCopies = copies;
-        }
-        const auto quietPoints = [&](auto withCopies) {
+        if (quiet.ready) {
             for (size_t i = from; i < stop; ++i) {
                 const Point p = points[i];
-                if constexpr (decltype(withCopies)::value)
-                    if (repeats(p)) continue;
                 const size_t at = quiet.firstNotBefore(centreKey(p.x, p.y));
                 const bool has1 = at < quiet.size;
                 const bool has0 = at > 0;
-                ask(withCopies, i, p, has1, quiet.pos[at], has0, quiet.pos[at - size_t{has0}]);
+                ask(i, p, has1, quiet.pos[at], has0, quiet.pos[at - size_t{has0}]);
             }
-        };
-        const auto rankedPoints = [&](auto withCopies) {
+        } else {
+            finder.ranks(from, stop, ranks);
             for (size_t i = from; i < stop; ++i) {
                 const Point p = points[i];
                 const uint64_t due = dueBefore(p);
@@ -437,28 +330,14 @@ std::vector<int32_t> sweepDistinct(std::span<const Point> points, ActiveDiscSet&
                     setBit(held, static_cast<size_t>(opens[nextOpen++] & kDiscMask));
                 while (nextClose < closeCount && closes[nextClose] < due)
                     clearBit(held, static_cast<size_t>(closes[nextClose++] & kDiscMask));
-                if constexpr (decltype(withCopies)::value)
-                    if (repeats(p)) continue;
                 // No disc is held in [rank, c1), so the one before c1 is the last one before
                 // rank.
                 const auto rank = static_cast<size_t>(ranks[i - from]);
                 const int64_t next = nextSet(held, rank);
                 const int64_t before = prevSet(held, rank);
-                ask(withCopies, i, p, next >= 0, next < 0 ? last : static_cast<uint32_t>(next),
-                    before >= 0, before < 0 ? 0 : static_cast<uint32_t>(before));
+                ask(i, p, next >= 0, next < 0 ? last : static_cast<uint32_t>(next), before >= 0,
+                    before < 0 ? 0 : static_cast<uint32_t>(before));
             }
-        };
-        if (quiet.ready) {
-            if (copies)
-                quietPoints(std::true_type{});
-            else
-                quietPoints(std::false_type{});
-        } else {
-            finder.ranks(from, stop, ranks, copies);
-            if (copies)
-                rankedPoints(std::true_type{});
-            else
-                rankedPoints(std::false_type{});
         }
         if (nextOpen - nextClose <= listCapacity / 2) {  // few enough: back to the list
             for (int64_t pos = nextSet(held, 0); pos >= 0;
@@ -470,7 +349,8 @@ std::vector<int32_t> sweepDistinct(std::span<const Point> points, ActiveDiscSet&
             quiet.clear();
         }
     }
-    settleAll();
+    for (size_t slot = 0; slot < kDefer; ++slot)
+        settle(slot);
     // The set is left holding what the sweep holds, in its bitmap.
     for (size_t k = 0; k < list.size; ++k)
         setBit(held, static_cast<size_t>(list.pos[k]));
@@ -490,11 +370,11 @@ std::vector<int32_t> sweepOrdered(std::span<const Point> points, ActiveDiscSet& 
     const size_t n = points.size();
     EventCursor cursor;
     DiscEvent e;
-    RankFinder finder{set, points, {}, {}, {}};
+    RankFinder finder{set, points, {}, {}};
     SetPos ranks[kChunk];
     for (size_t begin = 0; begin < n; begin += kChunk) {
         const size_t stop = std::min(n, begin + kChunk);
-        finder.ranks(begin, stop, ranks, hasCopies(points, begin, stop));
+        finder.ranks(begin, stop, ranks);
         for (size_t i = begin; i < stop; ++i) {
             const Point p = points[i];
             while (nextDueEvent(events, cursor, p.x, e)) {
