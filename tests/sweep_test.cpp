@@ -480,6 +480,117 @@ TEST(Sweep, BothSidesOfEveryThreshold) {
     }
 }
 
+// `passes` passes over `spots`, each spot `run` times in a row in each: a spot's runs are
+// separated in input order by the other spots, and after the sort by x by those of its x.
+std::vector<Point> repeated(const std::vector<Point>& spots, size_t passes, size_t run = 1) {
+    std::vector<Point> points;
+    for (size_t k = 0; k < passes; ++k)
+        for (const Point p : spots)
+            points.insert(points.end(), run, p);
+    return points;
+}
+
+// Copies of one point earn what the first one did, however they lie in sweep order: next to
+// each other, between other points of their x, at an x where discs open and close, on a
+// disc's circle and one step outside it, and all points at one spot among few discs and
+// among more than a held list takes, past chunks of points and the bitmap sweep's copy of
+// its still discs.
+TEST(Sweep, RepeatedPoints) {
+    struct Case {
+        std::string what;
+        std::vector<Disc> discs;
+        std::vector<Point> points;
+    };
+    std::vector<Case> cases;
+    const std::vector<Disc> pair = {{0, 0, 5}, {20, 3, 5}};
+    cases.push_back({"adjacent copies, in, on and outside a disc", pair, [] {
+                         std::vector<Point> p;
+                         for (const Point q : {Point{1, 1}, Point{3, 4}, Point{4, 4}, Point{20, 3},
+                                               Point{-5, 0}, Point{-6, 0}, Point{100, 0}})
+                             p.insert(p.end(), 37, q);
+                         return p;
+                     }()});
+    cases.push_back({"copies between other points of their x", pair,
+                     repeated({{3, 4}, {3, -4}, {3, 5}, {3, 0}, {3, 4}, {3, -5}}, 9)});
+    // The second disc opens at x = 15 (cx - r), where the first has closed (it closes after
+    // x = 5); a third opens at x = 5 where the first still holds its edge.
+    cases.push_back({"copies at an x where discs open and close, interleaved with others",
+                     {{0, 0, 5}, {20, 3, 5}, {11, 20, 6}, {11, -20, 6}},
+                     repeated({{5, 0},
+                               {5, 20},
+                               {5, -20},
+                               {5, 1},
+                               {15, 3},
+                               {15, 20},
+                               {15, -3},
+                               {17, 20},
+                               {17, -14},
+                               {6, 0},
+                               {25, 3},
+                               {26, 3}},
+                              5, 3)});
+    // Every point at one spot: on the circle of a disc of a column, at its centre, between
+    // two discs, and below them all; columns shorter than the list, and longer than either
+    // list's capacity, so that the bitmap sweep holds them still past its wait.
+    for (const size_t count : {size_t{1}, size_t{3}, size_t{40}, size_t{300}}) {
+        for (const Point spot : {Point{0, 2}, Point{0, 5 * static_cast<int32_t>(count / 2)},
+                                 Point{1, 8}, Point{0, -3}}) {
+            Case c{"3,000 points at (" + std::to_string(spot.x) + ", " + std::to_string(spot.y) +
+                       ") in a column of " + std::to_string(count),
+                   {},
+                   std::vector<Point>(3000, spot)};
+            addColumn(c.discs, 0, 0, count);
+            cases.push_back(std::move(c));
+        }
+    }
+    // Columns in turn past the list's capacity and of half of it, each closing where the next
+    // opens, with each spot of their boxes three times, in three passes: copies at every
+    // x where discs open and close, in the list and in the bitmap.
+    for (const size_t capacity : {dc::kHeldListCapacity, dc::kWideHeldListCapacity}) {
+        Case c{"copies across columns past the list of " + std::to_string(capacity) +
+                   " and of half of it",
+               {},
+               {}};
+        std::vector<Point> spots;
+        int32_t x = 0;
+        for (const size_t h : {capacity + 1, capacity / 2, capacity + 1}) {
+            addColumn(c.discs, x, 2 * (x % 2), h);
+            addSpots(spots, x - 2, x + 2, -2, 5 * static_cast<int32_t>(h));
+            x += 5;
+        }
+        c.points = repeated(spots, 2, 3);
+        cases.push_back(std::move(c));
+    }
+    for (const Case& c : cases) {
+        const HitCounts expected = dc::reference::bruteCounts(c.points, c.discs);
+        ASSERT_EQ(dc::reference::sweepCounts(c.points, c.discs), expected) << c.what;
+        EXPECT_TRUE(countsUnderEveryTuning(c.points, c.discs, expected, false)) << c.what;
+    }
+}
+
+// Random inputs whose points are copies of a few spots, in random order, against the twin:
+// overlapping discs and shared centres included, where the first candidate must still win.
+TEST(Sweep, MatchesTwinOnCopiesOfFewSpots) {
+    for (uint64_t seed = 1; seed <= 40; ++seed) {
+        std::mt19937_64 rng(seed);
+        const auto span = static_cast<int64_t>(8 + rng() % 60);
+        auto coord = [&] {
+            return static_cast<int32_t>(static_cast<int64_t>(rng() % (2 * span + 1)) - span);
+        };
+        std::vector<Disc> discs(20 + rng() % 300);
+        for (Disc& d : discs)
+            d = {coord(), coord(), static_cast<int32_t>(rng() % 6)};
+        std::vector<Point> spots(1 + rng() % 30);
+        for (Point& p : spots)
+            p = {coord() / 4, coord()};
+        std::vector<Point> points(300 + rng() % 1500);
+        for (Point& p : points)
+            p = spots[rng() % spots.size()];
+        const HitCounts expected = dc::reference::sweepCounts(points, discs);
+        ASSERT_TRUE(countsUnderEveryTuning(points, discs, expected)) << "seed " << seed;
+    }
+}
+
 // Centres, radii and points at the ends of int32, under every strategy. The held discs'
 // containment forms bound |dy| so that the sum of squares cannot wrap: a point 2^32 - 1
 // below a disc of radius 2^31 - 1 centred on the top line, with dx = 100,000, would wrap to a
