@@ -153,7 +153,7 @@ TEST(Generator, ShapeNamesRoundTrip) {
     EXPECT_FALSE(dc::gen::parseShape("gridx").has_value());
 }
 
-TEST(Generator, ShapeSpecsParseAndName) {
+TEST(Generator, ShapeNamesParseAndPrint) {
     using dc::gen::Order;
     struct Case {
         const char* name;
@@ -175,21 +175,21 @@ TEST(Generator, ShapeSpecsParseAndName) {
     };
     for (const Case& c : good) {
         SCOPED_TRACE(c.name);
-        const auto spec = dc::gen::parseShapeSpec(c.name);
-        ASSERT_TRUE(spec.has_value());
-        EXPECT_EQ(spec->shape, c.shape);
-        EXPECT_EQ(spec->parameter, c.parameter);
-        EXPECT_EQ(spec->order, c.order);
-        const auto again = dc::gen::parseShapeSpec(dc::gen::specName(*spec));
-        ASSERT_TRUE(again.has_value()) << dc::gen::specName(*spec);
-        EXPECT_EQ(again->shape, spec->shape);
-        EXPECT_EQ(again->parameter, spec->parameter);
-        EXPECT_EQ(again->order, spec->order);
+        const auto choice = dc::gen::parseShapeName(c.name);
+        ASSERT_TRUE(choice.has_value());
+        EXPECT_EQ(choice->shape, c.shape);
+        EXPECT_EQ(choice->parameter, c.parameter);
+        EXPECT_EQ(choice->order, c.order);
+        const auto again = dc::gen::parseShapeName(dc::gen::choiceName(*choice));
+        ASSERT_TRUE(again.has_value()) << dc::gen::choiceName(*choice);
+        EXPECT_EQ(again->shape, choice->shape);
+        EXPECT_EQ(again->parameter, choice->parameter);
+        EXPECT_EQ(again->order, choice->order);
     }
     for (const char* bad : {"", "-sorted", "grid-5", "crowd-0", "crowd-", "crowd-x", "crowd-+5",
                             "crowd--5", "crowd-10000001", "crowd-5-sorted-sorted", "hex-sorted-5",
                             "stagger-tail-3", "Crowd-5", "crowd 5"}) {
-        EXPECT_FALSE(dc::gen::parseShapeSpec(bad).has_value()) << bad;
+        EXPECT_FALSE(dc::gen::parseShapeName(bad).has_value()) << bad;
     }
 }
 
@@ -525,10 +525,10 @@ TEST(GeneratorShapes, BruteForceOverAllDiscsAgreesWithTheSweep) {
 
 // ---- shapes aimed at the count's thresholds -----------------------------------------------
 
-dc::Input generateSpec(const std::string& name, uint64_t seed, int64_t n, int64_t m) {
-    const auto spec = dc::gen::parseShapeSpec(name);
-    if (!spec) throw std::invalid_argument("no shape " + name);
-    return dc::gen::generate(*spec, seed, n, m);
+dc::Input generateNamed(const std::string& name, uint64_t seed, int64_t n, int64_t m) {
+    const auto choice = dc::gen::parseShapeName(name);
+    if (!choice) throw std::invalid_argument("no shape " + name);
+    return dc::gen::generate(*choice, seed, n, m);
 }
 
 struct XRange {
@@ -592,7 +592,7 @@ TEST(GeneratorShapes, CrowdHasKDiscsOnEveryVerticalLineAndNoFreeHorizontalLine) 
     for (const auto& [k, m] : cases) {
         SCOPED_TRACE("crowd-" + std::to_string(k) + " with " + std::to_string(m) + " discs");
         const int64_t n = m >= 100'000 ? 200'000 : 3000;
-        const Input in = generateSpec("crowd-" + std::to_string(k), 5, n, m);
+        const Input in = generateNamed("crowd-" + std::to_string(k), 5, n, m);
         expectValid(in, n, m, "crowd");
         const XRange x = pointsXRange(in);
         const int64_t expected = std::min(k, m);
@@ -620,22 +620,23 @@ TEST(GeneratorShapes, FamiliesKeepTheirPromises) {
     for (const char* name : {"stagger", "stagger-tail", "one-line", "alternate", "brick", "rows-33",
                              "rows-32", "staircase", "spine", "crowd-300-sorted"}) {
         SCOPED_TRACE(name);
-        EXPECT_FALSE(dc::gen::hasFreeHorizontalLine(generateSpec(name, 3, kN, kM).discs));
-        EXPECT_FALSE(dc::gen::hasFreeHorizontalLine(generateSpec(name, 4, 200'000, 100'000).discs));
+        EXPECT_FALSE(dc::gen::hasFreeHorizontalLine(generateNamed(name, 3, kN, kM).discs));
+        EXPECT_FALSE(
+            dc::gen::hasFreeHorizontalLine(generateNamed(name, 4, 200'000, 100'000).discs));
     }
     {
         // Pairs of 250 to 400 (the last pair or two may take what is left, down to 125).
-        const dc::gen::Crossings c = crossings(generateSpec("stagger", 3, kN, kM));
+        const dc::gen::Crossings c = crossings(generateNamed("stagger", 3, kN, kM));
         EXPECT_GE(c.least, 125);
         EXPECT_LE(c.most, 400);
-        const dc::gen::Crossings full = crossings(generateSpec("stagger", 3, 200'000, 100'000));
+        const dc::gen::Crossings full = crossings(generateNamed("stagger", 3, 200'000, 100'000));
         EXPECT_GE(full.least, 125);
         EXPECT_LE(full.most, 400);
         EXPECT_GE(full.most, 390);
     }
     {
         // The body's columns of 96 to 128, then a column of 300 at the right end.
-        const Input in = generateSpec("stagger-tail", 3, kN, kM);
+        const Input in = generateNamed("stagger-tail", 3, kN, kM);
         const XRange x = pointsXRange(in);
         int64_t tailLeft = INT64_MAX;
         for (const Disc& d : in.discs) {
@@ -650,23 +651,23 @@ TEST(GeneratorShapes, FamiliesKeepTheirPromises) {
         EXPECT_LE(tail.most, 302);
     }
     {
-        const Input in = generateSpec("one-line", 3, kN, kM);
+        const Input in = generateNamed("one-line", 3, kN, kM);
         const XRange x = pointsXRange(in);
         EXPECT_EQ(x.low, x.high);
         EXPECT_EQ(crossings(in).least, 250);
-        const int64_t inside = pointsInside(generateSpec("one-line", 3, 2000, kM));
+        const int64_t inside = pointsInside(generateNamed("one-line", 3, 2000, kM));
         EXPECT_GT(inside, 400);
         EXPECT_LT(inside, 1600);
     }
     {
-        const dc::gen::Crossings c = crossings(generateSpec("alternate", 3, kN, kM));
+        const dc::gen::Crossings c = crossings(generateNamed("alternate", 3, kN, kM));
         EXPECT_EQ(c.least, 64);
         EXPECT_EQ(c.most, 320);
     }
     {
         // One row of equal cy holds all but about 280 discs; ~270 discs cross the whole row,
         // and most points lie on the row's line.
-        const Input in = generateSpec("subbucket", 3, 200'000, 100'000);
+        const Input in = generateNamed("subbucket", 3, 200'000, 100'000);
         int64_t longest = 0;
         int32_t rowCy = 0;
         for (const auto& [cy, count] : rowsByCy(in.discs)) {
@@ -687,7 +688,7 @@ TEST(GeneratorShapes, FamiliesKeepTheirPromises) {
     for (const char* name : {"hex", "brick", "hex-sorted", "dense"}) {
         // Radius 1 throughout, and a point on every disc's centre.
         SCOPED_TRACE(name);
-        Input in = generateSpec(name, 3, kN, kM);
+        Input in = generateNamed(name, 3, kN, kM);
         std::vector<Point> centres;
         for (const Disc& d : in.discs) {
             EXPECT_EQ(d.r, 1);
@@ -703,7 +704,7 @@ TEST(GeneratorShapes, FamiliesKeepTheirPromises) {
     }
     {
         // Every vertical line through the middle of the brick patch crosses more than 256.
-        const dc::gen::Crossings c = middleCrossings(generateSpec("brick", 3, 200'000, 100'000));
+        const dc::gen::Crossings c = middleCrossings(generateNamed("brick", 3, 200'000, 100'000));
         EXPECT_GT(c.least, 256);
         EXPECT_LT(c.most, 300);
     }
@@ -711,20 +712,20 @@ TEST(GeneratorShapes, FamiliesKeepTheirPromises) {
         // As close as disjoint discs come: some pairs at sqrt 5, none closer (the validity
         // tests check that), and every vertical line through the patch's middle crossing one
         // disc of each of its ~390 rows.
-        const Input in = generateSpec("dense", 3, 200'000, 100'000);
+        const Input in = generateNamed("dense", 3, 200'000, 100'000);
         EXPECT_FALSE(dc::gen::discsWellSeparated(in.discs));
         EXPECT_FALSE(dc::gen::hasFreeHorizontalLine(in.discs));
         const dc::gen::Crossings c = middleCrossings(in);
         EXPECT_GE(c.least, 380);
         EXPECT_LE(c.most, 400);
-        EXPECT_GT(pointsInside(generateSpec("dense", 3, 4000, 2000)), 2000);
+        EXPECT_GT(pointsInside(generateNamed("dense", 3, 4000, 2000)), 2000);
     }
     for (const int64_t len : {32, 33}) {
         // Every cy is shared by exactly len discs, but for one left-over row; at most 40 discs
         // on one vertical line.
         const std::string name = "rows-" + std::to_string(len);
         SCOPED_TRACE(name);
-        const Input in = generateSpec(name, 3, kN, kM);
+        const Input in = generateNamed(name, 3, kN, kM);
         int64_t other = 0;
         for (const auto& [cy, count] : rowsByCy(in.discs))
             other += count != len ? 1 : 0;
@@ -734,7 +735,7 @@ TEST(GeneratorShapes, FamiliesKeepTheirPromises) {
     {
         // At most 200 discs on a line, and at the x where one column's 200 discs close the
         // next column's 200 open.
-        const Input in = generateSpec("staircase", 3, kN, kM);
+        const Input in = generateNamed("staircase", 3, kN, kM);
         EXPECT_EQ(crossings(in).most, 200);
         std::vector<int64_t> opens, closes;
         for (const Disc& d : in.discs) {
@@ -750,7 +751,7 @@ TEST(GeneratorShapes, FamiliesKeepTheirPromises) {
     {
         // Around one disc of radius 9e8, arcs whose discs lie within a few thousand x of each
         // other although one vertical line crosses no more than about 180 of them.
-        const Input in = generateSpec("arcs", 3, kN, 100'000);
+        const Input in = generateNamed("arcs", 3, kN, 100'000);
         std::vector<Disc> small;
         int64_t huge = 0;
         for (const Disc& d : in.discs) {
@@ -776,7 +777,7 @@ TEST(GeneratorShapes, FamiliesKeepTheirPromises) {
     }
     {
         // The chain: no two of its discs on one vertical line.
-        const Input in = generateSpec("spine", 3, kN, kM);
+        const Input in = generateNamed("spine", 3, kN, kM);
         std::vector<Disc> chain;
         for (const Disc& d : in.discs) {
             if (d.r > 100'000 && d.r < 1'000'000) chain.push_back(d);
@@ -785,13 +786,13 @@ TEST(GeneratorShapes, FamiliesKeepTheirPromises) {
         EXPECT_EQ(dc::gen::crossingsOver(chain, -1'000'000'000, 1'000'000'000).most, 1);
     }
     {
-        const Input in = generateSpec("one-spot", 3, kN, kM);
+        const Input in = generateNamed("one-spot", 3, kN, kM);
         EXPECT_TRUE(std::all_of(in.points.begin(), in.points.end(),
                                 [&](const Point& p) { return p == in.points[0]; }));
-        EXPECT_EQ(pointsInside(generateSpec("one-spot", 3, 10, kM)), 10);
+        EXPECT_EQ(pointsInside(generateNamed("one-spot", 3, 10, kM)), 10);
     }
     {
-        Input in = generateSpec("dup-points", 3, kN, kM);
+        Input in = generateNamed("dup-points", 3, kN, kM);
         std::sort(in.points.begin(), in.points.end(), [](const Point& a, const Point& b) {
             return std::pair(a.x, a.y) < std::pair(b.x, b.y);
         });
@@ -801,7 +802,7 @@ TEST(GeneratorShapes, FamiliesKeepTheirPromises) {
     }
     {
         // Radii of 1e9 scale, and points on the field's edges.
-        const Input in = generateSpec("extreme", 3, kN, kM);
+        const Input in = generateNamed("extreme", 3, kN, kM);
         EXPECT_EQ(std::count_if(in.discs.begin(), in.discs.end(),
                                 [](const Disc& d) { return d.r >= (1 << 28); }),
                   4);
@@ -815,9 +816,9 @@ TEST(GeneratorShapes, FamiliesKeepTheirPromises) {
 
 // The orders: the same records, sorted into sweep order or its reverse.
 TEST(GeneratorShapes, OrdersSortTheSameRecords) {
-    const Input shuffled = generateSpec("stagger", 8, 3000, 2000);
-    const Input sorted = generateSpec("stagger-sorted", 8, 3000, 2000);
-    const Input reversed = generateSpec("stagger-reversed", 8, 3000, 2000);
+    const Input shuffled = generateNamed("stagger", 8, 3000, 2000);
+    const Input sorted = generateNamed("stagger-sorted", 8, 3000, 2000);
+    const Input reversed = generateNamed("stagger-reversed", 8, 3000, 2000);
     const auto sameRecords = [](std::vector<Point> a, std::vector<Point> b) {
         const auto less = [](const Point& p, const Point& q) {
             return std::pair(p.x, p.y) < std::pair(q.x, q.y);
@@ -918,8 +919,9 @@ TEST(GenCommand, WritesTheLibrarysInput) {
     ASSERT_EQ(runGen("grid 18446744073709551615 0 0", out), 0);
     EXPECT_EQ(out, "0 0\n");
     ASSERT_EQ(runGen("crowd-257-sorted 4 300 40", out), 0);
-    EXPECT_EQ(out, dc::gen::formatInput(dc::gen::generate(
-                       dc::gen::ShapeSpec{Shape::Crowd, 257, dc::gen::Order::Sorted}, 4, 300, 40)));
+    EXPECT_EQ(out,
+              dc::gen::formatInput(dc::gen::generate(
+                  dc::gen::ShapeChoice{Shape::Crowd, 257, dc::gen::Order::Sorted}, 4, 300, 40)));
     ASSERT_EQ(runGen("--list", out), 0);
     std::string names;
     for (Shape shape : dc::gen::allShapes())

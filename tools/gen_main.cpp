@@ -81,7 +81,7 @@ int run(int argc, char** argv) {
         return 0;
     }
     if (argc != 5) return usage("expected 4 arguments");
-    const auto shape = parseShapeSpec(argv[1]);
+    const auto shape = parseShapeName(argv[1]);
     if (!shape) return usage(std::string("unknown shape '") + argv[1] + "' (see --help)");
     uint64_t seed = 0;
     if (!parseNumber(argv[2], seed)) {

@@ -1373,19 +1373,19 @@ std::optional<Shape> parseShape(std::string_view name) {
     return std::nullopt;
 }
 
-std::optional<ShapeSpec> parseShapeSpec(std::string_view name) {
-    ShapeSpec spec;
+std::optional<ShapeChoice> parseShapeName(std::string_view name) {
+    ShapeChoice choice;
     for (const auto& [order, suffix] : kOrders) {
         if (name.size() > suffix.size() && name.ends_with(suffix)) {
-            spec.order = order;
+            choice.order = order;
             name.remove_suffix(suffix.size());
             break;
         }
     }
     if (const auto shape = parseShape(name)) {
-        spec.shape = *shape;
-        spec.parameter = defaultParameter(*shape);
-        return spec;
+        choice.shape = *shape;
+        choice.parameter = defaultParameter(*shape);
+        return choice;
     }
     const size_t dash = name.rfind('-');
     if (dash == std::string_view::npos) return std::nullopt;
@@ -1397,38 +1397,38 @@ std::optional<ShapeSpec> parseShapeSpec(std::string_view name) {
         error != std::errc{} || end != digits.data() + digits.size() || k < 1 || k > kMaxDiscs) {
         return std::nullopt;
     }
-    spec.shape = *shape;
-    spec.parameter = k;
-    return spec;
+    choice.shape = *shape;
+    choice.parameter = k;
+    return choice;
 }
 
-std::string specName(const ShapeSpec& spec) {
-    std::string name(shapeName(spec.shape));
-    if (defaultParameter(spec.shape) != 0) {
+std::string choiceName(const ShapeChoice& choice) {
+    std::string name(shapeName(choice.shape));
+    if (defaultParameter(choice.shape) != 0) {
         name.push_back('-');
-        name.append(std::to_string(spec.parameter));
+        name.append(std::to_string(choice.parameter));
     }
     for (const auto& [order, suffix] : kOrders) {
-        if (order == spec.order) name += suffix;
+        if (order == choice.order) name += suffix;
     }
     return name;
 }
 
 Input generate(Shape shape, uint64_t seed, int64_t points, int64_t discs) {
-    return generate(ShapeSpec{shape, defaultParameter(shape), Order::Shuffled}, seed, points,
+    return generate(ShapeChoice{shape, defaultParameter(shape), Order::Shuffled}, seed, points,
                     discs);
 }
 
-Input generate(const ShapeSpec& spec, uint64_t seed, int64_t points, int64_t discs) {
+Input generate(const ShapeChoice& choice, uint64_t seed, int64_t points, int64_t discs) {
     if (points < 0 || points > kMaxPoints) {
         throw std::invalid_argument("generate: point count out of range");
     }
     if (discs < 0 || discs > kMaxDiscs) {
         throw std::invalid_argument("generate: disc count out of range");
     }
-    const Shape shape = spec.shape;
+    const Shape shape = choice.shape;
     const int64_t k =
-        spec.parameter > 0 ? spec.parameter : std::max<int64_t>(1, defaultParameter(shape));
+        choice.parameter > 0 ? choice.parameter : std::max<int64_t>(1, defaultParameter(shape));
     // Mixing the shape (and its parameter) into the seed keeps equal seeds of different shapes
     // unrelated.
     uint64_t mixed = seed ^ (0x6a09e667f3bcc909ULL * (static_cast<uint64_t>(shape) + 1));
@@ -1505,7 +1505,7 @@ Input generate(const ShapeSpec& spec, uint64_t seed, int64_t points, int64_t dis
     }
     rng.shuffle(in.points);
     rng.shuffle(in.discs);
-    applyOrder(in, spec.order);
+    applyOrder(in, choice.order);
     return in;
 }
 

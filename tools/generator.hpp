@@ -58,7 +58,7 @@ enum class Order { Shuffled, Sorted, Reversed };
 // A shape with its parameter (for the shapes that take one, else 0) and the records' order.
 // Named "NAME", "NAME-K" for a parameter K, with "-sorted" or "-reversed" appended for an
 // order: "crowd-257", "hex-sorted", "rows-32-reversed".
-struct ShapeSpec {
+struct ShapeChoice {
     Shape shape = Shape::Grid;
     int64_t parameter = 0;
     Order order = Order::Shuffled;
@@ -77,15 +77,15 @@ std::string_view shapeSummary(Shape shape);  // one line
 // The parameter a shape takes when its name gives none; 0 for a shape that takes none.
 int64_t defaultParameter(Shape shape);
 std::optional<Shape> parseShape(std::string_view name);  // a bare name: "grid", "crowd"
-// A full name as ShapeSpec describes; a parameter must be in [1, kMaxDiscs].
-std::optional<ShapeSpec> parseShapeSpec(std::string_view name);
-std::string specName(const ShapeSpec& spec);
+// A full name as ShapeChoice describes; a parameter must be in [1, kMaxDiscs].
+std::optional<ShapeChoice> parseShapeName(std::string_view name);
+std::string choiceName(const ShapeChoice& choice);
 
 // An input of the given shape with exactly `points` points and `discs` discs. Throws
 // std::invalid_argument when a count is negative or above kMaxPoints / kMaxDiscs (and
 // std::runtime_error if rejection sampling ever found no room, far beyond those counts).
 dc::Input generate(Shape shape, uint64_t seed, int64_t points, int64_t discs);
-dc::Input generate(const ShapeSpec& spec, uint64_t seed, int64_t points, int64_t discs);
+dc::Input generate(const ShapeChoice& choice, uint64_t seed, int64_t points, int64_t discs);
 
 // The input in the file format: "N M\n", then one "x y\n" per point and one "cx cy r\n" per
 // disc.
