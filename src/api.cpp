@@ -47,6 +47,34 @@ ReadResult resultOf(bool ok, const dc::Input& input, const dc::InputError& error
     return result;
 }
 
+// The discs of non-negative radius, which are all that can hold a point or share one with
+// another disc. Where some were left out (not all), `positions` maps the kept discs' indices
+// back to the caller's; otherwise the indices are the caller's own.
+struct KeptDiscs {
+    std::vector<dc::Disc> discs;
+    bool all = true;
+    std::vector<size_t> positions;
+};
+
+KeptDiscs withoutNegativeRadii(std::span<const Disc> discs) {
+    const bool allKept =
+        std::none_of(discs.begin(), discs.end(), [](const Disc& d) { return d.r < 0; });
+    KeptDiscs kept;
+    kept.all = allKept;
+    kept.discs.reserve(discs.size());
+    for (size_t i = 0; i < discs.size(); ++i) {
+        const Disc& d = discs[i];
+        if (d.r < 0) continue;
+        if (!allKept) kept.positions.push_back(i);
+        kept.discs.push_back({d.cx, d.cy, d.r});
+    }
+    return kept;
+}
+
+size_t callerPosition(const KeptDiscs& kept, size_t index) {
+    return kept.all ? index : kept.positions[index];
+}
+
 }  // namespace
 
 bool holds(const Disc& disc, const Point& point) noexcept {
@@ -60,47 +88,26 @@ std::vector<int32_t> count(std::span<const Point> points, std::span<const Disc> 
     input.points.reserve(points.size());
     for (const Point& p : points)
         input.points.push_back({p.x, p.y});
-    // Discs of negative radius hold nothing and stay out of the count; `kept` then maps the
-    // engine's disc ids back to the caller's positions.
-    const bool allKept =
-        std::none_of(discs.begin(), discs.end(), [](const Disc& d) { return d.r < 0; });
-    std::vector<int32_t> kept;
-    input.discs.reserve(discs.size());
-    for (size_t i = 0; i < discs.size(); ++i) {
-        const Disc& d = discs[i];
-        if (d.r < 0) continue;
-        if (!allKept) kept.push_back(static_cast<int32_t>(i));
-        input.discs.push_back({d.cx, d.cy, d.r});
-    }
+    // Discs of negative radius hold nothing and stay out of the count.
+    KeptDiscs kept = withoutNegativeRadii(discs);
+    input.discs = std::move(kept.discs);
     dc::HitCounts hits = dc::countAll(input);
-    if (allKept) return hits;
+    if (kept.all) return hits;
     std::vector<int32_t> counts(discs.size(), 0);
     for (size_t id = 0; id < hits.size(); ++id)
-        counts[static_cast<size_t>(kept[id])] = hits[id];
+        counts[callerPosition(kept, id)] = hits[id];
     return counts;
 }
 
 std::optional<DiscPair> findOverlap(std::span<const Disc> discs) {
     if (discs.size() > kMaxRecords)
         throw std::length_error("disc_count::findOverlap: more than 2^31 - 1 discs");
-    // Discs of negative radius share no point with any disc: the check runs without them,
-    // and `kept` then maps its positions back to the caller's.
-    const bool allKept =
-        std::none_of(discs.begin(), discs.end(), [](const Disc& d) { return d.r < 0; });
-    std::vector<dc::Disc> checked;
-    std::vector<size_t> kept;
-    checked.reserve(discs.size());
-    for (size_t i = 0; i < discs.size(); ++i) {
-        const Disc& d = discs[i];
-        if (d.r < 0) continue;
-        if (!allKept) kept.push_back(i);
-        checked.push_back({d.cx, d.cy, d.r});
-    }
-    const std::optional<dc::DiscPair> met = dc::findOverlap(checked);
+    // Discs of negative radius share no point with any disc: the check runs without them.
+    const KeptDiscs kept = withoutNegativeRadii(discs);
+    const std::optional<dc::DiscPair> met = dc::findOverlap(kept.discs);
     if (!met) return std::nullopt;
-    const auto first = static_cast<size_t>(met->first), second = static_cast<size_t>(met->second);
-    if (allKept) return DiscPair{first, second};
-    return DiscPair{kept[first], kept[second]};
+    return DiscPair{callerPosition(kept, static_cast<size_t>(met->first)),
+                    callerPosition(kept, static_cast<size_t>(met->second))};
 }
 
 std::string ReadError::diagnostic() const {
