@@ -363,6 +363,29 @@ inline size_t firstKeyNotBelow(const uint64_t* keys, size_t lo, size_t len, uint
     return lo + below;
 }
 
+// firstKeyNotBelow(keys, 0, len, queries[k]) into out[k] for each of `count` queries. The
+// searches take their steps side by side: every search over one length takes the same steps,
+// so a step of all of them is a loop of independent loads whose cache latencies overlap,
+// where a search on its own waits for each of its loads in turn.
+inline void firstKeysNotBelow(const uint64_t* keys, size_t len, const uint64_t* queries,
+                              size_t count, uint32_t* out) {
+    for (size_t k = 0; k < count; ++k)
+        out[k] = 0;
+    while (len > kKeyPad) {
+        const size_t half = len / 2;
+        for (size_t k = 0; k < count; ++k)
+            out[k] += static_cast<uint32_t>(half) &
+                      (0u - static_cast<uint32_t>(keys[out[k] + half - 1] < queries[k]));
+        len -= half;
+    }
+    for (size_t k = 0; k < count; ++k) {
+        uint32_t below = 0;
+        for (size_t j = 0; j < kKeyPad; ++j)
+            below += keys[out[k] + j] < queries[k];
+        out[k] += below;
+    }
+}
+
 // searchKeys is the search alone, for a caller that has the bucket's range already.
 inline SetPos searchKeys(const ActiveDiscSet& set, KeyRange range, uint64_t key) {
     return static_cast<SetPos>(

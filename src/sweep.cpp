@@ -218,9 +218,14 @@ struct QuietHeld {
         std::fill(pos.begin() + static_cast<ptrdiff_t>(size), pos.end(), spare);
         ready = true;
     }
-    // The index of the first key not below `key` (size if none).
-    size_t firstNotBefore(uint64_t key) const {
-        return firstKeyNotBelow(keys.data(), 0, size, key);
+    // For each of `count` points, the index of the first key not below the point's (size if
+    // none), into at[].
+    uint64_t query[kRankChunk];
+    uint32_t at[kRankChunk];
+    void ranks(const Point* points, size_t count) {
+        for (size_t k = 0; k < count; ++k)
+            query[k] = centreKey(points[k].x, points[k].y);
+        firstKeysNotBelow(keys.data(), size, query, count, at);
     }
 };
 
@@ -314,9 +319,10 @@ std::vector<int32_t> sweepDistinct(std::span<const Point> points, ActiveDiscSet&
                 quiet.take(held, set.keys.data(), heldNow, last);
         }
         if (quiet.ready) {
+            quiet.ranks(points.data() + from, stop - from);
             for (size_t i = from; i < stop; ++i) {
                 const Point p = points[i];
-                const size_t at = quiet.firstNotBefore(centreKey(p.x, p.y));
+                const size_t at = quiet.at[i - from];
                 const bool has1 = at < quiet.size;
                 const bool has0 = at > 0;
                 ask(i, p, has1, quiet.pos[at], has0, quiet.pos[at - size_t{has0}]);

@@ -354,6 +354,38 @@ TEST(ActiveDiscSet, BuildMatchesAPlainConstruction) {
 // capacity (capacities on and off its group size), and after every step the neighbours of
 // points on, between and beside the held centres, including the int32 extremes that its
 // spare entries use.
+// The searches taken side by side must each land where a lone search lands: on every
+// length around the bisection's steps (powers of two and the pad), with queries below,
+// between, on and above the keys, and copies of one query among others.
+TEST(KeySearch, SideBySideMatchesALowerBound) {
+    constexpr size_t kBatch = 256;  // as many as the sweep searches at once
+    std::mt19937_64 rng(11);
+    for (size_t len : {0, 1, 3, 4, 5, 7, 8, 9, 15, 16, 17, 63, 64, 65, 255, 256, 257, 300, 4096}) {
+        std::set<uint64_t> unique;
+        while (unique.size() < len)
+            unique.insert(rng() % (8 * len + 8) + 1);
+        std::vector<uint64_t> keys(unique.begin(), unique.end());
+        const std::vector<uint64_t> sorted = keys;
+        keys.resize(len + dc::kKeyPad, ~uint64_t{0});
+        std::vector<uint64_t> queries = {0, 1, ~uint64_t{0} - 1, ~uint64_t{0}};
+        for (const uint64_t k : sorted)
+            queries.insert(queries.end(), {k - 1, k, k + 1});
+        while (queries.size() < kBatch)
+            queries.push_back(queries[rng() % queries.size()]);
+        for (size_t from = 0; from < queries.size(); from += kBatch) {
+            const size_t count = std::min(kBatch, queries.size() - from);
+            std::vector<uint32_t> at(count);
+            dc::firstKeysNotBelow(keys.data(), len, queries.data() + from, count, at.data());
+            for (size_t k = 0; k < count; ++k) {
+                const uint64_t q = queries[from + k];
+                const auto expected = static_cast<uint32_t>(
+                    std::lower_bound(sorted.begin(), sorted.end(), q) - sorted.begin());
+                ASSERT_EQ(at[k], expected) << "length " << len << ", query " << q;
+            }
+        }
+    }
+}
+
 TEST(HeldList, NeighboursMatchAStdSet) {
     for (const size_t capacity : {1u, 3u, 4u, 5u, 8u, 9u, 13u, 32u, 96u}) {
         std::mt19937_64 rng(capacity);
