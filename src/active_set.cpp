@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <limits>
 #include <memory>
 
 #include "radix_sort.hpp"
@@ -80,13 +81,39 @@ void sortByCy(std::span<const Disc> discs, ActiveDisc* out, ActiveDisc* scratch)
         n, withId, [](const ActiveDisc& d) { return uint64_t{biased(d.cy)}; }, h, out, scratch);
 }
 
+// Orders a run of at most kShortRow discs by cx, stably: each disc goes straight to its
+// rank, the count of discs before it in (cx, place) order, into `buffer`, and the run is
+// copied back. Why: the counts are compares without branches that run eight lanes at a time
+// over the run's cx, padded to whole groups; an insertion sort moved each disc past a
+// quarter of the run on average and mispredicted where each one stopped (rows of 32 equal-cy
+// discs in file order: 33 ns a disc, a fifth of the run).
+void orderByRank(std::span<ActiveDisc> run, std::span<ActiveDisc> buffer) {
+    const size_t n = run.size();
+    assert(n <= kShortRow && "orderByRank: run too long");
+    constexpr size_t kLanes = 8;
+    // Padding above every cx: it comes before no disc, and ties with one only past it.
+    int32_t cx[kShortRow + kLanes];
+    const size_t padded = (n + kLanes - 1) / kLanes * kLanes;
+    for (size_t i = 0; i < n; ++i)
+        cx[i] = run[i].cx;
+    std::fill(cx + n, cx + padded, std::numeric_limits<int32_t>::max());
+    for (size_t i = 0; i < n; ++i) {
+        const int32_t c = cx[i];
+        const auto at = static_cast<int32_t>(i);
+        int32_t rank = 0;
+        for (size_t j = 0; j < padded; ++j)
+            rank +=
+                static_cast<int32_t>((cx[j] < c) | ((cx[j] == c) & (static_cast<int32_t>(j) < at)));
+        buffer[static_cast<size_t>(rank)] = run[i];
+    }
+    std::copy_n(buffer.begin(), n, run.begin());
+}
+
 // Orders a run of equal cy by cx, stably.
 void orderRun(std::span<ActiveDisc> run, std::span<ActiveDisc> buffer) {
     if (run.size() < 2) return;
-    if (run.size() <= 32) {  // insertion sort
-        for (size_t i = 1; i < run.size(); ++i)
-            for (size_t j = i; j > 0 && run[j - 1].cx > run[j].cx; --j)
-                std::swap(run[j - 1], run[j]);
+    if (run.size() <= kShortRow) {  // a short row, which sortByRow orders at once
+        orderByRank(run, buffer);
         return;
     }
     // A row that comes in order, as rows of a file written in sweep order do, costs one

@@ -276,6 +276,55 @@ TEST(Sweep, LongRowsOfOneCentreY) {
     }
 }
 
+// Rows of one cy on both sides of the length that the disc sort orders at once (short rows
+// in centre order from the start, longer ones left to the sweep or ordered later), their
+// discs shuffled: apart, overlapping or sharing centres, where the order within a row and
+// among equal centres decides which disc a point is credited to; at the int32 extremes too.
+TEST(Sweep, RowsAroundTheShortRowLength) {
+    constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+    constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
+    for (uint64_t seed = 1; seed <= 60; ++seed) {
+        std::mt19937_64 rng(seed);
+        const int kind = static_cast<int>(seed % 4);  // apart, overlapping, shared, extremes
+        std::vector<Disc> discs;
+        std::vector<Point> points;
+        const size_t lengths[] = {2, dc::kShortRow - 1, dc::kShortRow, dc::kShortRow + 1};
+        for (size_t row = 0; row < 4; ++row) {
+            const size_t length = lengths[(row + seed) % 4];
+            const int64_t cy = kind == 3 ? (row % 2 ? kMax - 1 - 10 * int64_t(row / 2)
+                                                    : kMin + 1 + 10 * int64_t(row / 2))
+                                         : static_cast<int64_t>(row) * 13 - 20;
+            // At the extremes, rows end at the largest x or start at the least.
+            const int64_t start =
+                kind != 3 ? -2000
+                          : (row % 2 ? int64_t{kMax} - 3 * static_cast<int64_t>(length) - 1
+                                     : int64_t{kMin} + 1);
+            int64_t x = start;
+            for (size_t k = 0; k < length; ++k) {
+                const auto r = static_cast<int32_t>(kind == 3 ? 1 : 1 + rng() % 4);
+                const int32_t gap = kind == 1 ? -static_cast<int32_t>(rng() % 3) : 1;
+                x += r;
+                discs.push_back({static_cast<int32_t>(x), static_cast<int32_t>(cy), r});
+                if (kind == 2 && rng() % 3 == 0)
+                    discs.push_back({static_cast<int32_t>(x), static_cast<int32_t>(cy),
+                                     static_cast<int32_t>(rng() % 3)});
+                x += r + gap;
+            }
+            for (int64_t px = start - 1; px <= std::min<int64_t>(x + 1, kMax); ++px)
+                for (int64_t dy = -2; dy <= 2; ++dy)
+                    if (cy + dy >= kMin && cy + dy <= kMax && rng() % 3 == 0)
+                        points.push_back({static_cast<int32_t>(px), static_cast<int32_t>(cy + dy)});
+        }
+        std::shuffle(discs.begin(), discs.end(), rng);
+        std::shuffle(points.begin(), points.end(), rng);
+        const HitCounts expected = dc::reference::sweepCounts(points, discs);
+        if (kind == 0 || kind == 3) {
+            ASSERT_EQ(expected, dc::reference::bruteCounts(points, discs)) << "seed " << seed;
+        }
+        ASSERT_TRUE(countsUnderEveryTuning(points, discs, expected)) << "seed " << seed;
+    }
+}
+
 // countHits, with the held discs kept in lists of several sizes or in the bitmap alone, must
 // count as countAll does, also where discs overlap and many expire unseen between two points.
 TEST(Sweep, CountHitsWithClosesMatchesCountAll) {
