@@ -83,10 +83,10 @@ void sortByCy(std::span<const Disc> discs, ActiveDisc* out, ActiveDisc* scratch)
 
 // Orders a run of at most kShortRow discs by cx, stably: each disc goes straight to its
 // rank, the count of discs before it in (cx, place) order, into `buffer`, and the run is
-// copied back. Why: the counts are compares without branches that run eight lanes at a time
-// over the run's cx, padded to whole groups; an insertion sort moved each disc past a
-// quarter of the run on average and mispredicted where each one stopped (rows of 32 equal-cy
-// discs in file order: 33 ns a disc, a fifth of the run).
+// copied back. Why: the counts are compares without branches that run several lanes at a
+// time over the run's cx, padded to whole groups of eight; an insertion sort moved each disc
+// past a quarter of the run on average and mispredicted where each one stopped (rows of 32
+// equal-cy discs in file order: 33 ns a disc, a fifth of the run; by rank 5 ns).
 void orderByRank(std::span<ActiveDisc> run, std::span<ActiveDisc> buffer) {
     const size_t n = run.size();
     assert(n <= kShortRow && "orderByRank: run too long");
@@ -96,7 +96,8 @@ void orderByRank(std::span<ActiveDisc> run, std::span<ActiveDisc> buffer) {
     const size_t padded = (n + kLanes - 1) / kLanes * kLanes;
     for (size_t i = 0; i < n; ++i)
         cx[i] = run[i].cx;
-    std::fill(cx + n, cx + padded, std::numeric_limits<int32_t>::max());
+    for (size_t i = n; i < padded; ++i)
+        cx[i] = std::numeric_limits<int32_t>::max();
     for (size_t i = 0; i < n; ++i) {
         const int32_t c = cx[i];
         const auto at = static_cast<int32_t>(i);
@@ -106,28 +107,39 @@ void orderByRank(std::span<ActiveDisc> run, std::span<ActiveDisc> buffer) {
                 static_cast<int32_t>((cx[j] < c) | ((cx[j] == c) & (static_cast<int32_t>(j) < at)));
         buffer[static_cast<size_t>(rank)] = run[i];
     }
-    std::copy_n(buffer.begin(), n, run.begin());
+    // Element by element: a copy call costs more than a short run's copy.
+    for (size_t i = 0; i < n; ++i)
+        run[i] = buffer[i];
 }
+
+// Runs up to this long take an insertion sort: the ranks' fixed cost is more than its moves.
+constexpr size_t kFewInRun = 3;
 
 // Orders a run of equal cy by cx, stably.
 void orderRun(std::span<ActiveDisc> run, std::span<ActiveDisc> buffer) {
-    if (run.size() < 2) return;
-    if (run.size() <= kShortRow) {  // a short row, which sortByRow orders at once
-        orderByRank(run, buffer);
+    const size_t n = run.size();
+    if (n < 2) return;
+    if (n <= kFewInRun) {
+        for (size_t i = 1; i < n; ++i)
+            for (size_t j = i; j > 0 && run[j - 1].cx > run[j].cx; --j)
+                std::swap(run[j - 1], run[j]);
         return;
     }
     // A row that comes in order, as rows of a file written in sweep order do, costs one
-    // pass: four radix passes over it would move every disc four times for nothing.
+    // pass: ranks or four radix passes over it would move every disc for nothing.
     if (std::is_sorted(run.begin(), run.end(),
                        [](const ActiveDisc& a, const ActiveDisc& b) { return a.cx < b.cx; }))
         return;
+    if (n <= kShortRow) {  // a short row, which sortByRow orders at once
+        orderByRank(run, buffer);
+        return;
+    }
     // 8-bit digits: with 11, clearing, summing and placing 2,048 buckets' heads three times
     // would cost more than the records of a run of a few hundred, and rows of many such runs
     // are common. Four passes also leave a long run in place, with no copy back, and take
     // as long as three and the copy.
     radixSort(
-        run, buffer.first(run.size()), [](const ActiveDisc& d) { return uint64_t{biased(d.cx)}; },
-        32, 8);
+        run, buffer.first(n), [](const ActiveDisc& d) { return uint64_t{biased(d.cx)}; }, 32, 8);
 }
 
 // The end of the run of equal cy that starts at `start`.
