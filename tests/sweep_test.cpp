@@ -387,8 +387,9 @@ TEST(Sweep, MatchesTwinOnLargerGeneratedInputs) {
 }
 
 // sortPoints orders by x and keeps the input order among equal x: on points in any order, on
-// points already in that order (equal x in any y order), and on such points with one step
-// back at the end or at the start.
+// points already in that order (equal x in any y order) or in its reverse (x descending,
+// equal x in any y order), and on such points with one step back (forward) at the end or at
+// the start.
 TEST(Sweep, SortPointsIsAStableSortByX) {
     std::mt19937_64 rng(7);
     std::vector<Point> any(5000);
@@ -401,7 +402,17 @@ TEST(Sweep, SortPointsIsAStableSortByX) {
     backAtEnd.push_back({-51, 0});
     std::vector<Point> backAtStart = inOrder;
     backAtStart.insert(backAtStart.begin(), {50, 1});
-    for (const std::vector<Point>& points : {any, inOrder, backAtEnd, backAtStart}) {
+    std::vector<Point> reversed = inOrder;
+    std::reverse(reversed.begin(), reversed.end());
+    std::shuffle(reversed.begin(), reversed.begin() + 40, rng);  // the same x in any y order
+    std::stable_sort(reversed.begin(), reversed.end(),
+                     [](const Point& a, const Point& b) { return a.x > b.x; });
+    std::vector<Point> onAtEnd = reversed;
+    onAtEnd.push_back({51, 0});
+    std::vector<Point> onAtStart = reversed;
+    onAtStart.insert(onAtStart.begin(), {-51, 1});
+    for (const std::vector<Point>& points :
+         {any, inOrder, backAtEnd, backAtStart, reversed, onAtEnd, onAtStart}) {
         std::vector<Point> expected = points;
         std::stable_sort(expected.begin(), expected.end(),
                          [](const Point& a, const Point& b) { return a.x < b.x; });
