@@ -376,13 +376,19 @@ TEST(Sweep, MatchesBruteForceOnGeneratedInputs) {
     }
 }
 
-// One larger input per shape, where the set holds thousands of discs and buckets fill up.
+// One larger input per shape, where the set holds thousands of discs and buckets fill up;
+// shuffled, in sweep order (points by x, discs by cx - r) and in its reverse, which the
+// point sort and the event queue take without their radix passes where they can.
 TEST(Sweep, MatchesTwinOnLargerGeneratedInputs) {
     for (const dc::gen::Shape shape : dc::gen::allShapes()) {
-        const dc::Input input = dc::gen::generate(shape, 99, 20'000, 5'000);
-        const HitCounts expected = dc::reference::sweepCounts(input.points, input.discs);
-        ASSERT_TRUE(countsUnderEveryTuning(input.points, input.discs, expected, false))
-            << dc::gen::shapeName(shape);
+        for (const dc::gen::Order order :
+             {dc::gen::Order::Shuffled, dc::gen::Order::Sorted, dc::gen::Order::Reversed}) {
+            const dc::gen::ShapeChoice choice{shape, dc::gen::defaultParameter(shape), order};
+            const dc::Input input = dc::gen::generate(choice, 99, 20'000, 5'000);
+            const HitCounts expected = dc::reference::sweepCounts(input.points, input.discs);
+            ASSERT_TRUE(countsUnderEveryTuning(input.points, input.discs, expected, false))
+                << dc::gen::choiceName(choice);
+        }
     }
 }
 
