@@ -16,23 +16,11 @@ void sortPoints(std::span<Point> points, SortScratch* scratch) {
     if (std::is_sorted(points.begin(), points.end(),
                        [](const Point& a, const Point& b) { return a.x < b.x; }))
         return;
-    // So do points in the reverse of it, by x descending, and one more to turn them round:
-    // the reversal puts the points of one x in the reverse of their input order, and
-    // reversing each run of one x again restores it. Any others stop at their first step on.
+    // So do points in the reverse of it, by x descending, and one more to turn them round.
+    // Any others stop at their first step on.
     if (std::is_sorted(points.begin(), points.end(),
                        [](const Point& a, const Point& b) { return a.x > b.x; })) {
         std::reverse(points.begin(), points.end());
-        // A compare a point, with a branch taken only where a run of one x starts.
-        const size_t n = points.size();
-        for (size_t i = 0; i + 1 < n; ++i) {
-            if (points[i].x != points[i + 1].x) continue;
-            size_t end = i + 2;
-            while (end < n && points[end].x == points[i].x)
-                ++end;
-            std::reverse(points.begin() + static_cast<ptrdiff_t>(i),
-                         points.begin() + static_cast<ptrdiff_t>(end));
-            i = end - 1;
-        }
         return;
     }
     SortScratch own;

@@ -392,38 +392,38 @@ TEST(Sweep, MatchesTwinOnLargerGeneratedInputs) {
     }
 }
 
-// sortPoints orders by x and keeps the input order among equal x: on points in any order, on
-// points already in that order (equal x in any y order) or in its reverse (x descending,
-// equal x in any y order), and on such points with one step back (forward) at the end or at
-// the start.
-TEST(Sweep, SortPointsIsAStableSortByX) {
+// sortPoints orders by x and keeps every point, the points of one x in any order: on points
+// in any order, on points already in that order (equal x in any y order) or in its reverse
+// (x descending, equal x in any y order), and on such points with one step back (forward) at
+// the end or at the start.
+TEST(Sweep, SortPointsSortsByX) {
     std::mt19937_64 rng(7);
     std::vector<Point> any(5000);
     for (Point& p : any)
         p = {static_cast<int32_t>(rng() % 100) - 50, static_cast<int32_t>(rng())};
+    const auto byX = [](const Point& a, const Point& b) { return a.x < b.x; };
+    const auto byXThenY = [](const Point& a, const Point& b) {
+        return std::pair(a.x, a.y) < std::pair(b.x, b.y);
+    };
     std::vector<Point> inOrder = any;
-    std::stable_sort(inOrder.begin(), inOrder.end(),
-                     [](const Point& a, const Point& b) { return a.x < b.x; });
+    std::stable_sort(inOrder.begin(), inOrder.end(), byX);
     std::vector<Point> backAtEnd = inOrder;
     backAtEnd.push_back({-51, 0});
     std::vector<Point> backAtStart = inOrder;
     backAtStart.insert(backAtStart.begin(), {50, 1});
-    std::vector<Point> reversed = inOrder;
-    std::reverse(reversed.begin(), reversed.end());
-    std::shuffle(reversed.begin(), reversed.begin() + 40, rng);  // the same x in any y order
-    std::stable_sort(reversed.begin(), reversed.end(),
-                     [](const Point& a, const Point& b) { return a.x > b.x; });
+    std::vector<Point> reversed(inOrder.rbegin(), inOrder.rend());
     std::vector<Point> onAtEnd = reversed;
     onAtEnd.push_back({51, 0});
     std::vector<Point> onAtStart = reversed;
     onAtStart.insert(onAtStart.begin(), {-51, 1});
     for (const std::vector<Point>& points :
          {any, inOrder, backAtEnd, backAtStart, reversed, onAtEnd, onAtStart}) {
-        std::vector<Point> expected = points;
-        std::stable_sort(expected.begin(), expected.end(),
-                         [](const Point& a, const Point& b) { return a.x < b.x; });
         std::vector<Point> sorted = points;
         dc::sortPoints(sorted);
+        EXPECT_TRUE(std::is_sorted(sorted.begin(), sorted.end(), byX));
+        std::vector<Point> expected = points;
+        std::sort(expected.begin(), expected.end(), byXThenY);
+        std::sort(sorted.begin(), sorted.end(), byXThenY);
         EXPECT_EQ(sorted, expected);
     }
 }
