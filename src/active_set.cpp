@@ -126,10 +126,18 @@ void orderRun(std::span<ActiveDisc> run, std::span<ActiveDisc> buffer) {
         return;
     }
     // A row that comes in order, as rows of a file written in sweep order do, costs one
-    // pass: ranks or four radix passes over it would move every disc for nothing.
+    // pass: ranks or four radix passes over it would move every disc for nothing. So does
+    // one in the reverse of it with no centre repeated, and a reversal; any other stops
+    // each check at its first step the wrong way, mostly at once.
     if (std::is_sorted(run.begin(), run.end(),
                        [](const ActiveDisc& a, const ActiveDisc& b) { return a.cx < b.cx; }))
         return;
+    if (std::adjacent_find(run.begin(), run.end(), [](const ActiveDisc& a, const ActiveDisc& b) {
+            return a.cx <= b.cx;
+        }) == run.end()) {
+        std::reverse(run.begin(), run.end());
+        return;
+    }
     if (n <= kShortRow) {  // a short row, which sortByRow orders at once
         orderByRank(run, buffer);
         return;

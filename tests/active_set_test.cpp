@@ -118,14 +118,17 @@ TEST(ActiveDiscSet, RepeatedCentreRules) {
 }
 
 // The sorts on rows of one cy of every length up to past the short rows that sortByRow
-// orders at once, their cx shuffled: distinct, a few values repeated (equal centres keep id
-// order), and at the int32 extremes. sortByCentre must give a stable sort's order; sortByRow
-// the same with the long rows listed and left in id order, which orderRows then orders.
+// orders at once, their cx distinct, a few values repeated (equal centres keep id order), or
+// at the int32 extremes; the discs shuffled, or each row coming in cx order or in its
+// reverse. sortByCentre must give a stable sort's order; sortByRow the same with the long
+// rows listed and left in id order, which orderRows then orders.
 TEST(ActiveDiscSet, SortsOrderRowsOfEveryLengthAsAStableSort) {
     constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
     constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
     std::mt19937_64 rng(11);
-    for (int values = 0; values < 3; ++values) {
+    for (int run = 0; run < 9; ++run) {
+        const int values = run % 3;
+        const int order = run / 3;  // shuffled, rows in cx order, rows in its reverse
         std::vector<Disc> discs;
         // Each length twice, on cy one apart, and a row of every length on a cy of its own.
         for (size_t length = 1; length <= dc::kShortRow + 3; ++length) {
@@ -146,11 +149,17 @@ TEST(ActiveDiscSet, SortsOrderRowsOfEveryLengthAsAStableSort) {
             for (size_t k = 0; k < length; ++k)
                 discs.push_back({static_cast<int32_t>(rng() % 1000), kMax, 1});
         std::shuffle(discs.begin(), discs.end(), rng);
+        if (order > 0) {
+            std::stable_sort(discs.begin(), discs.end(), [&](const Disc& a, const Disc& b) {
+                return a.cy != b.cy ? a.cy < b.cy : order == 1 ? a.cx < b.cx : a.cx > b.cx;
+            });
+        }
         std::vector<ActiveDisc> expected;
         for (size_t i = 0; i < discs.size(); ++i)
             expected.push_back({discs[i].cx, discs[i].cy, discs[i].r, static_cast<int32_t>(i)});
         std::stable_sort(expected.begin(), expected.end(), ByCentre{});
-        const std::string where = "values " + std::to_string(values);
+        const std::string where =
+            "values " + std::to_string(values) + ", order " + std::to_string(order);
 
         dc::SortScratch scratch;
         EXPECT_EQ(dc::sortByCentre(std::vector<Disc>(discs), scratch), expected) << where;
