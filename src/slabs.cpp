@@ -216,17 +216,18 @@ inline void creditByKey(HeldNeighbours nb, const WindowList& list, Point p, int3
 
 // Credits each of the first `count` of eight points (from `eight`, all readable) to the first
 // of its neighbours (keys next[j], before[j], as eightNeighbours finds them) that holds it,
-// for a list of at most 8 * Registers entries (2 or 4), as creditByKey does point by point.
+// for a list of at most 8 * Registers entries (2, 4 or 8), as creditByKey does point by point.
 // Why: the candidates' centres and radii come out of the list's first registers by lane
 // permutations, keyed by the low bits of their keys, and the tests run on four points at a
 // time in 64-bit lanes, where point by point the two tests and their choice took about 45
 // instructions. A missing neighbour picks some slot of the first 8 * Registers, whose
-// result is masked; the list has that many slots whenever it can hold more than 16.
+// result is masked: the list must have that many slots, as it has 32 whenever it can hold
+// more than 16.
 template <int Registers>
 DC_WIDE_TARGET inline void creditEight(const int32_t* next, const int32_t* before,
                                        const WindowList& list, const Point* eight, size_t count,
                                        int32_t* countAt) {
-    static_assert(Registers == 2 || Registers == 4);
+    static_assert(Registers == 2 || Registers == 4 || Registers == 8);
     const EightPoints points = loadEight(eight);
     const __m256i vx = points.x;
     const __m256i vy = points.y;
@@ -238,9 +239,10 @@ DC_WIDE_TARGET inline void creditEight(const int32_t* next, const int32_t* befor
     // is the low bits of keys[j]. |dx| <= r < 2^31 for a held entry, so dx is exact in 32
     // bits; dy is widened and clamped as in holdsHeld.
     const auto holds = [&](__m256i keys) DC_ALWAYS_INLINE DC_WIDE_TARGET {
-        // Slot bits 3 and 4 moved to the sign bit, which a blend reads.
+        // Slot bits 3, 4 and 5 moved to the sign bit, which a blend reads.
         const __m256i bit3 = _mm256_slli_epi32(keys, 28);
         const __m256i bit4 = _mm256_slli_epi32(keys, 27);
+        const __m256i bit5 = _mm256_slli_epi32(keys, 26);
         // The entries are read where they lie (the permutes take them from memory), which
         // leaves the registers to the tests.
         const auto pick = [&](const std::vector<int32_t>& entries) DC_ALWAYS_INLINE DC_WIDE_TARGET {
@@ -248,11 +250,16 @@ DC_WIDE_TARGET inline void creditEight(const int32_t* next, const int32_t* befor
             const auto from = [&](int k) DC_ALWAYS_INLINE DC_WIDE_TARGET {
                 return _mm256_permutevar8x32_epi32(loadHeldWide(field + 8 * k), keys);
             };
-            const __m256i first = blendBySign(from(0), from(1), bit3);
+            const auto four = [&](int k) DC_ALWAYS_INLINE DC_WIDE_TARGET {
+                return blendBySign(blendBySign(from(k), from(k + 1), bit3),
+                                   blendBySign(from(k + 2), from(k + 3), bit3), bit4);
+            };
             if constexpr (Registers == 2) {
-                return first;
+                return blendBySign(from(0), from(1), bit3);
+            } else if constexpr (Registers == 4) {
+                return four(0);
             } else {
-                return blendBySign(first, blendBySign(from(2), from(3), bit3), bit4);
+                return blendBySign(four(0), four(4), bit5);
             }
         };
         const __m256i dx = _mm256_sub_epi32(pick(list.cx), vx);
@@ -589,6 +596,8 @@ DC_NOINLINE DC_WIDE_TARGET SlabCount sweepSlabs(std::span<const Point> points,
                 creditAll.template operator()<2>();
             } else if (list.size <= 32) {
                 creditAll.template operator()<4>();
+            } else if (list.size <= 64 && list.cy.size() >= 64) {
+                creditAll.template operator()<8>();
             } else {
                 for (size_t j = i; j < end; ++j)
                     creditByKey({next[j - i], before[j - i]}, list, points[j], countAt);

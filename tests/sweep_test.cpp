@@ -475,6 +475,10 @@ TEST(Sweep, BothSidesOfEveryThreshold) {
         }
         cases.push_back(std::move(c));
     };
+    // The slab sweep credits a slab's points by lane permutes over lists of up to 16, 32 and
+    // 64 entries, and one by one past that.
+    for (const size_t count : {16, 17, 32, 33, 64, 65})
+        column(count);
     for (const size_t capacity : {dc::kHeldListCapacity, dc::kWideHeldListCapacity}) {
         for (const size_t count : {capacity - 1, capacity, capacity + 1})
             column(count);
@@ -694,6 +698,17 @@ TEST(Sweep, CoordinatesAtTheEndsOfInt32) {
          [] {
              std::vector<Point> p = {{kMax, 5},     {kMax, -5},    {kMin, 5},     {kMin, -5},
                                      {kMax - 5, 0}, {kMin + 5, 0}, {kMax - 6, 0}, {kMin + 6, 0}};
+             return p;
+         }()},
+        {"both discs and a column of 40 small ones between them at the right end",
+         [&] {
+             std::vector<Disc> d = {top, bottom};
+             addColumn(d, kMax - 3, -100, 40);
+             return d;
+         }(),
+         [&] {
+             std::vector<Point> p = all;
+             addSpots(p, kMax - 6, kMax - 1, -103, 100);
              return p;
          }()},
         {"a disc of the largest radius on the far corner",
