@@ -534,15 +534,12 @@ DC_WIDE_TARGET inline EightSlabs slabsOfEight(const ActiveDisc* discs, int32_t x
     return out;
 }
 
-// How far past its last point sweepSlabs may read: eight points at a time from any point.
-constexpr size_t kPointsPastEnd = 7;
-
 // Sweeps the slabs left to right: at each, the entries held only left of it go, the discs
 // that open in it come, and each of its points takes the first of its two candidates among
 // the entries held at its x that holds it. The list never overflows: the caller has counted.
 // With CheckRows (discs of one cy in any order), RowsMeet where a disc that opens meets a
-// held entry of its own cy in x; else Counted. `points` must be readable for
-// kPointsPastEnd points past its end: points are read eight at a time.
+// held entry of its own cy in x; else Counted. The slabs' points are pointStart[s] to
+// pointStart[s + 1] of `points`.
 template <bool CheckRows>
 DC_NOINLINE DC_WIDE_TARGET SlabCount sweepSlabs(std::span<const Point> points,
                                                 std::span<const size_t> pointStart,
@@ -554,6 +551,17 @@ DC_NOINLINE DC_WIDE_TARGET SlabCount sweepSlabs(std::span<const Point> points,
     const size_t lastOpen = openStart.back() - 1;
     WindowList list = makeWindowList(capacity);
     const size_t slabs = pointStart.size() - 1;
+    // Points are read eight at a time from any point of a slab: the last few of the list are
+    // read from a copy with room past them, so that the list need not be readable past its
+    // end (the grouping's copy would otherwise need room of its own, and the points as they
+    // came, swept in place, have none).
+    const size_t n = points.size();
+    const size_t tailFrom = n > kGroup ? n - kGroup : 0;
+    alignas(32) Point tail[2 * kGroup] = {};
+    std::copy(points.begin() + static_cast<ptrdiff_t>(tailFrom), points.end(), tail);
+    const auto eightAt = [&](size_t j) {
+        return j + kGroup <= n ? points.data() + j : tail + (j - tailFrom);
+    };
     for (size_t s = 0; s < slabs; ++s) {
         const size_t pointsBegin = pointStart[s];
         const size_t pointsEnd = pointStart[s + 1];
@@ -583,13 +591,12 @@ DC_NOINLINE DC_WIDE_TARGET SlabCount sweepSlabs(std::span<const Point> points,
             alignas(32) int32_t next[kCreditLag];
             alignas(32) int32_t before[kCreditLag];
             for (size_t j = i; j < end; j += 8) {
-                eightNeighbours(list, points.data() + j, next + (j - i), before + (j - i));
+                eightNeighbours(list, eightAt(j), next + (j - i), before + (j - i));
             }
             const auto creditAll = [&]<int Registers>() DC_ALWAYS_INLINE DC_WIDE_TARGET {
                 for (size_t j = i; j < end; j += 8) {
-                    creditEight<Registers>(next + (j - i), before + (j - i), list,
-                                           points.data() + j, std::min<size_t>(8, end - j),
-                                           countAt);
+                    creditEight<Registers>(next + (j - i), before + (j - i), list, eightAt(j),
+                                           std::min<size_t>(8, end - j), countAt);
                 }
             };
             if (list.size <= 16) {
@@ -684,22 +691,38 @@ SlabCount countBySlabs(std::span<const Point> points, std::span<const ActiveDisc
     // other point outside (row, a fifth of its points outside: grouping 1.07 -> 0.61 ms).
     // The clamp costs a few instructions a point, so it is made only where some lie outside.
     std::vector<size_t> pointStart(slabs + 2, 0);
-    // Seven points more than there are: a slab's last eight may reach past the last point.
-    const std::span<Point> grouped = scratch.as<Point>(n + kPointsPastEnd).first(n);
-    std::fill_n(grouped.data() + n, kPointsPastEnd, Point{});
-    const auto groupPoints = [&](auto pointSlab) {
-        for (const Point& p : points)
-            ++pointStart[pointSlab(p.x) + 1];
+    std::span<const Point> grouped = points;
+    if (std::is_sorted(points.begin(), points.end(),
+                       [](const Point& a, const Point& b) { return a.x < b.x; })) {
+        // Points that come in sweep order are grouped as they lie: the slabs' points follow
+        // one another, those left of the range before them and those right of it after. One
+        // counting pass, where the grouping takes two and a copy of them all into memory of
+        // its own. Any others stop the check at their first step back in x, mostly at once.
+        const auto inRange = std::partition_point(points.begin(), points.end(),
+                                                  [xmin](const Point& p) { return p.x < xmin; });
+        const auto left = static_cast<size_t>(inRange - points.begin());
+        for (auto p = inRange; p != points.end(); ++p)
+            ++pointStart[leastByMove(slabOf(p->x), slabs) + 1];
+        pointStart[0] = left;
         for (size_t s = 0; s <= slabs; ++s)
             pointStart[s + 1] += pointStart[s];
-        std::vector<size_t> at(pointStart.begin(), pointStart.end() - 1);
-        for (const Point& p : points)
-            grouped[at[pointSlab(p.x)]++] = p;
-    };
-    if (pointsRange.low < xmin || pointsRange.high > xmax) {
-        groupPoints([&](int32_t x) { return leastByMove(slabOf(x), slabs); });
     } else {
-        groupPoints(slabOf);
+        const std::span<Point> copy = scratch.as<Point>(n);
+        const auto groupPoints = [&](auto pointSlab) {
+            for (const Point& p : points)
+                ++pointStart[pointSlab(p.x) + 1];
+            for (size_t s = 0; s <= slabs; ++s)
+                pointStart[s + 1] += pointStart[s];
+            std::vector<size_t> at(pointStart.begin(), pointStart.end() - 1);
+            for (const Point& p : points)
+                copy[at[pointSlab(p.x)]++] = p;
+        };
+        if (pointsRange.low < xmin || pointsRange.high > xmax) {
+            groupPoints([&](int32_t x) { return leastByMove(slabOf(x), slabs); });
+        } else {
+            groupPoints(slabOf);
+        }
+        grouped = copy;
     }
     for (size_t s = 0; s < slabs; ++s)
         openStart[s + 1] += openStart[s];

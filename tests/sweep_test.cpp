@@ -325,6 +325,38 @@ TEST(Sweep, RowsAroundTheShortRowLength) {
     }
 }
 
+// Points in sweep order, which the slab sweep groups where they lie, and in any order, from
+// one point to a few hundred: the sweep reads points eight at a time, and the last few of a
+// list of any length must count as the others. Some points lie left of every disc and some
+// right of every disc, near them and far off.
+TEST(Sweep, PointsInSweepOrderOrNotAndFewOfThem) {
+    for (uint64_t seed = 1; seed <= 48; ++seed) {
+        std::mt19937_64 rng(seed);
+        const auto coord = [&](int64_t span) {
+            return static_cast<int32_t>(static_cast<int64_t>(rng() % (2 * span + 1)) - span);
+        };
+        std::vector<Disc> discs(1 + rng() % 60);
+        for (Disc& d : discs)
+            d = {coord(40), coord(40), static_cast<int32_t>(rng() % 6)};
+        const size_t counts[] = {1, 2, 7, 8, 9, 15, 16, 17, 300};
+        std::vector<Point> points(counts[seed % std::size(counts)]);
+        for (Point& p : points) {
+            const uint64_t where = rng() % 8;
+            p = {where == 0   ? coord(1'000'000'000)
+                 : where == 1 ? -50 - static_cast<int32_t>(rng() % 5)
+                 : where == 2 ? 50 + static_cast<int32_t>(rng() % 5)
+                              : coord(46),
+                 coord(46)};
+        }
+        if (seed % 2 == 0) {
+            std::sort(points.begin(), points.end(),
+                      [](const Point& a, const Point& b) { return a.x < b.x; });
+        }
+        const HitCounts expected = dc::reference::sweepCounts(points, discs);
+        ASSERT_TRUE(countsUnderEveryTuning(points, discs, expected)) << "seed " << seed;
+    }
+}
+
 // countHits, with the held discs kept in lists of several sizes or in the bitmap alone, must
 // count as countAll does, also where discs overlap and many expire unseen between two points.
 TEST(Sweep, CountHitsWithClosesMatchesCountAll) {
