@@ -224,9 +224,9 @@ inline void creditByKey(HeldNeighbours nb, const WindowList& list, Point p, int3
 // result is masked: the list must have that many slots, as it has 32 whenever it can hold
 // more than 16.
 template <int Registers>
-DC_WIDE_TARGET inline void creditEight(const int32_t* next, const int32_t* before,
-                                       const WindowList& list, const Point* eight, size_t count,
-                                       int32_t* countAt) {
+DC_ALWAYS_INLINE DC_WIDE_TARGET inline void creditEight(const int32_t* next, const int32_t* before,
+                                                        const WindowList& list, const Point* eight,
+                                                        size_t count, int32_t* countAt) {
     static_assert(Registers == 2 || Registers == 4 || Registers == 8);
     const EightPoints points = loadEight(eight);
     const __m256i vx = points.x;
