@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <limits>
 #include <memory>
 
 #include "radix_sort.hpp"
@@ -80,27 +81,73 @@ void sortByCy(std::span<const Disc> discs, ActiveDisc* out, ActiveDisc* scratch)
         n, withId, [](const ActiveDisc& d) { return uint64_t{biased(d.cy)}; }, h, out, scratch);
 }
 
+// Orders a run of at most kShortRow discs by cx, stably: each disc goes straight to its
+// rank, the count of discs before it in (cx, place) order, into `buffer`, and the run is
+// copied back. Why: the counts are compares without branches that run several lanes at a
+// time over the run's cx, padded to whole groups of eight; an insertion sort moved each disc
+// past a quarter of the run on average and mispredicted where each one stopped (rows of 32
+// equal-cy discs in file order: 33 ns a disc, a fifth of the run; by rank 5 ns).
+void orderByRank(std::span<ActiveDisc> run, std::span<ActiveDisc> buffer) {
+    const size_t n = run.size();
+    assert(n <= kShortRow && "orderByRank: run too long");
+    constexpr size_t kLanes = 8;
+    // Padding above every cx: it comes before no disc, and ties with one only past it.
+    int32_t cx[kShortRow + kLanes];
+    const size_t padded = (n + kLanes - 1) / kLanes * kLanes;
+    for (size_t i = 0; i < n; ++i)
+        cx[i] = run[i].cx;
+    for (size_t i = n; i < padded; ++i)
+        cx[i] = std::numeric_limits<int32_t>::max();
+    for (size_t i = 0; i < n; ++i) {
+        const int32_t c = cx[i];
+        const auto at = static_cast<int32_t>(i);
+        int32_t rank = 0;
+        for (size_t j = 0; j < padded; ++j)
+            rank +=
+                static_cast<int32_t>((cx[j] < c) | ((cx[j] == c) & (static_cast<int32_t>(j) < at)));
+        buffer[static_cast<size_t>(rank)] = run[i];
+    }
+    // Element by element: a copy call costs more than a short run's copy.
+    for (size_t i = 0; i < n; ++i)
+        run[i] = buffer[i];
+}
+
+// Runs up to this long take an insertion sort: the ranks' fixed cost is more than its moves.
+constexpr size_t kFewInRun = 3;
+
 // Orders a run of equal cy by cx, stably.
 void orderRun(std::span<ActiveDisc> run, std::span<ActiveDisc> buffer) {
-    if (run.size() < 2) return;
-    if (run.size() <= 32) {  // insertion sort
-        for (size_t i = 1; i < run.size(); ++i)
+    const size_t n = run.size();
+    if (n < 2) return;
+    if (n <= kFewInRun) {
+        for (size_t i = 1; i < n; ++i)
             for (size_t j = i; j > 0 && run[j - 1].cx > run[j].cx; --j)
                 std::swap(run[j - 1], run[j]);
         return;
     }
     // A row that comes in order, as rows of a file written in sweep order do, costs one
-    // pass: four radix passes over it would move every disc four times for nothing.
+    // pass: ranks or four radix passes over it would move every disc for nothing. So does
+    // one in the reverse of it with no centre repeated, and a reversal; any other stops
+    // each check at its first step the wrong way, mostly at once.
     if (std::is_sorted(run.begin(), run.end(),
                        [](const ActiveDisc& a, const ActiveDisc& b) { return a.cx < b.cx; }))
         return;
+    if (std::adjacent_find(run.begin(), run.end(), [](const ActiveDisc& a, const ActiveDisc& b) {
+            return a.cx <= b.cx;
+        }) == run.end()) {
+        std::reverse(run.begin(), run.end());
+        return;
+    }
+    if (n <= kShortRow) {  // a short row, which sortByRow orders at once
+        orderByRank(run, buffer);
+        return;
+    }
     // 8-bit digits: with 11, clearing, summing and placing 2,048 buckets' heads three times
     // would cost more than the records of a run of a few hundred, and rows of many such runs
     // are common. Four passes also leave a long run in place, with no copy back, and take
     // as long as three and the copy.
     radixSort(
-        run, buffer.first(run.size()), [](const ActiveDisc& d) { return uint64_t{biased(d.cx)}; },
-        32, 8);
+        run, buffer.first(n), [](const ActiveDisc& d) { return uint64_t{biased(d.cx)}; }, 32, 8);
 }
 
 // The end of the run of equal cy that starts at `start`.

@@ -216,17 +216,18 @@ inline void creditByKey(HeldNeighbours nb, const WindowList& list, Point p, int3
 
 // Credits each of the first `count` of eight points (from `eight`, all readable) to the first
 // of its neighbours (keys next[j], before[j], as eightNeighbours finds them) that holds it,
-// for a list of at most 8 * Registers entries (2 or 4), as creditByKey does point by point.
+// for a list of at most 8 * Registers entries (2, 4 or 8), as creditByKey does point by point.
 // Why: the candidates' centres and radii come out of the list's first registers by lane
 // permutations, keyed by the low bits of their keys, and the tests run on four points at a
 // time in 64-bit lanes, where point by point the two tests and their choice took about 45
 // instructions. A missing neighbour picks some slot of the first 8 * Registers, whose
-// result is masked; the list has that many slots whenever it can hold more than 16.
+// result is masked: the list must have that many slots, as it has 32 whenever it can hold
+// more than 16.
 template <int Registers>
-DC_WIDE_TARGET inline void creditEight(const int32_t* next, const int32_t* before,
-                                       const WindowList& list, const Point* eight, size_t count,
-                                       int32_t* countAt) {
-    static_assert(Registers == 2 || Registers == 4);
+DC_ALWAYS_INLINE DC_WIDE_TARGET inline void creditEight(const int32_t* next, const int32_t* before,
+                                                        const WindowList& list, const Point* eight,
+                                                        size_t count, int32_t* countAt) {
+    static_assert(Registers == 2 || Registers == 4 || Registers == 8);
     const EightPoints points = loadEight(eight);
     const __m256i vx = points.x;
     const __m256i vy = points.y;
@@ -238,9 +239,10 @@ DC_WIDE_TARGET inline void creditEight(const int32_t* next, const int32_t* befor
     // is the low bits of keys[j]. |dx| <= r < 2^31 for a held entry, so dx is exact in 32
     // bits; dy is widened and clamped as in holdsHeld.
     const auto holds = [&](__m256i keys) DC_ALWAYS_INLINE DC_WIDE_TARGET {
-        // Slot bits 3 and 4 moved to the sign bit, which a blend reads.
+        // Slot bits 3, 4 and 5 moved to the sign bit, which a blend reads.
         const __m256i bit3 = _mm256_slli_epi32(keys, 28);
         const __m256i bit4 = _mm256_slli_epi32(keys, 27);
+        const __m256i bit5 = _mm256_slli_epi32(keys, 26);
         // The entries are read where they lie (the permutes take them from memory), which
         // leaves the registers to the tests.
         const auto pick = [&](const std::vector<int32_t>& entries) DC_ALWAYS_INLINE DC_WIDE_TARGET {
@@ -248,11 +250,16 @@ DC_WIDE_TARGET inline void creditEight(const int32_t* next, const int32_t* befor
             const auto from = [&](int k) DC_ALWAYS_INLINE DC_WIDE_TARGET {
                 return _mm256_permutevar8x32_epi32(loadHeldWide(field + 8 * k), keys);
             };
-            const __m256i first = blendBySign(from(0), from(1), bit3);
+            const auto four = [&](int k) DC_ALWAYS_INLINE DC_WIDE_TARGET {
+                return blendBySign(blendBySign(from(k), from(k + 1), bit3),
+                                   blendBySign(from(k + 2), from(k + 3), bit3), bit4);
+            };
             if constexpr (Registers == 2) {
-                return first;
+                return blendBySign(from(0), from(1), bit3);
+            } else if constexpr (Registers == 4) {
+                return four(0);
             } else {
-                return blendBySign(first, blendBySign(from(2), from(3), bit3), bit4);
+                return blendBySign(four(0), four(4), bit5);
             }
         };
         const __m256i dx = _mm256_sub_epi32(pick(list.cx), vx);
@@ -527,15 +534,12 @@ DC_WIDE_TARGET inline EightSlabs slabsOfEight(const ActiveDisc* discs, int32_t x
     return out;
 }
 
-// How far past its last point sweepSlabs may read: eight points at a time from any point.
-constexpr size_t kPointsPastEnd = 7;
-
 // Sweeps the slabs left to right: at each, the entries held only left of it go, the discs
 // that open in it come, and each of its points takes the first of its two candidates among
 // the entries held at its x that holds it. The list never overflows: the caller has counted.
 // With CheckRows (discs of one cy in any order), RowsMeet where a disc that opens meets a
-// held entry of its own cy in x; else Counted. `points` must be readable for
-// kPointsPastEnd points past its end: points are read eight at a time.
+// held entry of its own cy in x; else Counted. The slabs' points are pointStart[s] to
+// pointStart[s + 1] of `points`.
 template <bool CheckRows>
 DC_NOINLINE DC_WIDE_TARGET SlabCount sweepSlabs(std::span<const Point> points,
                                                 std::span<const size_t> pointStart,
@@ -547,6 +551,17 @@ DC_NOINLINE DC_WIDE_TARGET SlabCount sweepSlabs(std::span<const Point> points,
     const size_t lastOpen = openStart.back() - 1;
     WindowList list = makeWindowList(capacity);
     const size_t slabs = pointStart.size() - 1;
+    // Points are read eight at a time from any point of a slab: the last few of the list are
+    // read from a copy with room past them, so that the list need not be readable past its
+    // end (the grouping's copy would otherwise need room of its own, and the points as they
+    // came, swept in place, have none).
+    const size_t n = points.size();
+    const size_t tailFrom = n > kGroup ? n - kGroup : 0;
+    alignas(32) Point tail[2 * kGroup] = {};
+    std::copy(points.begin() + static_cast<ptrdiff_t>(tailFrom), points.end(), tail);
+    const auto eightAt = [&](size_t j) {
+        return j + kGroup <= n ? points.data() + j : tail + (j - tailFrom);
+    };
     for (size_t s = 0; s < slabs; ++s) {
         const size_t pointsBegin = pointStart[s];
         const size_t pointsEnd = pointStart[s + 1];
@@ -576,19 +591,20 @@ DC_NOINLINE DC_WIDE_TARGET SlabCount sweepSlabs(std::span<const Point> points,
             alignas(32) int32_t next[kCreditLag];
             alignas(32) int32_t before[kCreditLag];
             for (size_t j = i; j < end; j += 8) {
-                eightNeighbours(list, points.data() + j, next + (j - i), before + (j - i));
+                eightNeighbours(list, eightAt(j), next + (j - i), before + (j - i));
             }
             const auto creditAll = [&]<int Registers>() DC_ALWAYS_INLINE DC_WIDE_TARGET {
                 for (size_t j = i; j < end; j += 8) {
-                    creditEight<Registers>(next + (j - i), before + (j - i), list,
-                                           points.data() + j, std::min<size_t>(8, end - j),
-                                           countAt);
+                    creditEight<Registers>(next + (j - i), before + (j - i), list, eightAt(j),
+                                           std::min<size_t>(8, end - j), countAt);
                 }
             };
             if (list.size <= 16) {
                 creditAll.template operator()<2>();
             } else if (list.size <= 32) {
                 creditAll.template operator()<4>();
+            } else if (list.size <= 64 && list.cy.size() >= 64) {
+                creditAll.template operator()<8>();
             } else {
                 for (size_t j = i; j < end; ++j)
                     creditByKey({next[j - i], before[j - i]}, list, points[j], countAt);
@@ -675,22 +691,38 @@ SlabCount countBySlabs(std::span<const Point> points, std::span<const ActiveDisc
     // other point outside (row, a fifth of its points outside: grouping 1.07 -> 0.61 ms).
     // The clamp costs a few instructions a point, so it is made only where some lie outside.
     std::vector<size_t> pointStart(slabs + 2, 0);
-    // Seven points more than there are: a slab's last eight may reach past the last point.
-    const std::span<Point> grouped = scratch.as<Point>(n + kPointsPastEnd).first(n);
-    std::fill_n(grouped.data() + n, kPointsPastEnd, Point{});
-    const auto groupPoints = [&](auto pointSlab) {
-        for (const Point& p : points)
-            ++pointStart[pointSlab(p.x) + 1];
+    std::span<const Point> grouped = points;
+    if (std::is_sorted(points.begin(), points.end(),
+                       [](const Point& a, const Point& b) { return a.x < b.x; })) {
+        // Points that come in sweep order are grouped as they lie: the slabs' points follow
+        // one another, those left of the range before them and those right of it after. One
+        // counting pass, where the grouping takes two and a copy of them all into memory of
+        // its own. Any others stop the check at their first step back in x, mostly at once.
+        const auto inRange = std::partition_point(points.begin(), points.end(),
+                                                  [xmin](const Point& p) { return p.x < xmin; });
+        const auto left = static_cast<size_t>(inRange - points.begin());
+        for (auto p = inRange; p != points.end(); ++p)
+            ++pointStart[leastByMove(slabOf(p->x), slabs) + 1];
+        pointStart[0] = left;
         for (size_t s = 0; s <= slabs; ++s)
             pointStart[s + 1] += pointStart[s];
-        std::vector<size_t> at(pointStart.begin(), pointStart.end() - 1);
-        for (const Point& p : points)
-            grouped[at[pointSlab(p.x)]++] = p;
-    };
-    if (pointsRange.low < xmin || pointsRange.high > xmax) {
-        groupPoints([&](int32_t x) { return leastByMove(slabOf(x), slabs); });
     } else {
-        groupPoints(slabOf);
+        const std::span<Point> copy = scratch.as<Point>(n);
+        const auto groupPoints = [&](auto pointSlab) {
+            for (const Point& p : points)
+                ++pointStart[pointSlab(p.x) + 1];
+            for (size_t s = 0; s <= slabs; ++s)
+                pointStart[s + 1] += pointStart[s];
+            std::vector<size_t> at(pointStart.begin(), pointStart.end() - 1);
+            for (const Point& p : points)
+                copy[at[pointSlab(p.x)]++] = p;
+        };
+        if (pointsRange.low < xmin || pointsRange.high > xmax) {
+            groupPoints([&](int32_t x) { return leastByMove(slabOf(x), slabs); });
+        } else {
+            groupPoints(slabOf);
+        }
+        grouped = copy;
     }
     for (size_t s = 0; s < slabs; ++s)
         openStart[s + 1] += openStart[s];

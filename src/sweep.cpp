@@ -16,6 +16,13 @@ void sortPoints(std::span<Point> points, SortScratch* scratch) {
     if (std::is_sorted(points.begin(), points.end(),
                        [](const Point& a, const Point& b) { return a.x < b.x; }))
         return;
+    // So do points in the reverse of it, by x descending, and one more to turn them round.
+    // Any others stop at their first step on.
+    if (std::is_sorted(points.begin(), points.end(),
+                       [](const Point& a, const Point& b) { return a.x > b.x; })) {
+        std::reverse(points.begin(), points.end());
+        return;
+    }
     SortScratch own;
     SortScratch& buffer = scratch ? *scratch : own;
     radixSort(

@@ -32,8 +32,8 @@
 
 namespace dc {
 
-// Sorts points in sweep order: by x, keeping the input order among equal x (which does not
-// matter to the sweep). `scratch`, if given, is a buffer the sort may use and grow.
+// Sorts points in sweep order: by x, the points of one x in no particular order (which does
+// not matter to the sweep). `scratch`, if given, is a buffer the sort may use and grow.
 void sortPoints(std::span<Point> points, SortScratch* scratch = nullptr);
 
 // Counts, for each disc id, the points credited to it. `points` must be in sweep order, `set`

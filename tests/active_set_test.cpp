@@ -117,6 +117,79 @@ TEST(ActiveDiscSet, RepeatedCentreRules) {
     EXPECT_EQ(dc::stepBack(set, dc::endPos(set)), dc::kSetNone);
 }
 
+// The sorts on rows of one cy of every length up to past the short rows that sortByRow
+// orders at once, their cx distinct, a few values repeated (equal centres keep id order), or
+// at the int32 extremes; the discs shuffled, or each row coming in cx order or in its
+// reverse. sortByCentre must give a stable sort's order; sortByRow the same with the long
+// rows listed and left in id order, which orderRows then orders.
+TEST(ActiveDiscSet, SortsOrderRowsOfEveryLengthAsAStableSort) {
+    constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+    constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
+    std::mt19937_64 rng(11);
+    for (int run = 0; run < 9; ++run) {
+        const int values = run % 3;
+        const int order = run / 3;  // shuffled, rows in cx order, rows in its reverse
+        std::vector<Disc> discs;
+        // Each length twice, on cy one apart, and a row of every length on a cy of its own.
+        for (size_t length = 1; length <= dc::kShortRow + 3; ++length) {
+            for (int32_t copy = 0; copy < 2; ++copy) {
+                const auto cy = static_cast<int32_t>(3 * length) + copy;
+                for (size_t k = 0; k < length; ++k) {
+                    int32_t cx = 0;
+                    if (values == 0) cx = static_cast<int32_t>(k * 7) - 100;
+                    if (values == 1) cx = static_cast<int32_t>(rng() % 3);
+                    if (values == 2)
+                        cx = rng() % 2 ? kMax - static_cast<int32_t>(rng() % 2)
+                                       : kMin + static_cast<int32_t>(rng() % 2);
+                    discs.push_back({cx, cy, static_cast<int32_t>(rng() % 5)});
+                }
+            }
+        }
+        for (const size_t length : {size_t{64}, size_t{200}})
+            for (size_t k = 0; k < length; ++k)
+                discs.push_back({static_cast<int32_t>(rng() % 1000), kMax, 1});
+        std::shuffle(discs.begin(), discs.end(), rng);
+        if (order > 0) {
+            std::stable_sort(discs.begin(), discs.end(), [&](const Disc& a, const Disc& b) {
+                return a.cy != b.cy ? a.cy < b.cy : order == 1 ? a.cx < b.cx : a.cx > b.cx;
+            });
+        }
+        std::vector<ActiveDisc> expected;
+        for (size_t i = 0; i < discs.size(); ++i)
+            expected.push_back({discs[i].cx, discs[i].cy, discs[i].r, static_cast<int32_t>(i)});
+        std::stable_sort(expected.begin(), expected.end(), ByCentre{});
+        const std::string where =
+            "values " + std::to_string(values) + ", order " + std::to_string(order);
+
+        dc::SortScratch scratch;
+        EXPECT_EQ(dc::sortByCentre(std::vector<Disc>(discs), scratch), expected) << where;
+        std::vector<dc::DiscRow> longRows;
+        std::vector<ActiveDisc> byRow = dc::sortByRow(std::vector<Disc>(discs), scratch, longRows);
+        std::vector<ActiveDisc> rowsAsTheyCome = expected;
+        std::vector<dc::DiscRow> rowsExpected;
+        for (size_t k = 0; k < expected.size();) {
+            size_t end = k;
+            while (end < expected.size() && expected[end].cy == expected[k].cy)
+                ++end;
+            if (end - k > dc::kShortRow) {
+                rowsExpected.push_back({k, end});
+                std::sort(rowsAsTheyCome.begin() + static_cast<std::ptrdiff_t>(k),
+                          rowsAsTheyCome.begin() + static_cast<std::ptrdiff_t>(end),
+                          [](const ActiveDisc& a, const ActiveDisc& b) { return a.id < b.id; });
+            }
+            k = end;
+        }
+        ASSERT_EQ(longRows.size(), rowsExpected.size()) << where;
+        for (size_t i = 0; i < longRows.size(); ++i) {
+            EXPECT_EQ(longRows[i].first, rowsExpected[i].first) << where;
+            EXPECT_EQ(longRows[i].end, rowsExpected[i].end) << where;
+        }
+        EXPECT_EQ(byRow, rowsAsTheyCome) << where;
+        dc::orderRows(byRow, longRows, scratch);
+        EXPECT_EQ(byRow, expected) << where;
+    }
+}
+
 // A cx of a row whose keys nest: a few spread over all of int32, most within a million of
 // 0 and of those most within a thousand, so that a crowd's buckets hold a crowd again.
 int32_t nestedCx(std::mt19937_64& rng) {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <limits>
 #include <ostream>
 #include <random>
@@ -82,12 +84,14 @@ TEST(Events, NoDiscsNoEvents) {
     EXPECT_TRUE(drain(dc::makeEventQueue({})).empty());
 }
 
-// All events of `discs` sorted by (position, Close before Open, disc).
+// All events of `discs` sorted by (position, Close before Open, disc), a disc named by its
+// index in `discs`, as the queue names it.
 std::vector<DiscEvent> plainOrder(const std::vector<ActiveDisc>& discs) {
     std::vector<DiscEvent> events;
-    for (const ActiveDisc& d : discs) {
-        events.push_back({int64_t{d.cx} - d.r, EventKind::Open, d.id});
-        events.push_back({int64_t{d.cx} + d.r + 1, EventKind::Close, d.id});
+    for (size_t i = 0; i < discs.size(); ++i) {
+        const ActiveDisc& d = discs[i];
+        events.push_back({int64_t{d.cx} - d.r, EventKind::Open, static_cast<int32_t>(i)});
+        events.push_back({int64_t{d.cx} + d.r + 1, EventKind::Close, static_cast<int32_t>(i)});
     }
     std::sort(events.begin(), events.end(), [](const DiscEvent& a, const DiscEvent& b) {
         return std::tie(a.sweepX, a.kind, a.id) < std::tie(b.sweepX, b.kind, b.id);
@@ -155,6 +159,61 @@ TEST(Events, ClosesInTheOpensOrderOrNot) {
             if (spoiler >= 0) discs[static_cast<size_t>(spoiler)].r = 300;  // over a few others
             ASSERT_EQ(drainAll(dc::makeEventQueue(discs)), plainOrder(discs))
                 << "spoiler " << spoiler << ", seed " << seed;
+        }
+    }
+}
+
+// Discs in centre order whose ids give the order of their opens, as a file written in sweep
+// order gives them (by cx - r, then cy and cx), or the reverse of the order of their closes,
+// as a file written in the reverse of it gives them: the opens, or the closes, are placed by
+// id. Ids that nearly do (the ties at one place in the wrong order, two discs far apart
+// swapped, ids that are not 0 to n - 1) must send them through the sort; discs of equal
+// radius, whose other events keep the same order, and ones of other radii.
+TEST(Events, EventsInTheOrderOfTheIdsOrNot) {
+    enum class Ids { Forward, Backward, TiesTurned, FarSwap, Gaps };
+    for (const Ids ids : {Ids::Forward, Ids::Backward, Ids::TiesTurned, Ids::FarSwap, Ids::Gaps}) {
+        for (uint64_t seed = 0; seed < 24; ++seed) {
+            std::mt19937_64 rng(seed);
+            const bool equalRadii = seed % 2 == 0;
+            const bool byClose = seed % 4 >= 2;  // the ids follow the closes, else the opens
+            std::vector<ActiveDisc> discs;
+            for (int32_t cy = 0; cy < 30; ++cy)
+                for (int32_t k = 0; k < 20; ++k)
+                    if (rng() % 4)
+                        discs.push_back({10 * k + static_cast<int32_t>(rng() % 3) + cy % 2, cy,
+                                         equalRadii ? 4 : static_cast<int32_t>(rng() % 5), 0});
+            const size_t n = discs.size();
+            // The discs by where their events lie, then by centre: the order of their ids.
+            const auto placeOf = [&](size_t i) {
+                return byClose ? int64_t{discs[i].cx} + discs[i].r
+                               : int64_t{discs[i].cx} - discs[i].r;
+            };
+            std::vector<size_t> byPlace(n);
+            for (size_t i = 0; i < n; ++i)
+                byPlace[i] = i;
+            std::sort(byPlace.begin(), byPlace.end(), [&](size_t a, size_t b) {
+                return std::tuple(placeOf(a), discs[a].cy, discs[a].cx) <
+                       std::tuple(placeOf(b), discs[b].cy, discs[b].cx);
+            });
+            if (ids == Ids::TiesTurned) {  // events at one place in the reverse of centre order
+                for (size_t k = 0; k < n;) {
+                    size_t end = k + 1;
+                    while (end < n && placeOf(byPlace[end]) == placeOf(byPlace[k]))
+                        ++end;
+                    std::reverse(byPlace.begin() + static_cast<std::ptrdiff_t>(k),
+                                 byPlace.begin() + static_cast<std::ptrdiff_t>(end));
+                    k = end;
+                }
+            }
+            if (ids == Ids::FarSwap) std::swap(byPlace[n / 5], byPlace[4 * n / 5]);
+            // By close, the ids run from the last to close to the first, as in such a file.
+            const bool reversed = byClose != (ids == Ids::Backward);
+            for (size_t k = 0; k < n; ++k) {
+                const size_t id = reversed ? n - 1 - k : k;
+                discs[byPlace[k]].id = static_cast<int32_t>(ids == Ids::Gaps ? 2 * id : id);
+            }
+            ASSERT_EQ(drainAll(dc::makeEventQueue(discs)), plainOrder(discs))
+                << "ids " << static_cast<int>(ids) << ", seed " << seed;
         }
     }
 }

@@ -276,6 +276,87 @@ TEST(Sweep, LongRowsOfOneCentreY) {
     }
 }
 
+// Rows of one cy on both sides of the length that the disc sort orders at once (short rows
+// in centre order from the start, longer ones left to the sweep or ordered later), their
+// discs shuffled: apart, overlapping or sharing centres, where the order within a row and
+// among equal centres decides which disc a point is credited to; at the int32 extremes too.
+TEST(Sweep, RowsAroundTheShortRowLength) {
+    constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+    constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
+    for (uint64_t seed = 1; seed <= 60; ++seed) {
+        std::mt19937_64 rng(seed);
+        const int kind = static_cast<int>(seed % 4);  // apart, overlapping, shared, extremes
+        std::vector<Disc> discs;
+        std::vector<Point> points;
+        const size_t lengths[] = {2, dc::kShortRow - 1, dc::kShortRow, dc::kShortRow + 1};
+        for (size_t row = 0; row < 4; ++row) {
+            const size_t length = lengths[(row + seed) % 4];
+            const int64_t cy = kind == 3 ? (row % 2 ? kMax - 1 - 10 * int64_t(row / 2)
+                                                    : kMin + 1 + 10 * int64_t(row / 2))
+                                         : static_cast<int64_t>(row) * 13 - 20;
+            // At the extremes, rows end at the largest x or start at the least.
+            const int64_t start =
+                kind != 3 ? -2000
+                          : (row % 2 ? int64_t{kMax} - 3 * static_cast<int64_t>(length) - 1
+                                     : int64_t{kMin} + 1);
+            int64_t x = start;
+            for (size_t k = 0; k < length; ++k) {
+                const auto r = static_cast<int32_t>(kind == 3 ? 1 : 1 + rng() % 4);
+                const int32_t gap = kind == 1 ? -static_cast<int32_t>(rng() % 3) : 1;
+                x += r;
+                discs.push_back({static_cast<int32_t>(x), static_cast<int32_t>(cy), r});
+                if (kind == 2 && rng() % 3 == 0)
+                    discs.push_back({static_cast<int32_t>(x), static_cast<int32_t>(cy),
+                                     static_cast<int32_t>(rng() % 3)});
+                x += r + gap;
+            }
+            for (int64_t px = start - 1; px <= std::min<int64_t>(x + 1, kMax); ++px)
+                for (int64_t dy = -2; dy <= 2; ++dy)
+                    if (cy + dy >= kMin && cy + dy <= kMax && rng() % 3 == 0)
+                        points.push_back({static_cast<int32_t>(px), static_cast<int32_t>(cy + dy)});
+        }
+        std::shuffle(discs.begin(), discs.end(), rng);
+        std::shuffle(points.begin(), points.end(), rng);
+        const HitCounts expected = dc::reference::sweepCounts(points, discs);
+        if (kind == 0 || kind == 3) {
+            ASSERT_EQ(expected, dc::reference::bruteCounts(points, discs)) << "seed " << seed;
+        }
+        ASSERT_TRUE(countsUnderEveryTuning(points, discs, expected)) << "seed " << seed;
+    }
+}
+
+// Points in sweep order, which the slab sweep groups where they lie, and in any order, from
+// one point to a few hundred: the sweep reads points eight at a time, and the last few of a
+// list of any length must count as the others. Some points lie left of every disc and some
+// right of every disc, near them and far off.
+TEST(Sweep, PointsInSweepOrderOrNotAndFewOfThem) {
+    for (uint64_t seed = 1; seed <= 48; ++seed) {
+        std::mt19937_64 rng(seed);
+        const auto coord = [&](int64_t span) {
+            return static_cast<int32_t>(static_cast<int64_t>(rng() % (2 * span + 1)) - span);
+        };
+        std::vector<Disc> discs(1 + rng() % 60);
+        for (Disc& d : discs)
+            d = {coord(40), coord(40), static_cast<int32_t>(rng() % 6)};
+        const size_t counts[] = {1, 2, 7, 8, 9, 15, 16, 17, 300};
+        std::vector<Point> points(counts[seed % std::size(counts)]);
+        for (Point& p : points) {
+            const uint64_t where = rng() % 8;
+            p = {where == 0   ? coord(1'000'000'000)
+                 : where == 1 ? -50 - static_cast<int32_t>(rng() % 5)
+                 : where == 2 ? 50 + static_cast<int32_t>(rng() % 5)
+                              : coord(46),
+                 coord(46)};
+        }
+        if (seed % 2 == 0) {
+            std::sort(points.begin(), points.end(),
+                      [](const Point& a, const Point& b) { return a.x < b.x; });
+        }
+        const HitCounts expected = dc::reference::sweepCounts(points, discs);
+        ASSERT_TRUE(countsUnderEveryTuning(points, discs, expected)) << "seed " << seed;
+    }
+}
+
 // countHits, with the held discs kept in lists of several sizes or in the bitmap alone, must
 // count as countAll does, also where discs overlap and many expire unseen between two points.
 TEST(Sweep, CountHitsWithClosesMatchesCountAll) {
@@ -327,37 +408,54 @@ TEST(Sweep, MatchesBruteForceOnGeneratedInputs) {
     }
 }
 
-// One larger input per shape, where the set holds thousands of discs and buckets fill up.
+// One larger input per shape, where the set holds thousands of discs and buckets fill up;
+// shuffled, in sweep order (points by x, discs by cx - r) and in its reverse, which the
+// point sort and the event queue take without their radix passes where they can.
 TEST(Sweep, MatchesTwinOnLargerGeneratedInputs) {
     for (const dc::gen::Shape shape : dc::gen::allShapes()) {
-        const dc::Input input = dc::gen::generate(shape, 99, 20'000, 5'000);
-        const HitCounts expected = dc::reference::sweepCounts(input.points, input.discs);
-        ASSERT_TRUE(countsUnderEveryTuning(input.points, input.discs, expected, false))
-            << dc::gen::shapeName(shape);
+        for (const dc::gen::Order order :
+             {dc::gen::Order::Shuffled, dc::gen::Order::Sorted, dc::gen::Order::Reversed}) {
+            const dc::gen::ShapeChoice choice{shape, dc::gen::defaultParameter(shape), order};
+            const dc::Input input = dc::gen::generate(choice, 99, 20'000, 5'000);
+            const HitCounts expected = dc::reference::sweepCounts(input.points, input.discs);
+            ASSERT_TRUE(countsUnderEveryTuning(input.points, input.discs, expected, false))
+                << dc::gen::choiceName(choice);
+        }
     }
 }
 
-// sortPoints orders by x and keeps the input order among equal x: on points in any order, on
-// points already in that order (equal x in any y order), and on such points with one step
-// back at the end or at the start.
-TEST(Sweep, SortPointsIsAStableSortByX) {
+// sortPoints orders by x and keeps every point, the points of one x in any order: on points
+// in any order, on points already in that order (equal x in any y order) or in its reverse
+// (x descending, equal x in any y order), and on such points with one step back (forward) at
+// the end or at the start.
+TEST(Sweep, SortPointsSortsByX) {
     std::mt19937_64 rng(7);
     std::vector<Point> any(5000);
     for (Point& p : any)
         p = {static_cast<int32_t>(rng() % 100) - 50, static_cast<int32_t>(rng())};
+    const auto byX = [](const Point& a, const Point& b) { return a.x < b.x; };
+    const auto byXThenY = [](const Point& a, const Point& b) {
+        return std::pair(a.x, a.y) < std::pair(b.x, b.y);
+    };
     std::vector<Point> inOrder = any;
-    std::stable_sort(inOrder.begin(), inOrder.end(),
-                     [](const Point& a, const Point& b) { return a.x < b.x; });
+    std::stable_sort(inOrder.begin(), inOrder.end(), byX);
     std::vector<Point> backAtEnd = inOrder;
     backAtEnd.push_back({-51, 0});
     std::vector<Point> backAtStart = inOrder;
     backAtStart.insert(backAtStart.begin(), {50, 1});
-    for (const std::vector<Point>& points : {any, inOrder, backAtEnd, backAtStart}) {
-        std::vector<Point> expected = points;
-        std::stable_sort(expected.begin(), expected.end(),
-                         [](const Point& a, const Point& b) { return a.x < b.x; });
+    std::vector<Point> reversed(inOrder.rbegin(), inOrder.rend());
+    std::vector<Point> onAtEnd = reversed;
+    onAtEnd.push_back({51, 0});
+    std::vector<Point> onAtStart = reversed;
+    onAtStart.insert(onAtStart.begin(), {-51, 1});
+    for (const std::vector<Point>& points :
+         {any, inOrder, backAtEnd, backAtStart, reversed, onAtEnd, onAtStart}) {
         std::vector<Point> sorted = points;
         dc::sortPoints(sorted);
+        EXPECT_TRUE(std::is_sorted(sorted.begin(), sorted.end(), byX));
+        std::vector<Point> expected = points;
+        std::sort(expected.begin(), expected.end(), byXThenY);
+        std::sort(sorted.begin(), sorted.end(), byXThenY);
         EXPECT_EQ(sorted, expected);
     }
 }
@@ -409,6 +507,10 @@ TEST(Sweep, BothSidesOfEveryThreshold) {
         }
         cases.push_back(std::move(c));
     };
+    // The slab sweep credits a slab's points by lane permutes over lists of up to 16, 32 and
+    // 64 entries, and one by one past that.
+    for (const size_t count : {16, 17, 32, 33, 64, 65})
+        column(count);
     for (const size_t capacity : {dc::kHeldListCapacity, dc::kWideHeldListCapacity}) {
         for (const size_t count : {capacity - 1, capacity, capacity + 1})
             column(count);
@@ -628,6 +730,17 @@ TEST(Sweep, CoordinatesAtTheEndsOfInt32) {
          [] {
              std::vector<Point> p = {{kMax, 5},     {kMax, -5},    {kMin, 5},     {kMin, -5},
                                      {kMax - 5, 0}, {kMin + 5, 0}, {kMax - 6, 0}, {kMin + 6, 0}};
+             return p;
+         }()},
+        {"both discs and a column of 40 small ones between them at the right end",
+         [&] {
+             std::vector<Disc> d = {top, bottom};
+             addColumn(d, kMax - 3, -100, 40);
+             return d;
+         }(),
+         [&] {
+             std::vector<Point> p = all;
+             addSpots(p, kMax - 6, kMax - 1, -103, 100);
              return p;
          }()},
         {"a disc of the largest radius on the far corner",
