@@ -226,8 +226,8 @@ struct QuietHeld {
         ready = true;
     }
     // For each of `count` points, the index of the first key not below the point's (size if
-    // none), into at[]. Out of line: inlined, it left the six benchmark shapes, which never
-    // come here, 1 to 3 % slower (31 rounds against the build without the batched search).
+    // none), into at[]. Out of line: inlined, it left the six benchmark shapes 1 to 3 %
+    // slower (31 rounds against the build without the batched search).
     uint64_t query[kRankChunk];
     uint32_t at[kRankChunk];
     DC_NOINLINE void ranks(const Point* points, size_t count) {
