@@ -459,7 +459,11 @@ TEST(KeySearch, SideBySideMatchesALowerBound) {
     }
 }
 
-TEST(HeldList, NeighboursMatchAStdSet) {
+// One form of the list's neighbour pass against a std::set of the held positions, through
+// random inserts and erases, with points near the held centres (one apart either way) and
+// centres at the ends of int32.
+template <typename Neighbours>
+void expectNeighboursMatchAStdSet(Neighbours neighbours) {
     for (const size_t capacity : {1u, 3u, 4u, 5u, 8u, 9u, 13u, 32u, 96u}) {
         std::mt19937_64 rng(capacity);
         constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
@@ -499,19 +503,30 @@ TEST(HeldList, NeighboursMatchAStdSet) {
                     else if (next == dc::kNoHeld)
                         next = q;
                 }
-                const dc::HeldNeighbours got = dc::listNeighbours(list, px, py);
+                const dc::HeldNeighbours got = neighbours(list, px, py);
                 ASSERT_EQ(got.next, next) << "capacity " << capacity << " step " << step;
                 ASSERT_EQ(got.before, before) << "capacity " << capacity << " step " << step;
-#if DC_WIDE_LISTS
-                if (dc::wideListsAvailable()) {
-                    const dc::HeldNeighbours wide = dc::listNeighboursWide(list, px, py);
-                    ASSERT_EQ(wide.next, next) << "capacity " << capacity << " step " << step;
-                    ASSERT_EQ(wide.before, before) << "capacity " << capacity << " step " << step;
-                }
-#endif
             }
         }
     }
+}
+
+TEST(HeldList, NeighboursMatchAStdSet) {
+    expectNeighboursMatchAStdSet([](const dc::HeldList& list, int32_t px, int32_t py) {
+        return dc::listNeighbours(list, px, py);
+    });
+}
+
+// The AVX2 form of the same pass, where the processor has AVX2.
+TEST(HeldList, WideNeighboursMatchAStdSet) {
+#if DC_WIDE_LISTS
+    if (!dc::wideListsAvailable()) GTEST_SKIP() << "this processor lacks AVX2";
+    expectNeighboursMatchAStdSet([](const dc::HeldList& list, int32_t px, int32_t py) {
+        return dc::listNeighboursWide(list, px, py);
+    });
+#else
+    GTEST_SKIP() << "built without the AVX2 passes";
+#endif
 }
 
 TEST(ActiveDiscSet, EmptyUniverse) {

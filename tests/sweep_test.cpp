@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -758,5 +759,35 @@ TEST(Sweep, CoordinatesAtTheEndsOfInt32) {
     EXPECT_EQ(sweep(far, {top}), (HitCounts{64}));
     EXPECT_EQ(sweep(far, {bottom}), (HitCounts{64}));
 }
+
+// Each strategy on its own, so that one this processor cannot run shows as skipped rather
+// than being left out of the tables above in silence: crowds of every kind the strategies
+// hold differently (a few discs across a line, a column past the lists, stacked rows), in
+// bands of one and of the usual size, against brute force.
+class EachStrategy : public ::testing::TestWithParam<dc::Strategy> {};
+
+TEST_P(EachStrategy, CountsGeneratedCrowdsAsBruteForceDoes) {
+    const dc::Strategy strategy = GetParam();
+    if (!dc::strategyRuns(strategy))
+        GTEST_SKIP() << dc::strategyName(strategy) << " needs AVX2, which this processor lacks";
+    for (const char* shape : {"crowd-4", "crowd-200", "column", "rows-40", "stagger"}) {
+        const std::optional<dc::gen::ShapeChoice> choice = dc::gen::parseShapeName(shape);
+        ASSERT_TRUE(choice) << shape;
+        const dc::Input input = dc::gen::generate(*choice, 3, 3'000, 1'500);
+        const HitCounts brute = dc::reference::bruteCounts(input.points, input.discs);
+        for (const size_t perBand : {size_t{1}, dc::kDiscsPerBand}) {
+            dc::Input copy = input;
+            EXPECT_EQ(dc::countAll(copy, dc::tuningFor(strategy, perBand)), brute)
+                << shape << ", bands of " << perBand;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Strategies, EachStrategy, ::testing::ValuesIn(dc::allStrategies()),
+                         [](const ::testing::TestParamInfo<dc::Strategy>& info) {
+                             std::string name(dc::strategyName(info.param));
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
+                         });
 
 }  // namespace
