@@ -183,15 +183,13 @@ void buildCrowds(ActiveDiscSet& set, std::span<const uint32_t> crowdBuckets) {
     while (!level.empty()) {
         // Sized before they are filled, a level at a time: grown by doubling, they would
         // leave more freed copies behind in the heap.
-        size_t entries = set.crowdStart.size();
+        size_t base = set.crowdStart.size();  // this level's entries start here
+        size_t entries = base;
         for (const Planned& p : level)
             entries += bucketShape(keys, p.first, p.end).buckets + 1;
         set.crowdStart.resize(entries);
         set.crowds.reserve(set.crowds.size() + level.size());
         next.clear();
-        size_t base = entries;
-        for (const Planned& p : level)
-            base -= bucketShape(keys, p.first, p.end).buckets + 1;
         for (const Planned& p : level) {
             const BucketShape shape = bucketShape(keys, p.first, p.end);
             int32_t* const starts = set.crowdStart.data() + base;

@@ -111,9 +111,7 @@ std::optional<DiscPair> findOverlap(std::span<const Disc> discs) {
 }
 
 std::string ReadError::diagnostic() const {
-    std::string text = "disc-count: " + source;
-    if (line > 0) text.append(":").append(std::to_string(line));
-    return text.append(": ").append(message);
+    return dc::diagnosticLine(source, line, message);
 }
 
 int ReadError::exitStatus() const noexcept {

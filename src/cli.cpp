@@ -20,10 +20,7 @@ namespace dc {
 namespace {
 
 int complain(int errFd, const char* path, int64_t line, const std::string& what, int status) {
-    std::string msg = "disc-count: ";
-    msg.append(path);
-    if (line > 0) msg.append(":").append(std::to_string(line));
-    msg.append(": ").append(what).append("\n");
+    const std::string msg = diagnosticLine(path, line, what) + "\n";
     // Nothing useful is left to do if even this write fails.
     [[maybe_unused]] const ssize_t n = ::write(errFd, msg.data(), msg.size());
     return status;
@@ -35,6 +32,13 @@ struct FdCloser {
 };
 
 }  // namespace
+
+std::string diagnosticLine(std::string_view source, int64_t line, std::string_view what) {
+    std::string text = "disc-count: ";
+    text.append(source);
+    if (line > 0) text.append(":").append(std::to_string(line));
+    return text.append(": ").append(what);
+}
 
 int64_t expectedHeapBytes(const char* path) {
     // Opened only once it is known to be a regular file: opening a FIFO, even without

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "reader.hpp"
 #include "records.hpp"
@@ -26,6 +28,11 @@ int64_t expectedHeapBytes(const char* path);
 // cannot be opened or read or is not a valid input (see readInput). The file is closed again
 // before this returns.
 bool readInputFile(const char* path, Input& input, InputError& error);
+
+// The program's line for what is wrong with `source` (at `line`, if above 0), without the
+// newline: "disc-count: SOURCE[:LINE]: WHAT". The library's ReadError::diagnostic() is this
+// line too.
+std::string diagnosticLine(std::string_view source, int64_t line, std::string_view what);
 
 // Runs the program with standard output on `outFd` and messages on `errFd`; returns the exit
 // status.

@@ -9,6 +9,7 @@
 #include <limits>
 #include <optional>
 #include <random>
+#include <span>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -85,6 +86,23 @@ std::string describe(const std::vector<Point>& points, const std::vector<Disc>& 
         return failure;
     }
     return ::testing::AssertionSuccess();
+}
+
+// A named input, for the tables of cases below.
+struct NamedInput {
+    std::string what;
+    std::vector<Disc> discs;
+    std::vector<Point> points;
+};
+
+// For each case: the reference sweep's counts are brute force's, and countAll's under every
+// tuning are the same (the input printed on a mismatch where withInput).
+void expectCountsUnderEveryTuning(std::span<const NamedInput> cases, bool withInput = true) {
+    for (const NamedInput& c : cases) {
+        const HitCounts expected = dc::reference::bruteCounts(c.points, c.discs);
+        ASSERT_EQ(dc::reference::sweepCounts(c.points, c.discs), expected) << c.what;
+        EXPECT_TRUE(countsUnderEveryTuning(c.points, c.discs, expected, withInput)) << c.what;
+    }
 }
 
 // Hand-made cases for the two-candidate rule; with overlapping discs the first candidate wins
@@ -483,14 +501,9 @@ void addColumn(std::vector<Disc>& discs, int32_t cx, int32_t y0, size_t count) {
 // rank index that take a search, or an index, of their own, and the held discs that the
 // bitmap sweep copies out while they stand still.
 TEST(Sweep, BothSidesOfEveryThreshold) {
-    struct Case {
-        std::string what;
-        std::vector<Disc> discs;
-        std::vector<Point> points;
-    };
-    std::vector<Case> cases;
+    std::vector<NamedInput> cases;
     const auto column = [&](size_t count) {
-        Case c{"a column of " + std::to_string(count) + " discs", {}, {}};
+        NamedInput c{"a column of " + std::to_string(count) + " discs", {}, {}};
         addColumn(c.discs, 0, 0, count);
         addSpots(c.points, -3, 3, -3, 5 * static_cast<int32_t>(count));
         cases.push_back(std::move(c));
@@ -499,7 +512,7 @@ TEST(Sweep, BothSidesOfEveryThreshold) {
     // points cover each column's box, a few hundred of them a column at least, so that the
     // sweep's chunks of points end inside columns of either height.
     const auto columns = [&](const std::vector<size_t>& heights, const std::string& what) {
-        Case c{what, {}, {}};
+        NamedInput c{what, {}, {}};
         int32_t x = 0;
         for (const size_t h : heights) {
             addColumn(c.discs, x, 2 * (x % 2), h);
@@ -530,7 +543,7 @@ TEST(Sweep, BothSidesOfEveryThreshold) {
     // past those it searches without an index of its own.
     for (const size_t length : {dc::kShortRow, dc::kShortRow + 1, dc::kKeyPad, dc::kKeyPad + 1,
                                 dc::kCrowded, dc::kCrowded + 1}) {
-        Case c{
+        NamedInput c{
             "a row of " + std::to_string(length) + " discs of one cy among spread discs", {}, {}};
         for (int32_t j = 0; j < 40; ++j)
             c.discs.push_back({7 * j, (j - 20) * 1'000'000 + 500'000, 3});
@@ -543,7 +556,7 @@ TEST(Sweep, BothSidesOfEveryThreshold) {
     // The same row with a disc far out on its cy: the row's keys then share one bucket of
     // that bucket's own index, up to and past the keys that take an index of their own again.
     for (const size_t length : {dc::kCrowded, dc::kCrowded + 1, size_t{300}}) {
-        Case c{
+        NamedInput c{
             "a row of " + std::to_string(length) + " discs of one cy beside a disc far out on it",
             {},
             {}};
@@ -563,10 +576,10 @@ TEST(Sweep, BothSidesOfEveryThreshold) {
     // discs up to and past as many as it copies.
     for (const size_t heldCount : {size_t{300}, dc::kQuietCapacity, dc::kQuietCapacity + 1}) {
         for (const size_t still : {2 * heldCount - 1, 2 * heldCount}) {
-            Case c{std::to_string(heldCount) + " discs held still for " + std::to_string(still) +
-                       " points",
-                   {},
-                   {}};
+            NamedInput c{std::to_string(heldCount) + " discs held still for " +
+                             std::to_string(still) + " points",
+                         {},
+                         {}};
             const size_t left = (heldCount + 1) / 2;
             addColumn(c.discs, 0, 0, left);
             addColumn(c.discs, 4, 2, heldCount - left);
@@ -576,11 +589,7 @@ TEST(Sweep, BothSidesOfEveryThreshold) {
             cases.push_back(std::move(c));
         }
     }
-    for (const Case& c : cases) {
-        const HitCounts expected = dc::reference::bruteCounts(c.points, c.discs);
-        ASSERT_EQ(dc::reference::sweepCounts(c.points, c.discs), expected) << c.what;
-        EXPECT_TRUE(countsUnderEveryTuning(c.points, c.discs, expected, false)) << c.what;
-    }
+    ASSERT_NO_FATAL_FAILURE(expectCountsUnderEveryTuning(cases, false));
 }
 
 // `passes` passes over `spots`, each spot `run` times in a row in each: a spot's runs are
@@ -599,12 +608,7 @@ std::vector<Point> repeated(const std::vector<Point>& spots, size_t passes, size
 // among more than a held list takes, past chunks of points and the bitmap sweep's copy of
 // its still discs.
 TEST(Sweep, RepeatedPoints) {
-    struct Case {
-        std::string what;
-        std::vector<Disc> discs;
-        std::vector<Point> points;
-    };
-    std::vector<Case> cases;
+    std::vector<NamedInput> cases;
     const std::vector<Disc> pair = {{0, 0, 5}, {20, 3, 5}};
     cases.push_back({"adjacent copies, in, on and outside a disc", pair, [] {
                          std::vector<Point> p;
@@ -638,10 +642,10 @@ TEST(Sweep, RepeatedPoints) {
     for (const size_t count : {size_t{1}, size_t{3}, size_t{40}, size_t{300}}) {
         for (const Point spot : {Point{0, 2}, Point{0, 5 * static_cast<int32_t>(count / 2)},
                                  Point{1, 8}, Point{0, -3}}) {
-            Case c{"3,000 points at (" + std::to_string(spot.x) + ", " + std::to_string(spot.y) +
-                       ") in a column of " + std::to_string(count),
-                   {},
-                   std::vector<Point>(3000, spot)};
+            NamedInput c{"3,000 points at (" + std::to_string(spot.x) + ", " +
+                             std::to_string(spot.y) + ") in a column of " + std::to_string(count),
+                         {},
+                         std::vector<Point>(3000, spot)};
             addColumn(c.discs, 0, 0, count);
             cases.push_back(std::move(c));
         }
@@ -650,10 +654,10 @@ TEST(Sweep, RepeatedPoints) {
     // opens, with each spot of their boxes three times, in three passes: copies at every
     // x where discs open and close, in the list and in the bitmap.
     for (const size_t capacity : {dc::kHeldListCapacity, dc::kWideHeldListCapacity}) {
-        Case c{"copies across columns past the list of " + std::to_string(capacity) +
-                   " and of half of it",
-               {},
-               {}};
+        NamedInput c{"copies across columns past the list of " + std::to_string(capacity) +
+                         " and of half of it",
+                     {},
+                     {}};
         std::vector<Point> spots;
         int32_t x = 0;
         for (const size_t h : {capacity + 1, capacity / 2, capacity + 1}) {
@@ -664,11 +668,7 @@ TEST(Sweep, RepeatedPoints) {
         c.points = repeated(spots, 2, 3);
         cases.push_back(std::move(c));
     }
-    for (const Case& c : cases) {
-        const HitCounts expected = dc::reference::bruteCounts(c.points, c.discs);
-        ASSERT_EQ(dc::reference::sweepCounts(c.points, c.discs), expected) << c.what;
-        EXPECT_TRUE(countsUnderEveryTuning(c.points, c.discs, expected, false)) << c.what;
-    }
+    ASSERT_NO_FATAL_FAILURE(expectCountsUnderEveryTuning(cases, false));
 }
 
 // Random inputs whose points are copies of a few spots, in random order, against the twin:
@@ -717,12 +717,7 @@ TEST(Sweep, CoordinatesAtTheEndsOfInt32) {
                                   {0, 0},       {1, 0},       {0, -1}};
     std::vector<Point> all = far;
     all.insert(all.end(), corners.begin(), corners.end());
-    struct Case {
-        const char* what;
-        std::vector<Disc> discs;
-        std::vector<Point> points;
-    };
-    const Case cases[] = {
+    const NamedInput cases[] = {
         {"the top disc alone, points 2^32 - 1 below its centre", {top}, far},
         {"the bottom disc alone, points 2^32 - 1 above its centre", {bottom}, far},
         {"both discs, each point's first candidate the far one", {top, bottom}, all},
@@ -748,11 +743,7 @@ TEST(Sweep, CoordinatesAtTheEndsOfInt32) {
          {{kMax, kMax, kMax}},
          {{kMin, kMin}, {0, 0}, {1, 1}, {kMax, 0}, {0, kMax}, {kMax, kMin + 1}}},
     };
-    for (const Case& c : cases) {
-        const HitCounts expected = dc::reference::sweepCounts(c.points, c.discs);
-        ASSERT_EQ(expected, dc::reference::bruteCounts(c.points, c.discs)) << c.what;
-        EXPECT_TRUE(countsUnderEveryTuning(c.points, c.discs, expected)) << c.what;
-    }
+    ASSERT_NO_FATAL_FAILURE(expectCountsUnderEveryTuning(cases));
     // Of the far points, those on the bottom line lie in the bottom disc (64) and those on
     // the top line in the top disc (64); none in the other.
     EXPECT_EQ(sweep(far, {top, bottom}), (HitCounts{64, 64}));
