@@ -1,0 +1,59 @@
+// The cell count: for discs of about one size, a uniform grid over their centres in place of
+// the sweep, with no sort of the points or of events.
+//
+// The plane is cut into square cells at least s = 2R wide, R being the largest radius, and
+// each disc is listed in the cell of its centre. A disc that holds a point p has its centre
+// within R of p in each axis, so in one of the two columns and two rows of cells that the
+// square [px - R, px + R] x [py - R, py + R] meets: a point tests the discs of at most four
+// cells, which lie in two runs of the list, column by column. Two discs that meet have
+// centres at most 2R = s apart in each axis, so in neighbouring cells: before counting, each
+// disc is tested against the discs of its own cell and of the neighbouring cells after it,
+// and the count goes ahead only when no two meet. Then a point lies in at most one disc, and
+// crediting it to the disc that holds it is what the sweep does.
+//
+// Why: where many discs of one size cross every vertical line (packed or stacked small
+// discs, crowds of equal discs), the sweep pays a rank among all discs and walks of a bitmap
+// for each point. Here a point costs a few tests in two short runs of the list, and neither
+// the points nor any events are sorted. The grid's cost follows its cells, not the points'
+// layout: it declines where the cells would be many more than the discs (a few discs far
+// from the rest, or radii much smaller than the spread between centres) or crowded (radii
+// that differ by much, so that small discs share a cell of a large one's size).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "overlap.hpp"
+#include "records.hpp"
+
+namespace dc {
+
+// What countByCells did. Declined: the grid would be too large for the discs or its cells too
+// crowded (see above); `hits` is untouched. Met: two discs share a point (`met` names them,
+// by index in `discs`); `hits` is untouched and the caller counts some other way. Counted:
+// `hits` holds one counter per disc, by index.
+enum class CellCount { Counted, Declined, Met };
+
+// How many cells the grid may have for m discs (kCellsPerDisc * m + kCellsFloor), and how
+// many discs one cell may hold. Both bound the work: the setup is linear in the cells, and
+// a point tests at most four cells' discs.
+inline constexpr size_t kCellsPerDisc = 2;
+inline constexpr size_t kCellsFloor = 64;
+inline constexpr uint32_t kCellCapacity = 8;
+
+struct CellTuning {
+    size_t cellsPerDisc = kCellsPerDisc;
+    uint32_t cellCapacity = kCellCapacity;
+};
+
+// Counts the points (any order) of each disc (radius >= 0, centres and radii anywhere in the
+// 32-bit range) when the discs are pairwise disjoint and the grid is not declined.
+// Complexity: O(N * c + M * c) for c the discs of the fullest cell, at most
+// tuning.cellCapacity; O(M) memory beyond `hits`. The result does not depend on the order of
+// the points.
+CellCount countByCells(std::span<const Point> points, std::span<const Disc> discs,
+                       HitCounts& hits, DiscPair* met = nullptr, CellTuning tuning = {});
+
+}  // namespace dc
