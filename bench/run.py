@@ -73,11 +73,15 @@ CURVE = [1, 4, 16, 64, 128, 255, 256, 257, 300, 512, 1024, 4096, 100_000]
 # close as disjoint discs come), rows of equal cy on both sides of the short-row length, arcs
 # that fill a slab without crowding a line, a chain that leaves no free horizontal line,
 # duplicate and sorted points, the field's extremes; crowds of 65 and 129, where a column
-# closing as the next opens holds one more than 128 or 256 discs for a moment.
+# closing as the next opens holds one more than 128 or 256 discs for a moment; the cell
+# count's three thresholds, each in a crowd that would run the bitmap: a fullest cell of 8 and
+# of 9 discs (its capacity is 8), 1.9 and 2.1 cells per disc (its budget is 2), and runs of 4
+# and 5 discs for a point to test (its window is 4).
 FAMILIES = ["stagger", "stagger-tail", "one-line", "alternate", "subbucket", "subbucket-sorted",
             "hex", "hex-sorted", "brick", "dense", "dense-sorted", "rows-33", "rows-32",
             "staircase", "arcs", "spine", "one-spot", "dup-points", "extreme", "stagger-reversed",
-            "crowd-65", "crowd-129", "crowd-257-sorted"]
+            "crowd-65", "crowd-129", "crowd-257-sorted", "cellfill-8", "cellfill-9",
+            "cellspread-19", "cellspread-21", "cellrun-4", "cellrun-5"]
 # The three families whose time per integer grew most from 1x to 10x when every family was
 # timed at both sizes (5 rounds, pinned: stagger 1.61, crowd-129 1.59, spine 1.31, extreme
 # 1.30, alternate 1.21, the others 0.94-1.18), timed at 1/10, 1, 10 and 30 times the maximum

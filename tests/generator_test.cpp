@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -811,6 +812,168 @@ TEST(GeneratorShapes, FamiliesKeepTheirPromises) {
                 return std::abs(p.x) == 1'000'000'000 || std::abs(p.y) == 1'000'000'000;
             });
         EXPECT_GT(onEdge, kN / 10);
+    }
+}
+
+// ---- shapes aimed at the cell count -------------------------------------------------------
+
+int64_t floorDiv(int64_t a, int64_t b) {
+    return a / b - (a % b != 0 && (a < 0) != (b < 0) ? 1 : 0);
+}
+
+// The grid of the cell count, written out plainly: square cells s = 2R wide (R the largest
+// radius) from the least centre coordinates, each disc in the cell of its centre.
+struct CellGrid {
+    int64_t side = 1, minX = 0, minY = 0, columns = 0, rows = 0;
+    std::map<std::pair<int64_t, int64_t>, std::vector<Disc>> discs;  // per non-empty cell
+
+    explicit CellGrid(const std::vector<Disc>& all) {
+        int64_t largest = 0, maxX = INT64_MIN, maxY = INT64_MIN;
+        minX = minY = INT64_MAX;
+        for (const Disc& d : all) {
+            largest = std::max<int64_t>(largest, d.r);
+            minX = std::min<int64_t>(minX, d.cx);
+            minY = std::min<int64_t>(minY, d.cy);
+            maxX = std::max<int64_t>(maxX, d.cx);
+            maxY = std::max<int64_t>(maxY, d.cy);
+        }
+        side = std::max<int64_t>(2 * largest, 1);
+        columns = column(maxX) + 1;
+        rows = row(maxY) + 1;
+        for (const Disc& d : all)
+            discs[{column(d.cx), row(d.cy)}].push_back(d);
+    }
+    int64_t column(int64_t x) const { return floorDiv(x - minX, side); }
+    int64_t row(int64_t y) const { return floorDiv(y - minY, side); }
+    int64_t cells() const { return columns * rows; }
+    int64_t fullest() const {
+        size_t most = 0;
+        for (const auto& [cell, list] : discs)
+            most = std::max(most, list.size());
+        return static_cast<int64_t>(most);
+    }
+    int64_t at(int64_t c, int64_t r) const {
+        const auto it = discs.find({c, r});
+        return it == discs.end() ? 0 : static_cast<int64_t>(it->second.size());
+    }
+    // How many points lie in some disc: a disc that holds a point has its centre within R of
+    // it, so in the cells around the point's own.
+    int64_t pointsInside(const std::vector<Point>& points) const {
+        int64_t inside = 0;
+        for (const Point& p : points) {
+            bool held = false;
+            for (int64_t c = column(p.x) - 1; c <= column(p.x) + 1; ++c) {
+                for (int64_t r = row(p.y) - 1; r <= row(p.y) + 1; ++r) {
+                    const auto it = discs.find({c, r});
+                    if (it == discs.end()) continue;
+                    for (const Disc& d : it->second)
+                        held = held || dc::holds(d.cx, d.cy, d.r, p.x, p.y);
+                }
+            }
+            inside += held ? 1 : 0;
+        }
+        return inside;
+    }
+};
+
+// What every cell shape promises besides its own feature: a valid input whose every vertical
+// line over the points' x range crosses more than 128 discs and whose horizontal lines all
+// meet a disc.
+void expectCellCrowd(const Input& in, int64_t n, int64_t m, const std::string& name,
+                     int64_t least) {
+    expectValid(in, n, m, name);
+    const XRange x = pointsXRange(in);
+    EXPECT_GE(dc::gen::crossingsOver(in.discs, x.low, x.high).least, least) << name;
+    EXPECT_FALSE(dc::gen::hasFreeHorizontalLine(in.discs)) << name;
+}
+
+TEST(GeneratorShapes, CellShapesAreValidForEveryParameterAndSeed) {
+    const std::vector<std::pair<int64_t, int64_t>> sizes{
+        {0, 0}, {5, 1}, {40, 2}, {50, 7}, {60, 8}, {200, 60}, {2000, 400}, {3000, 1501}};
+    for (const char* family : {"cellfill", "cellspread", "cellrun"}) {
+        for (const int64_t k : {1, 2, 4, 5, 8, 9, 19, 21, 100, 1024}) {
+            const std::string name = std::string(family) + "-" + std::to_string(k);
+            for (uint64_t seed = 1; seed <= 3; ++seed) {
+                for (const auto& [n, m] : sizes) {
+                    expectValid(generateNamed(name, seed, n, m), n, m,
+                                name + " seed " + std::to_string(seed) + " " + std::to_string(n) +
+                                    " " + std::to_string(m));
+                }
+            }
+            const Input a = generateNamed(name, 42, 3000, 500);
+            const Input b = generateNamed(name, 42, 3000, 500);
+            EXPECT_EQ(a.points, b.points) << name;
+            EXPECT_EQ(a.discs, b.discs) << name;
+        }
+    }
+}
+
+// The fullest cell holds exactly K discs, the cells are fewer than two per disc, and the points
+// fall in the small discs, around them and in the large ones.
+TEST(GeneratorShapes, CellFillHoldsKDiscsInItsFullestCell) {
+    for (const int64_t k : {1, 2, 8, 9, 33}) {
+        for (const auto& [n, m] :
+             std::vector<std::pair<int64_t, int64_t>>{{20'000, 10'000}, {200'000, 100'000}}) {
+            if (m > 10'000 && k != 8 && k != 9) continue;
+            const std::string name = "cellfill-" + std::to_string(k);
+            SCOPED_TRACE(name + " with " + std::to_string(m) + " discs");
+            const Input in = generateNamed(name, 3, n, m);
+            expectCellCrowd(in, n, m, name, m >= 100'000 ? 129 : 50);
+            const CellGrid grid(in.discs);
+            EXPECT_EQ(grid.fullest(), k);
+            EXPECT_LE(grid.cells(), 2 * m);
+            const int64_t inside = grid.pointsInside(in.points);
+            EXPECT_GT(inside, n * 6 / 10);
+            EXPECT_LT(inside, n * 95 / 100);
+        }
+    }
+}
+
+// About K / 10 cells per disc (within 1%), one disc at most in a cell.
+TEST(GeneratorShapes, CellSpreadHasAboutKOverTenCellsPerDisc) {
+    for (const int64_t k : {15, 19, 21, 40}) {
+        const std::string name = "cellspread-" + std::to_string(k);
+        SCOPED_TRACE(name);
+        const Input in = generateNamed(name, 3, 200'000, 100'000);
+        expectCellCrowd(in, 200'000, 100'000, name, 300);
+        const CellGrid grid(in.discs);
+        const double perDisc = static_cast<double>(grid.cells()) / 1e5;
+        EXPECT_NEAR(perDisc, static_cast<double>(k) / 10, static_cast<double>(k) / 1000);
+        EXPECT_EQ(grid.fullest(), 1);
+    }
+    // Where the crowd alone needs more cells than K / 10 per disc, the far discs stand just
+    // clear of it.
+    const Input in = generateNamed("cellspread-5", 3, 20'000, 10'000);
+    EXPECT_LE(CellGrid(in.discs).cells(), 13'000);
+}
+
+// Every point's two runs (the discs of the two rows of cells around it in each of the two
+// columns around it) hold exactly K discs.
+TEST(GeneratorShapes, CellRunHoldsKDiscsInEveryRunAPointTests) {
+    for (const int64_t k : {2, 4, 5, 7}) {
+        const std::string name = "cellrun-" + std::to_string(k);
+        SCOPED_TRACE(name);
+        const int64_t n = k == 4 || k == 5 ? 200'000 : 20'000;
+        const int64_t m = n / 2;
+        const Input in = generateNamed(name, 3, n, m);
+        expectCellCrowd(in, n, m, name, 129);
+        const CellGrid grid(in.discs);
+        int64_t r = 0;
+        for (const Disc& d : in.discs)
+            r = std::max<int64_t>(r, d.r);
+        int64_t wrong = 0;
+        for (const Point& p : in.points) {
+            const int64_t c0 = grid.column(p.x - r), c1 = grid.column(p.x + r);
+            const int64_t r0 = grid.row(p.y - r), r1 = grid.row(p.y + r);
+            ASSERT_EQ(c1, c0 + 1);
+            ASSERT_EQ(r1, r0 + 1);
+            for (const int64_t c : {c0, c1})
+                wrong += grid.at(c, r0) + grid.at(c, r1) != k ? 1 : 0;
+        }
+        EXPECT_EQ(wrong, 0);
+        const int64_t inside = grid.pointsInside(in.points);
+        EXPECT_GT(inside, n / 2);
+        EXPECT_LT(inside, n * 95 / 100);
     }
 }
 

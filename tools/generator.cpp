@@ -736,12 +736,13 @@ void addZigzag(std::vector<Disc>& out, int64_t x0, int64_t y0, int64_t count, in
 }
 
 // Points by a mix: uniform over `box`, inside a focus disc, or on or next to a focus disc's
-// circle; every point keeps to the box's x range (a point that would leave it is drawn again,
-// then taken uniform).
+// circle; every point keeps to the box's x range, and with keepY to its y range too (a point
+// that would leave it is drawn again, then taken uniform).
 struct PointMix {
     uint64_t uniform = 30;
     uint64_t inside = 35;
     uint64_t boundary = 35;
+    bool keepY = false;  // keep to the box's y range too
 };
 
 Point mixedPoint(Rng& rng, std::span<const Disc> focus, Box box, PointMix mix) {
@@ -752,7 +753,8 @@ Point mixedPoint(Rng& rng, std::span<const Disc> focus, Box box, PointMix mix) {
         for (int attempt = 0; attempt < 8; ++attempt) {
             const Disc& d = focus[rng.below(focus.size())];
             const Point p = kind == 1 ? insidePoint(rng, d) : boundaryPoint(rng, d);
-            if (p.x >= box.x0 && p.x <= box.x1) return p;
+            if (p.x >= box.x0 && p.x <= box.x1 && (!mix.keepY || (p.y >= box.y0 && p.y <= box.y1)))
+                return p;
         }
     }
     return uniformPoint(rng, box.x0, box.x1, box.y0, box.y1);
@@ -1260,6 +1262,202 @@ Input makeExtreme(Rng& rng, int64_t nPoints, int64_t nDiscs) {
     return in;
 }
 
+// ---- shapes aimed at the cell count ---------------------------------------------------------
+//
+// The cell count lists each disc in the cell of its centre on a grid of square cells 2R wide
+// (R the largest radius) laid from the least centre coordinates, and a point tests the discs
+// of two columns by two rows of cells. Each of these shapes sets one thing the count turns on
+// (how full the fullest cell is, how many cells there are per disc, how many discs a point's
+// two cells of one column hold), in a crowd of more than 128 discs on every vertical line of
+// the points' range with no horizontal line free, where the sweep would hold its discs in the
+// bitmap.
+
+// Blocks L = 6(2R + 1) wide in a checkerboard: R-blocks of six columns of seven radius-R discs
+// (alternate columns raised by R, so that they cover every horizontal line of the block and
+// reach (3R + 1) / 2 above and below it into the rows of blocks beside it) and cluster-blocks
+// that hold K discs of radius R / 64, packed at pitch 2r + 1 in a square within R / 4, placed
+// at random within R of the block's centre: more than 4R in x or y from every other
+// centre, so that the cluster is alone in its cell, or split between two. Cells of radius-R
+// discs 2R + 1 apart hold one each, so the fullest cell holds exactly K discs. Blocks fill
+// column by column; the points keep to the full columns: 40% inside small discs, 15% around
+// them, 30% inside radius-R discs, 15% anywhere.
+Input makeCellFill(Rng& rng, int64_t k, int64_t nPoints, int64_t nDiscs) {
+    Input in;
+    constexpr int64_t kColumns = 6, kStack = 7, kPerBlock = kColumns * kStack;
+    k = std::clamp<int64_t>(k, 1, 1024);
+    const Box field{-kCoordLimit, kCoordLimit, -kCoordLimit, kCoordLimit};
+    if (nDiscs == 0) {
+        addPoints(rng, in, nPoints, {}, field);
+        return in;
+    }
+    const int64_t pairs = (nDiscs + kPerBlock + k - 1) / (kPerBlock + k);
+    const int64_t rows = ceilSqrt(2 * pairs);
+    const int64_t cols = (2 * pairs + rows - 1) / rows;
+    // Width cols * L and height (rows - 1) L + the R-blocks' height 7(2R + 1) + R.
+    const int64_t r =
+        std::clamp<int64_t>(std::min((kSpan - 6 * cols) / (12 * cols),
+                                     (kSpan - 6 * (rows - 1) - 7) / (12 * (rows - 1) + 15)),
+                            64, kRadiusLimit);
+    const int64_t small = std::max<int64_t>(1, r / 64);
+    const int64_t block = kColumns * (2 * r + 1);
+    const int64_t height = kStack * (2 * r + 1) + r;
+    const int64_t over = (height - block) / 2;
+    const int64_t side = ceilSqrt(k);
+    const int64_t pitch = 2 * small + 1;
+    const int64_t spread = (side - 1) * pitch;
+    const int64_t x0 = -kCoordLimit;
+    const int64_t y0 = -kCoordLimit + over;
+    std::vector<Box> clusters;  // of the full block columns
+    size_t focus = 0;           // in.discs[0, focus) lie in the full block columns
+    int64_t fullColumns = 0;
+    int64_t left = nDiscs;
+    for (int64_t j = 0; j < cols && left > 0; ++j) {
+        const size_t firstCluster = clusters.size();
+        for (int64_t i = 0; i < rows && left > 0; ++i) {
+            const int64_t bx = x0 + j * block;
+            const int64_t by = y0 + i * block;
+            if ((i + j) % 2 == 0) {
+                for (int64_t c = 0; c < kColumns; ++c) {
+                    const int64_t take = std::min(kStack, left);
+                    addColumn(in.discs, bx + c * (2 * r + 1), by - over + (c % 2) * r, take, r);
+                    left -= take;
+                }
+            } else {
+                const int64_t cx = bx + block / 2 + rng.between(-r, r) - spread / 2;
+                const int64_t cy = by + block / 2 + rng.between(-r, r) - spread / 2;
+                const int64_t take = std::min(k, left);
+                for (int64_t t = 0; t < take; ++t)
+                    in.discs.push_back(
+                        makeDisc(cx + (t % side) * pitch, cy + (t / side) * pitch, small));
+                clusters.push_back(
+                    {cx - small, cx + spread + small, cy - small, cy + spread + small});
+                left -= take;
+            }
+        }
+        if (left > 0 || j == 0) {
+            fullColumns = j + 1;
+            focus = in.discs.size();
+        } else {
+            clusters.resize(firstCluster);
+        }
+    }
+    const Box box = clampToField(
+        {x0, x0 + fullColumns * block - 1, y0 - over, y0 + (rows - 1) * block - over + height - 1});
+    std::vector<Disc> smallDiscs, largeDiscs;
+    for (size_t i = 0; i < focus; ++i)
+        (in.discs[i].r == r ? largeDiscs : smallDiscs).push_back(in.discs[i]);
+    for (int64_t i = 0; i < nPoints; ++i) {
+        const size_t kind = pick(rng, std::array<uint64_t, 4>{40, 15, 30, 15});
+        if (kind == 0 && !smallDiscs.empty()) {
+            in.points.push_back(insidePoint(rng, anyDisc(rng, smallDiscs)));
+        } else if (kind == 1 && !clusters.empty()) {
+            const Box& c = clusters[rng.below(clusters.size())];
+            in.points.push_back(uniformPoint(rng, c.x0, c.x1, c.y0, c.y1));
+        } else if (kind == 2 && !largeDiscs.empty()) {
+            in.points.push_back(mixedPoint(rng, largeDiscs, box, {0, 70, 30}));
+        } else {
+            in.points.push_back(uniformPoint(rng, box.x0, box.x1, box.y0, box.y1));
+        }
+    }
+    return in;
+}
+
+// Staggered columns of 300 radius-R discs side by side (a crowd of 300 on every vertical line
+// of the full columns), and three discs of radius R far to their right, within the crowd's
+// height, in the middle of the column of cells that makes the grid of cells 2R wide about
+// K / 10 cells per disc: rows * columns = K * M / 10 (or as few columns as leave the far
+// discs clear of the crowd). The points keep to the crowd's full columns.
+Input makeCellSpread(Rng& rng, int64_t k, int64_t nPoints, int64_t nDiscs) {
+    Input in;
+    k = std::clamp<int64_t>(k, 1, 10'000);
+    const int64_t nFar = nDiscs >= 8 ? 3 : 0;
+    const int64_t crowd = nDiscs - nFar;
+    if (crowd == 0) {
+        addPoints(rng, in, nPoints, {}, {-kCoordLimit, kCoordLimit, -kCoordLimit, kCoordLimit});
+        return in;
+    }
+    const int64_t stack = std::min<int64_t>(300, crowd);
+    const int64_t full = crowd / stack;
+    const int64_t columns = full + (crowd % stack != 0 ? 1 : 0);
+    const int64_t target = k * nDiscs / 10;  // cells
+    // Enough width for the far discs, at most target / stack + 1 columns of cells or just
+    // past the crowd (at most 1.5 columns of cells per column of discs, plus two).
+    const int64_t widest = std::max(target / stack + 1, 2 * columns + 4);
+    const int64_t r = std::clamp<int64_t>(
+        std::min(kSpan / (2 * widest + 4), (kSpan - stack) / (2 * stack + 1)), 1, kRadiusLimit);
+    const int64_t x0 = -kCoordLimit;
+    const int64_t y0 = -kCoordLimit;
+    for (int64_t j = 0; j < columns; ++j)
+        addColumn(in.discs, x0 + j * (2 * r + 1), y0 + (j % 2) * r,
+                  j < full ? stack : crowd % stack, r);
+    const int64_t side = 2 * r;
+    const int64_t minX = x0 + r;
+    const int64_t minY = y0 + r;
+    const int64_t maxY = minY + (columns > 1 ? r : 0) + (stack - 1) * (2 * r + 1);
+    const int64_t cellRows = (maxY - minY) / side + 1;
+    // The far discs' column of cells: the target's, but no nearer than clear of the crowd.
+    const int64_t clearOf = x0 + (columns - 1) * (2 * r + 1) + r + 2 * r + 1 + r / 2;
+    const int64_t nearest = (clearOf - minX + side - 1) / side + 1;
+    const int64_t cellColumns = std::max((target + cellRows / 2) / cellRows, nearest);
+    for (int64_t t = 0; t < nFar; ++t) {
+        const int64_t cx = minX + (cellColumns - 1) * side + r + rng.between(-r / 2, r / 2);
+        const int64_t cy = minY + t * (maxY - minY) / (nFar - 1);
+        in.discs.push_back(makeDisc(cx, cy, r));
+    }
+    addPoints(rng, in, nPoints,
+              std::span(in.discs).first(static_cast<size_t>(std::max<int64_t>(full, 1) * stack)),
+              {x0, x0 + std::max<int64_t>(full, 1) * (2 * r + 1) - 1, y0,
+               y0 + stack * (2 * r + 1) + r - 1},
+              {20, 40, 40});
+    return in;
+}
+
+// One disc of radius R at the lower left corner, and columns of discs of radius R / 2, one in
+// each column of cells 2R wide right of it: a column's discs alternate between x = R / 2 and
+// x = 3R / 2 - 1 from the cell's left edge (so that they cover its width, every vertical line
+// crossing at least half of them), 4R / K apart in y, every other column raised by 2R / K; so
+// that every two rows of cells (4R) of a column hold exactly K of them, each centre at least
+// R / K inside its cell. A column holds 300 discs. The points keep to where both columns and
+// both rows of cells that a point tests are full: every point's two runs hold K discs. K is
+// taken in [2, 7]: at 8, discs 8R / K apart in a column would meet.
+Input makeCellRun(Rng& rng, int64_t k, int64_t nPoints, int64_t nDiscs) {
+    Input in;
+    k = std::clamp<int64_t>(k, 2, 7);
+    if (nDiscs == 0) {
+        addPoints(rng, in, nPoints, {}, {-kCoordLimit, kCoordLimit, -kCoordLimit, kCoordLimit});
+        return in;
+    }
+    const int64_t stack = std::clamp<int64_t>(nDiscs - 1, 1, 300);
+    const int64_t columns = (nDiscs - 1 + stack - 1) / stack;
+    // Width (columns + 1) 2R and height R + (stack - 1) 4R / K + 4R / K + R.
+    const int64_t widest =
+        std::min(kSpan / (2 * columns + 3), kSpan * k / (4 * stack + 3 * k)) / (2 * k) * (2 * k);
+    const int64_t r = std::clamp<int64_t>(widest, 14 * k, kRadiusLimit / (2 * k) * (2 * k));
+    const int64_t side = 2 * r;
+    const int64_t step = 4 * r / k;
+    const int64_t x0 = -kCoordLimit + r;
+    const int64_t y0 = -kCoordLimit + r;
+    in.discs.push_back(makeDisc(x0, y0, r));
+    int64_t left = nDiscs - 1;
+    for (int64_t j = 1; j <= columns; ++j) {
+        const int64_t base = y0 + r / k + (j % 2) * (step / 2);
+        for (int64_t t = 0; t < stack && left > 0; ++t, --left)
+            in.discs.push_back(
+                makeDisc(x0 + j * side + r / 2 + (t % 2) * (r - 1), base + t * step, r / 2));
+    }
+    // Full columns 1 .. fullColumns. A point at u from the corner tests the columns of u - R
+    // and u + R and the rows of those, which are full where u - R lies past column 0 and
+    // u + R short of the edge of the last full column, or of the lower top row (one unit
+    // short, whichever side of a cell's edge it takes for its own).
+    const int64_t fullColumns = (nDiscs - 1) / stack;
+    const int64_t top = y0 + r / k + (stack - 1) * step;  // the lower column's top centre
+    Box box{x0 + side + r + 1, x0 + (fullColumns + 1) * side - r - 1, y0 + r, top - r - side};
+    if (box.x0 > box.x1 || box.y0 > box.y1) box = {x0, x0 + (columns + 1) * side, y0, top};
+    const auto focus = std::span(in.discs).subspan(1);
+    addPoints(rng, in, nPoints, focus, box, {30, 50, 20, true});
+    return in;
+}
+
 struct ShapeInfo {
     Shape shape;
     std::string_view name;
@@ -1267,7 +1465,7 @@ struct ShapeInfo {
     std::string_view summary;
 };
 
-constexpr std::array<ShapeInfo, 22> kInfo{{
+constexpr std::array<ShapeInfo, 25> kInfo{{
     {Shape::Grid, "grid", 0, "jittered grid of discs of varied radii; points in, on and between"},
     {Shape::Column, "column", 0, "discs stacked on one vertical line, all crossing it"},
     {Shape::Row, "row", 0, "discs along one horizontal line, many at the least clearance"},
@@ -1299,6 +1497,12 @@ constexpr std::array<ShapeInfo, 22> kInfo{{
     {Shape::DupPoints, "dup-points", 0, "a crowd of 200, points copies of 2,000 spots"},
     {Shape::Extreme, "extreme", 0,
      "four discs of radius ~5e8, small ones at the field's edges, points at +-1e9"},
+    {Shape::CellFill, "cellfill", 8,
+     "clusters of K small discs, each alone in a cell 2R wide, among blocks of radius-R discs"},
+    {Shape::CellSpread, "cellspread", 20,
+     "a crowd of 300 equal discs and three far ones: about K/10 cells 2R wide per disc"},
+    {Shape::CellRun, "cellrun", 4,
+     "discs of radius R/2 (and one of R): every two cells of a column hold K, K in [2, 7]"},
 }};
 
 template <size_t... I>
@@ -1501,6 +1705,15 @@ Input generate(const ShapeChoice& choice, uint64_t seed, int64_t points, int64_t
             break;
         case Shape::Extreme:
             in = makeExtreme(rng, points, discs);
+            break;
+        case Shape::CellFill:
+            in = makeCellFill(rng, k, points, discs);
+            break;
+        case Shape::CellSpread:
+            in = makeCellSpread(rng, k, points, discs);
+            break;
+        case Shape::CellRun:
+            in = makeCellRun(rng, k, points, discs);
             break;
     }
     rng.shuffle(in.points);

@@ -24,8 +24,9 @@ namespace dc::gen {
 
 // What an input looks like. The first six are the benchmark's original shapes; the rest each
 // aim at one of the count's thresholds (list capacities, slab capacity, rows of equal cy,
-// rank-index buckets, bands that need a free horizontal line). Every one is summarised in
-// shapeSummary and in `disc-count-gen --help`.
+// rank-index buckets, bands that need a free horizontal line, the cell count's capacity,
+// budget of cells and window). Every one is summarised in shapeSummary and in
+// `disc-count-gen --help`.
 enum class Shape {
     Grid,         // jittered grid of discs of varied radii; points inside, on and between them
     Column,       // discs stacked on one vertical line: all active at once mid-sweep
@@ -49,6 +50,9 @@ enum class Shape {
     OneSpot,      // every point at one spot, inside a crowd of 300
     DupPoints,    // a crowd of 200; points are copies of 2,000 spots
     Extreme,      // discs of radius ~5e8 and points at the field's edges and corners
+    CellFill,     // the fullest cell of side 2R holds exactly K (the parameter) discs
+    CellSpread,   // a crowd and three far discs: about K / 10 cells of side 2R per disc
+    CellRun,      // every point's two runs of two cells of side 2R hold K discs each
 };
 
 // The order of the records in the file: shuffled, in sweep order (points by x then y, discs by
