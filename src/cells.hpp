@@ -31,9 +31,9 @@
 namespace dc {
 
 // What countByCells did. Declined: the grid would be too large for the discs or its cells too
-// crowded (see above); `hits` is untouched. Met: two discs share a point (`met` names them,
-// by index in `discs`); `hits` is untouched and the caller counts some other way. Counted:
-// `hits` holds one counter per disc, by index.
+// crowded (see above). Met: two discs share a point (`met`, if given, names them by index in
+// `discs`), and the caller counts some other way. Counted: `hits` holds one counter per disc,
+// by index in `discs`; otherwise `hits` is left in no particular state.
 enum class CellCount { Counted, Declined, Met };
 
 // How many cells the grid may have for m discs (kCellsPerDisc * m + kCellsFloor), and how
@@ -42,10 +42,17 @@ enum class CellCount { Counted, Declined, Met };
 inline constexpr size_t kCellsPerDisc = 2;
 inline constexpr size_t kCellsFloor = 64;
 inline constexpr uint32_t kCellCapacity = 8;
+// The least mean number of discs across a vertical line (the sum of the diameters over the
+// width of the grid) for which the grid is taken: below it few discs cross any one line and
+// the sweep's short lists cost less a point than the grid's setup does. On crowds of equal
+// discs the grid's count took about the same time whatever the crowd, and the sweep's grew
+// with it: the sweep was faster up to 32 crossing discs and slower from 64 on.
+inline constexpr uint64_t kCellsLeastCrossing = 48;
 
 struct CellTuning {
     size_t cellsPerDisc = kCellsPerDisc;
     uint32_t cellCapacity = kCellCapacity;
+    uint64_t leastCrossing = kCellsLeastCrossing;
 };
 
 // Counts the points (any order) of each disc (radius >= 0, centres and radii anywhere in the
@@ -53,7 +60,10 @@ struct CellTuning {
 // Complexity: O(N * c + M * c) for c the discs of the fullest cell, at most
 // tuning.cellCapacity; O(M) memory beyond `hits`. The result does not depend on the order of
 // the points.
-CellCount countByCells(std::span<const Point> points, std::span<const Disc> discs,
+CellCount countByCells(std::span<const Point> points, std::span<const Disc> discs, HitCounts& hits,
+                       DiscPair* met = nullptr, CellTuning tuning = {});
+// The same for the sweep's discs (their ids are not used: counters and pairs are by index).
+CellCount countByCells(std::span<const Point> points, std::span<const ActiveDisc> discs,
                        HitCounts& hits, DiscPair* met = nullptr, CellTuning tuning = {});
 
 }  // namespace dc

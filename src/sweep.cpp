@@ -4,6 +4,7 @@
 #include <cassert>
 
 #include "bands.hpp"
+#include "cells.hpp"
 #include "containment.hpp"
 #include "inlining.hpp"
 #include "slabs.hpp"
@@ -511,6 +512,10 @@ HitCounts countAll(Input& input, CountTuning tuning) {
     // about 2 us here, and the run's peak memory is about what the sweep itself holds.
     const size_t discCount = input.discs.size();
     HitCounts hits;
+    if (!input.points.empty() && discCount > 0 && tuning.cells &&
+        countByCells(input.points, input.discs, hits, nullptr, tuning.cellTuning) ==
+            CellCount::Counted)
+        return hits;
     if (!input.points.empty() && discCount > 0) {
         std::vector<ActiveDisc> sorted;
         std::vector<DiscRow> rows;  // long rows of one cy, left in id order
@@ -557,8 +562,8 @@ HitCounts countAll(Input& input, CountTuning tuning) {
 }
 
 namespace {
-constexpr Strategy kStrategies[] = {Strategy::Chosen, Strategy::Slabs, Strategy::NarrowList,
-                                    Strategy::WideList, Strategy::Bitmap};
+constexpr Strategy kStrategies[] = {Strategy::Chosen,     Strategy::Cells,    Strategy::Slabs,
+                                    Strategy::NarrowList, Strategy::WideList, Strategy::Bitmap};
 }  // namespace
 
 std::span<const Strategy> allStrategies() {
@@ -569,6 +574,8 @@ std::string_view strategyName(Strategy strategy) {
     switch (strategy) {
         case Strategy::Chosen:
             return "chosen";
+        case Strategy::Cells:
+            return "cells";
         case Strategy::Slabs:
             return "slabs";
         case Strategy::NarrowList:
@@ -598,19 +605,26 @@ CountTuning tuningFor(Strategy strategy, size_t discsPerBand) {
     switch (strategy) {
         case Strategy::Chosen:
             break;
+        case Strategy::Cells:
+            t.cellTuning.leastCrossing = 0;
+            break;
         case Strategy::Slabs:
+            t.cells = false;
             t.slabs = true;
             t.sweep = {kWideHeldListCapacity, true};
             break;
         case Strategy::NarrowList:
+            t.cells = false;
             t.slabs = false;
             t.sweep = {kHeldListCapacity, false};
             break;
         case Strategy::WideList:
+            t.cells = false;
             t.slabs = false;
             t.sweep = {kWideHeldListCapacity, true};
             break;
         case Strategy::Bitmap:
+            t.cells = false;
             t.slabs = false;
             t.sweep = {0, false};
             break;

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "active_set.hpp"
+#include "cells.hpp"
 #include "events.hpp"
 #include "radix_sort.hpp"
 #include "records.hpp"
@@ -73,6 +74,8 @@ inline constexpr size_t kDiscsPerBand = 4096;
 struct CountTuning {
     size_t discsPerBand = kDiscsPerBand;
     SweepTuning sweep = {};
+    bool cells = true;  // the cell count (cells.hpp) where it takes the input
+    CellTuning cellTuning = {};
     bool slabs = true;  // the slab sweep (slabs.hpp) where it can; false: the event sweep
 };
 HitCounts countAll(Input& input, CountTuning tuning = {});
@@ -84,7 +87,7 @@ HitCounts countAll(Input& input, CountTuning tuning = {});
 // list forms hold their discs in a list of kHeldListCapacity (SSE2 passes) or
 // kWideHeldListCapacity (AVX2 passes) and turn to the bitmap past that; Bitmap holds them in
 // the bitmap throughout.
-enum class Strategy { Chosen, Slabs, NarrowList, WideList, Bitmap };
+enum class Strategy { Chosen, Cells, Slabs, NarrowList, WideList, Bitmap };
 std::span<const Strategy> allStrategies();
 std::string_view strategyName(Strategy strategy);
 // False where the CPU lacks what the strategy needs (AVX2 for WideList and Slabs).
