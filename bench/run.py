@@ -74,9 +74,9 @@ CURVE = [1, 4, 16, 64, 128, 255, 256, 257, 300, 512, 1024, 4096, 100_000]
 # that fill a slab without crowding a line, a chain that leaves no free horizontal line,
 # duplicate and sorted points, the field's extremes; crowds of 65 and 129, where a column
 # closing as the next opens holds one more than 128 or 256 discs for a moment; the cell
-# count's three thresholds, each in a crowd that would run the bitmap: a fullest cell of 8 and
-# of 9 discs (its capacity is 8), 1.9 and 2.1 cells per disc (its budget is 2), and runs of 4
-# and 5 discs for a point to test (its window is 4).
+# count's thresholds, each in a crowd that would run the bitmap: a fullest cell of 8 and of 9
+# discs (its capacity is 8), 1.9 and 2.1 cells per disc (its budget is 2), and runs of 4 and
+# 5 points for a disc to test (its window is 4).
 FAMILIES = ["stagger", "stagger-tail", "one-line", "alternate", "subbucket", "subbucket-sorted",
             "hex", "hex-sorted", "brick", "dense", "dense-sorted", "rows-33", "rows-32",
             "staircase", "arcs", "spine", "one-spot", "dup-points", "extreme", "stagger-reversed",

@@ -822,14 +822,14 @@ int64_t floorDiv(int64_t a, int64_t b) {
 }
 
 // The grid of the cell count, written out plainly: square cells s = 2R wide (R the largest
-// radius) from the least centre coordinates, each disc in the cell of its centre.
+// radius) from R before the least centre coordinates to R past the greatest, each disc in
+// the cell of its centre.
 struct CellGrid {
-    int64_t side = 1, minX = 0, minY = 0, columns = 0, rows = 0;
+    int64_t side = 1, lowX = 0, lowY = 0, columns = 0, rows = 0;
     std::map<std::pair<int64_t, int64_t>, std::vector<Disc>> discs;  // per non-empty cell
 
     explicit CellGrid(const std::vector<Disc>& all) {
-        int64_t largest = 0, maxX = INT64_MIN, maxY = INT64_MIN;
-        minX = minY = INT64_MAX;
+        int64_t largest = 0, minX = INT64_MAX, minY = INT64_MAX, maxX = INT64_MIN, maxY = INT64_MIN;
         for (const Disc& d : all) {
             largest = std::max<int64_t>(largest, d.r);
             minX = std::min<int64_t>(minX, d.cx);
@@ -838,13 +838,15 @@ struct CellGrid {
             maxY = std::max<int64_t>(maxY, d.cy);
         }
         side = std::max<int64_t>(2 * largest, 1);
-        columns = column(maxX) + 1;
-        rows = row(maxY) + 1;
+        lowX = minX - largest;
+        lowY = minY - largest;
+        columns = column(maxX + largest) + 1;
+        rows = row(maxY + largest) + 1;
         for (const Disc& d : all)
             discs[{column(d.cx), row(d.cy)}].push_back(d);
     }
-    int64_t column(int64_t x) const { return floorDiv(x - minX, side); }
-    int64_t row(int64_t y) const { return floorDiv(y - minY, side); }
+    int64_t column(int64_t x) const { return floorDiv(x - lowX, side); }
+    int64_t row(int64_t y) const { return floorDiv(y - lowY, side); }
     int64_t cells() const { return columns * rows; }
     int64_t fullest() const {
         size_t most = 0;
@@ -931,7 +933,7 @@ TEST(GeneratorShapes, CellFillHoldsKDiscsInItsFullestCell) {
 
 // About K / 10 cells per disc (within 1%), one disc at most in a cell.
 TEST(GeneratorShapes, CellSpreadHasAboutKOverTenCellsPerDisc) {
-    for (const int64_t k : {15, 19, 21, 40}) {
+    for (const int64_t k : {15, 19, 21, 39, 41}) {
         const std::string name = "cellspread-" + std::to_string(k);
         SCOPED_TRACE(name);
         const Input in = generateNamed(name, 3, 200'000, 100'000);
@@ -947,10 +949,11 @@ TEST(GeneratorShapes, CellSpreadHasAboutKOverTenCellsPerDisc) {
     EXPECT_LE(CellGrid(in.discs).cells(), 13'000);
 }
 
-// Every point's two runs (the discs of the two rows of cells around it in each of the two
-// columns around it) hold exactly K discs.
-TEST(GeneratorShapes, CellRunHoldsKDiscsInEveryRunAPointTests) {
-    for (const int64_t k : {2, 4, 5, 7}) {
+// The runs of points a disc tests (the points of the two rows of cells that its bounding
+// square meets, in each of the two columns it meets) hold exactly K points each wherever the
+// points fill the four cells, which at the largest size is at more than half of the discs.
+TEST(GeneratorShapes, CellRunPutsKPointsInEveryRunADiscTests) {
+    for (const int64_t k : {2, 4, 5, 9}) {
         const std::string name = "cellrun-" + std::to_string(k);
         SCOPED_TRACE(name);
         const int64_t n = k == 4 || k == 5 ? 200'000 : 20'000;
@@ -958,22 +961,32 @@ TEST(GeneratorShapes, CellRunHoldsKDiscsInEveryRunAPointTests) {
         const Input in = generateNamed(name, 3, n, m);
         expectCellCrowd(in, n, m, name, 129);
         const CellGrid grid(in.discs);
-        int64_t r = 0;
-        for (const Disc& d : in.discs)
-            r = std::max<int64_t>(r, d.r);
-        int64_t wrong = 0;
-        for (const Point& p : in.points) {
-            const int64_t c0 = grid.column(p.x - r), c1 = grid.column(p.x + r);
-            const int64_t r0 = grid.row(p.y - r), r1 = grid.row(p.y + r);
+        std::map<std::pair<int64_t, int64_t>, int64_t> points;
+        for (const Point& p : in.points)
+            ++points[{grid.column(p.x), grid.row(p.y)}];
+        const auto held = [&](int64_t c, int64_t w) {
+            const auto it = points.find({c, w});
+            return it == points.end() ? 0 : it->second;
+        };
+        int64_t filled = 0, wrong = 0;
+        for (const Disc& d : in.discs) {
+            const int64_t c0 = grid.column(d.cx - d.r), c1 = grid.column(d.cx + d.r);
+            const int64_t w0 = grid.row(d.cy - d.r), w1 = grid.row(d.cy + d.r);
             ASSERT_EQ(c1, c0 + 1);
-            ASSERT_EQ(r1, r0 + 1);
+            ASSERT_EQ(w1, w0 + 1);
+            if (held(c0, w0) == 0 || held(c0, w1) == 0 || held(c1, w0) == 0 || held(c1, w1) == 0)
+                continue;
+            ++filled;
             for (const int64_t c : {c0, c1})
-                wrong += grid.at(c, r0) + grid.at(c, r1) != k ? 1 : 0;
+                wrong += held(c, w0) + held(c, w1) != k ? 1 : 0;
         }
         EXPECT_EQ(wrong, 0);
+        EXPECT_GT(filled, 0);
+        if (n < 200'000) continue;  // smaller crowds have fewer cells than the points fill
+        EXPECT_GT(filled, m / 2);
         const int64_t inside = grid.pointsInside(in.points);
         EXPECT_GT(inside, n / 2);
-        EXPECT_LT(inside, n * 95 / 100);
+        EXPECT_LT(inside, n * 9 / 10);
     }
 }
 

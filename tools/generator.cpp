@@ -736,13 +736,12 @@ void addZigzag(std::vector<Disc>& out, int64_t x0, int64_t y0, int64_t count, in
 }
 
 // Points by a mix: uniform over `box`, inside a focus disc, or on or next to a focus disc's
-// circle; every point keeps to the box's x range, and with keepY to its y range too (a point
-// that would leave it is drawn again, then taken uniform).
+// circle; every point keeps to the box's x range (a point that would leave it is drawn again,
+// then taken uniform).
 struct PointMix {
     uint64_t uniform = 30;
     uint64_t inside = 35;
     uint64_t boundary = 35;
-    bool keepY = false;  // keep to the box's y range too
 };
 
 Point mixedPoint(Rng& rng, std::span<const Disc> focus, Box box, PointMix mix) {
@@ -753,8 +752,7 @@ Point mixedPoint(Rng& rng, std::span<const Disc> focus, Box box, PointMix mix) {
         for (int attempt = 0; attempt < 8; ++attempt) {
             const Disc& d = focus[rng.below(focus.size())];
             const Point p = kind == 1 ? insidePoint(rng, d) : boundaryPoint(rng, d);
-            if (p.x >= box.x0 && p.x <= box.x1 && (!mix.keepY || (p.y >= box.y0 && p.y <= box.y1)))
-                return p;
+            if (p.x >= box.x0 && p.x <= box.x1) return p;
         }
     }
     return uniformPoint(rng, box.x0, box.x1, box.y0, box.y1);
@@ -1264,12 +1262,13 @@ Input makeExtreme(Rng& rng, int64_t nPoints, int64_t nDiscs) {
 
 // ---- shapes aimed at the cell count ---------------------------------------------------------
 //
-// The cell count lists each disc in the cell of its centre on a grid of square cells 2R wide
-// (R the largest radius) laid from the least centre coordinates, and a point tests the discs
-// of two columns by two rows of cells. Each of these shapes sets one thing the count turns on
-// (how full the fullest cell is, how many cells there are per disc, how many discs a point's
-// two cells of one column hold), in a crowd of more than 128 discs on every vertical line of
-// the points' range with no horizontal line free, where the sweep would hold its discs in the
+// The cell count lists each disc in the cell of its centre on a grid of square cells s = 2R
+// wide (R the largest radius) laid from R before the least centre coordinates, and each disc
+// tests the points of the (at most) two columns by two rows of cells that its bounding square
+// meets: two runs of points, one per column. Each of these shapes sets one thing the count
+// turns on (how full the fullest cell is, how many cells there are per disc, how many points
+// a disc's runs hold), in a crowd of more than 128 discs on every vertical line of the
+// points' range with no horizontal line free, where the sweep would hold its discs in the
 // bitmap.
 
 // Blocks L = 6(2R + 1) wide in a checkerboard: R-blocks of six columns of seven radius-R discs
@@ -1364,9 +1363,9 @@ Input makeCellFill(Rng& rng, int64_t k, int64_t nPoints, int64_t nDiscs) {
 
 // Staggered columns of 300 radius-R discs side by side (a crowd of 300 on every vertical line
 // of the full columns), and three discs of radius R far to their right, within the crowd's
-// height, in the middle of the column of cells that makes the grid of cells 2R wide about
-// K / 10 cells per disc: rows * columns = K * M / 10 (or as few columns as leave the far
-// discs clear of the crowd). The points keep to the crowd's full columns.
+// height, in the middle of the column of cells that makes the grid about K / 10 cells per
+// disc: rows * columns = K * M / 10 (or as few columns as leave the far discs clear of the
+// crowd). The points keep to the crowd's full columns.
 Input makeCellSpread(Rng& rng, int64_t k, int64_t nPoints, int64_t nDiscs) {
     Input in;
     k = std::clamp<int64_t>(k, 1, 10'000);
@@ -1380,8 +1379,8 @@ Input makeCellSpread(Rng& rng, int64_t k, int64_t nPoints, int64_t nDiscs) {
     const int64_t full = crowd / stack;
     const int64_t columns = full + (crowd % stack != 0 ? 1 : 0);
     const int64_t target = k * nDiscs / 10;  // cells
-    // Enough width for the far discs, at most target / stack + 1 columns of cells or just
-    // past the crowd (at most 1.5 columns of cells per column of discs, plus two).
+    // Enough width for the far discs: at most target / stack + 1 columns of cells, or just
+    // past the crowd (at most 1.5 columns of cells per column of discs, plus three).
     const int64_t widest = std::max(target / stack + 1, 2 * columns + 4);
     const int64_t r = std::clamp<int64_t>(
         std::min(kSpan / (2 * widest + 4), (kSpan - stack) / (2 * stack + 1)), 1, kRadiusLimit);
@@ -1390,71 +1389,80 @@ Input makeCellSpread(Rng& rng, int64_t k, int64_t nPoints, int64_t nDiscs) {
     for (int64_t j = 0; j < columns; ++j)
         addColumn(in.discs, x0 + j * (2 * r + 1), y0 + (j % 2) * r,
                   j < full ? stack : crowd % stack, r);
+    // The grid spans the centres and R more on each side: [minX - R, maxX + R] across.
     const int64_t side = 2 * r;
     const int64_t minX = x0 + r;
     const int64_t minY = y0 + r;
     const int64_t maxY = minY + (columns > 1 ? r : 0) + (stack - 1) * (2 * r + 1);
-    const int64_t cellRows = (maxY - minY) / side + 1;
-    // The far discs' column of cells: the target's, but no nearer than clear of the crowd.
-    const int64_t clearOf = x0 + (columns - 1) * (2 * r + 1) + r + 2 * r + 1 + r / 2;
-    const int64_t nearest = (clearOf - minX + side - 1) / side + 1;
+    const int64_t cellRows = (maxY - minY + 2 * r) / side + 1;
+    // With the far discs' centres at minX + (c - 2) s + R +- R / 2, the grid is c columns
+    // wide; c is the target's, but no fewer than leave them clear of the crowd's last column.
+    const int64_t clear = x0 + (columns - 1) * (2 * r + 1) + r + 2 * r + 1;  // a centre
+    const int64_t nearest = (clear - minX - r / 2 + side - 1) / side + 2;
     const int64_t cellColumns = std::max((target + cellRows / 2) / cellRows, nearest);
     for (int64_t t = 0; t < nFar; ++t) {
-        const int64_t cx = minX + (cellColumns - 1) * side + r + rng.between(-r / 2, r / 2);
+        const int64_t cx = minX + (cellColumns - 2) * side + r + rng.between(-r / 2, r / 2);
         const int64_t cy = minY + t * (maxY - minY) / (nFar - 1);
         in.discs.push_back(makeDisc(cx, cy, r));
     }
-    addPoints(rng, in, nPoints,
-              std::span(in.discs).first(static_cast<size_t>(std::max<int64_t>(full, 1) * stack)),
-              {x0, x0 + std::max<int64_t>(full, 1) * (2 * r + 1) - 1, y0,
-               y0 + stack * (2 * r + 1) + r - 1},
+    addPoints(rng, in, nPoints, std::span(in.discs).first(static_cast<size_t>(full * stack)),
+              {x0, x0 + full * (2 * r + 1) - 1, y0, y0 + stack * (2 * r + 1) + r - 1},
               {20, 40, 40});
     return in;
 }
 
-// One disc of radius R at the lower left corner, and columns of discs of radius R / 2, one in
-// each column of cells 2R wide right of it: a column's discs alternate between x = R / 2 and
-// x = 3R / 2 - 1 from the cell's left edge (so that they cover its width, every vertical line
-// crossing at least half of them), 4R / K apart in y, every other column raised by 2R / K; so
-// that every two rows of cells (4R) of a column hold exactly K of them, each centre at least
-// R / K inside its cell. A column holds 300 discs. The points keep to where both columns and
-// both rows of cells that a point tests are full: every point's two runs hold K discs. K is
-// taken in [2, 7]: at 8, discs 8R / K apart in a column would meet.
+// Staggered columns of 320 radius-R discs, 5R / 2 apart in y (each column's gaps lie within
+// its neighbours' discs), whose lower left corner is where the grid starts: the bounding
+// square of a disc right of the first column meets two columns and two rows of cells. The
+// points fill whole cells of a rectangle of the crowd, ceil(K / 2) and floor(K / 2) to a cell
+// by turns up each column (each at least one unit inside its cell), so that the runs of every
+// disc whose square lies in the rectangle hold exactly K points each. What is left over,
+// fewer than a column of cells takes, lies in a strip just above the crowd, outside the grid.
 Input makeCellRun(Rng& rng, int64_t k, int64_t nPoints, int64_t nDiscs) {
     Input in;
-    k = std::clamp<int64_t>(k, 2, 7);
+    k = std::clamp<int64_t>(k, 1, 1024);
     if (nDiscs == 0) {
         addPoints(rng, in, nPoints, {}, {-kCoordLimit, kCoordLimit, -kCoordLimit, kCoordLimit});
         return in;
     }
-    const int64_t stack = std::clamp<int64_t>(nDiscs - 1, 1, 300);
-    const int64_t columns = (nDiscs - 1 + stack - 1) / stack;
-    // Width (columns + 1) 2R and height R + (stack - 1) 4R / K + 4R / K + R.
-    const int64_t widest =
-        std::min(kSpan / (2 * columns + 3), kSpan * k / (4 * stack + 3 * k)) / (2 * k) * (2 * k);
-    const int64_t r = std::clamp<int64_t>(widest, 14 * k, kRadiusLimit / (2 * k) * (2 * k));
+    const int64_t stack = std::min<int64_t>(320, nDiscs);
+    const int64_t full = nDiscs / stack;
+    const int64_t columns = full + (nDiscs % stack != 0 ? 1 : 0);
+    // R a multiple of 4; width columns (2R + 1), height (stack - 1) 5R / 2 + 5R / 4 + 2R and
+    // the strip above, R.
+    const int64_t r = std::clamp<int64_t>(
+        std::min((kSpan - columns) / (2 * columns), 4 * kSpan / (10 * stack + 13)) / 4 * 4, 4,
+        kRadiusLimit / 4 * 4);
+    const int64_t pitch = 5 * r / 2;
     const int64_t side = 2 * r;
-    const int64_t step = 4 * r / k;
-    const int64_t x0 = -kCoordLimit + r;
-    const int64_t y0 = -kCoordLimit + r;
-    in.discs.push_back(makeDisc(x0, y0, r));
-    int64_t left = nDiscs - 1;
-    for (int64_t j = 1; j <= columns; ++j) {
-        const int64_t base = y0 + r / k + (j % 2) * (step / 2);
-        for (int64_t t = 0; t < stack && left > 0; ++t, --left)
+    const int64_t x0 = -kCoordLimit;
+    const int64_t y0 = -kCoordLimit;
+    for (int64_t j = 0; j < columns; ++j) {
+        const int64_t count = j < full ? stack : nDiscs % stack;
+        for (int64_t t = 0; t < count; ++t)
             in.discs.push_back(
-                makeDisc(x0 + j * side + r / 2 + (t % 2) * (r - 1), base + t * step, r / 2));
+                makeDisc(x0 + r + j * (2 * r + 1), y0 + r + (j % 2) * (pitch / 2) + t * pitch, r));
     }
-    // Full columns 1 .. fullColumns. A point at u from the corner tests the columns of u - R
-    // and u + R and the rows of those, which are full where u - R lies past column 0 and
-    // u + R short of the edge of the last full column, or of the lower top row (one unit
-    // short, whichever side of a cell's edge it takes for its own).
-    const int64_t fullColumns = (nDiscs - 1) / stack;
-    const int64_t top = y0 + r / k + (stack - 1) * step;  // the lower column's top centre
-    Box box{x0 + side + r + 1, x0 + (fullColumns + 1) * side - r - 1, y0 + r, top - r - side};
-    if (box.x0 > box.x1 || box.y0 > box.y1) box = {x0, x0 + (columns + 1) * side, y0, top};
-    const auto focus = std::span(in.discs).subspan(1);
-    addPoints(rng, in, nPoints, focus, box, {30, 50, 20, true});
+    // The grid's corner is (x0, y0); cell (c, w) holds x0 + c s < x <= x0 + (c + 1) s (and
+    // the same in y), give or take a unit at its edges.
+    const int64_t top = y0 + r + (columns > 1 ? pitch / 2 : 0) + (stack - 1) * pitch + r;
+    const int64_t cellRows = (top - y0) / side + 1;
+    const int64_t height = std::max<int64_t>((cellRows - 2) / 2 * 2, 0);  // rows 1 .. height
+    const int64_t perColumn = height / 2 * k;
+    const int64_t width =
+        perColumn == 0 ? 0 : std::min(nPoints / perColumn, std::max<int64_t>(full - 1, 0));
+    for (int64_t c = 1; c <= width; ++c) {
+        for (int64_t w = 1; w <= height; ++w) {
+            const int64_t here = w % 2 == 1 ? (k + 1) / 2 : k / 2;
+            for (int64_t i = 0; i < here; ++i)
+                in.points.push_back(uniformPoint(rng, x0 + c * side + 1, x0 + (c + 1) * side - 1,
+                                                 y0 + w * side + 1, y0 + (w + 1) * side - 1));
+        }
+    }
+    const int64_t left = nPoints - static_cast<int64_t>(in.points.size());
+    const Box above = width > 0 ? Box{x0 + side + 1, x0 + (width + 1) * side - 1, top + 1, top + r}
+                                : Box{x0, x0 + full * (2 * r + 1) - 1, y0, top};
+    addPoints(rng, in, left, {}, above);
     return in;
 }
 
@@ -1502,7 +1510,7 @@ constexpr std::array<ShapeInfo, 25> kInfo{{
     {Shape::CellSpread, "cellspread", 20,
      "a crowd of 300 equal discs and three far ones: about K/10 cells 2R wide per disc"},
     {Shape::CellRun, "cellrun", 4,
-     "discs of radius R/2 (and one of R): every two cells of a column hold K, K in [2, 7]"},
+     "a crowd of 320 whose points fill cells 2R wide so that each disc's runs hold K points"},
 }};
 
 template <size_t... I>

@@ -52,7 +52,7 @@ enum class Shape {
     Extreme,      // discs of radius ~5e8 and points at the field's edges and corners
     CellFill,     // the fullest cell of side 2R holds exactly K (the parameter) discs
     CellSpread,   // a crowd and three far discs: about K / 10 cells of side 2R per disc
-    CellRun,      // every point's two runs of two cells of side 2R hold K discs each
+    CellRun,      // every disc's two runs of two cells of side 2R hold K points each
 };
 
 // The order of the records in the file: shuffled, in sweep order (points by x then y, discs by
