@@ -219,9 +219,35 @@ void countDiscs(CellPath path, std::span<const CellDisc> list, const CellRuns& g
 
 namespace {
 
+// Whether a sample of about kSampleSize discs, every stride-th, leaves the mean crossing far
+// below `least` (a quarter of it, whatever the sample missed): then the input is declined
+// for a pass over a few thousand discs, not one over all of them.
+constexpr size_t kSampleSize = 4096;
+
 template <typename DiscRecord>
+bool sampleFarBelow(std::span<const DiscRecord> discs, uint64_t least) {
+    const size_t stride = discs.size() / kSampleSize;
+    if (stride < 2) return false;
+    int32_t largest = 0, minX = discs[0].cx, maxX = minX;
+    uint64_t diameters = 0;
+    for (size_t i = 0; i < discs.size(); i += stride) {
+        const DiscRecord& d = discs[i];
+        largest = std::max(largest, d.r);
+        diameters += 2 * static_cast<uint64_t>(d.r) + 1;
+        minX = std::min(minX, d.cx);
+        maxX = std::max(maxX, d.cx);
+    }
+    const auto extent = static_cast<uint64_t>(int64_t{maxX} - minX + 2 * int64_t{largest});
+    // diameters * stride < 2^33 * 2^31; least <= 2^29 and extent + 1 <= 2^34.
+    return 4 * diameters * stride < least * (extent + 1);
+}
+
+// countByCells; releaseDiscs() and releasePoints() are called once `discs` and `points` are no
+// longer needed, which is only ever on the way to Counted.
+template <typename DiscRecord, typename ReleaseDiscs, typename ReleasePoints>
 CellCount countCells(std::span<const Point> points, std::span<const DiscRecord> discs,
-                     HitCounts& hits, DiscPair* met, CellTuning tuning) {
+                     HitCounts& hits, DiscPair* met, CellTuning tuning, ReleaseDiscs releaseDiscs,
+                     ReleasePoints releasePoints) {
     const CellPath path = tuning.path;
     const size_t m = discs.size();
     if (m == 0) {
@@ -229,6 +255,8 @@ CellCount countCells(std::span<const Point> points, std::span<const DiscRecord> 
         return CellCount::Counted;
     }
     assert(m < (size_t{1} << 31) && "countByCells: too many discs");
+    const uint64_t least = std::min<uint64_t>(tuning.leastCrossing, uint64_t{1} << 29);
+    if (least > 0 && sampleFarBelow(discs, least)) return CellCount::Declined;
 
     // The grid: cells s = max(2R, 1) wide from R before the least centre to R past the
     // greatest, so that every disc's bounding square lies inside it.
@@ -256,11 +284,8 @@ CellCount countCells(std::span<const Point> points, std::span<const DiscRecord> 
     const uint64_t mul = std::numeric_limits<uint64_t>::max() / side;
     const Axis across{int64_t{minX} - reach, extentX, mul};
     const Axis up{int64_t{minY} - reach, extentY, mul};
-    // extent + 1 <= 2^34, leastCrossing <= 2^29 is ample.
-    if (tuning.leastCrossing > 0 &&
-        diameters < std::min<uint64_t>(tuning.leastCrossing, uint64_t{1} << 29) *
-                        (static_cast<uint64_t>(across.extent) + 1))
-        return CellCount::Declined;
+    // extent + 1 <= 2^34, and 2^29 crossing discs are more than any input has.
+    if (diameters < least * (static_cast<uint64_t>(across.extent) + 1)) return CellCount::Declined;
     const auto cols = static_cast<uint64_t>(across.count());
     const uint64_t budget = tuning.cellsPerDisc * m + kCellsFloor;
     if (cols > budget || static_cast<uint64_t>(up.count()) > budget / cols)
@@ -272,10 +297,9 @@ CellCount countCells(std::span<const Point> points, std::span<const DiscRecord> 
     };
 
     // The discs listed cell after cell, column after column; cell c's run is [start[c],
-    // start[c + 1]). Each listed disc keeps its cell for the overlap check.
+    // start[c + 1]).
     std::vector<uint32_t> start(cells + 1, 0);
     std::vector<CellDisc> list(m);
-    std::vector<uint32_t> cellAt(m);
     {
         std::vector<uint32_t> where(m);
         for (size_t i = 0; i < m; ++i) {
@@ -297,7 +321,6 @@ CellCount countCells(std::span<const Point> points, std::span<const DiscRecord> 
         for (size_t i = 0; i < m; ++i) {
             const uint32_t at = start[where[i]]++;
             list[at] = {discs[i].cx, discs[i].cy, discs[i].r, static_cast<int32_t>(i)};
-            cellAt[at] = where[i];
         }
         // Each cell's next free place is now the next cell's first: shift back by one.
         std::copy_backward(start.begin(), start.end() - 1, start.end());
@@ -312,10 +335,10 @@ CellCount countCells(std::span<const Point> points, std::span<const DiscRecord> 
     // neighbouring cells is covered once. The tests go on without a branch until a disc's
     // are all done; the pair is looked for only where one met.
     for (size_t i = 0, column = 0; i < m; ++i) {
-        const size_t cell = cellAt[i];
         while (start[(column + 1) * rows] <= i)
             ++column;
-        const size_t row = cell - column * rows;
+        const auto row = static_cast<size_t>(up.of(list[i].cy));
+        const size_t cell = column * rows + row;
         const uint32_t aboveEnd = start[cell + (row + 1 < rows ? 2 : 1)];
         const bool hasNext = column + 1 < cols;
         const uint32_t besideFirst = hasNext ? start[cell + rows - (row > 0 ? 1 : 0)] : 0;
@@ -340,7 +363,7 @@ CellCount countCells(std::span<const Point> points, std::span<const DiscRecord> 
         }
         return CellCount::Met;
     }
-    std::vector<uint32_t>().swap(cellAt);
+    releaseDiscs();
 
     // The points grouped by cell in the same order; a point outside the grid is beyond every
     // disc's bounding square and is left out.
@@ -363,6 +386,7 @@ CellCount countCells(std::span<const Point> points, std::span<const DiscRecord> 
         if (inGrid(p)) grouped[pointStart[cellOf(p.x, p.y)]++] = p;
     std::copy_backward(pointStart.begin(), pointStart.end() - 1, pointStart.end());
     pointStart[0] = 0;
+    releasePoints();
 
     // The count, disc by disc: a disc that holds a point holds it within r of its centre in
     // each axis, so the point lies in one of the (at most) two columns and two rows of cells
@@ -377,12 +401,15 @@ CellCount countCells(std::span<const Point> points, std::span<const DiscRecord> 
 
 CellCount countByCells(std::span<const Point> points, std::span<const Disc> discs, HitCounts& hits,
                        DiscPair* met, CellTuning tuning) {
-    return countCells(points, discs, hits, met, tuning);
+    return countCells(
+        points, discs, hits, met, tuning, [] {}, [] {});
 }
 
-CellCount countByCells(std::span<const Point> points, std::span<const ActiveDisc> discs,
-                       HitCounts& hits, DiscPair* met, CellTuning tuning) {
-    return countCells(points, discs, hits, met, tuning);
+CellCount countByCells(Input& input, HitCounts& hits, DiscPair* met, CellTuning tuning) {
+    return countCells<Disc>(
+        input.points, input.discs, hits, met, tuning,
+        [&input] { std::vector<Disc>().swap(input.discs); },
+        [&input] { std::vector<Point>().swap(input.points); });
 }
 
 }  // namespace dc

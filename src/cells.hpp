@@ -79,8 +79,10 @@ struct CellTuning {
 // the points.
 CellCount countByCells(std::span<const Point> points, std::span<const Disc> discs, HitCounts& hits,
                        DiscPair* met = nullptr, CellTuning tuning = {});
-// The same for the sweep's discs (their ids are not used: counters and pairs are by index).
-CellCount countByCells(std::span<const Point> points, std::span<const ActiveDisc> discs,
-                       HitCounts& hits, DiscPair* met = nullptr, CellTuning tuning = {});
+// The same on a whole input, by disc id, which it consumes where it counts: where it returns
+// Counted, input.points and input.discs have been released as soon as the count no longer
+// needed them (so that their pages serve its own lists); otherwise the input is as it was.
+CellCount countByCells(Input& input, HitCounts& hits, DiscPair* met = nullptr,
+                       CellTuning tuning = {});
 
 }  // namespace dc
