@@ -2,14 +2,32 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
 #include <cstdlib>
 #include <limits>
 #include <memory>
 #include <vector>
 
 #include "containment.hpp"
+#include "cpu.hpp"
+#include "inlining.hpp"
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define DC_CELLS_WIDE 1
+#include <immintrin.h>
+#else
+#define DC_CELLS_WIDE 0
+#endif
 
 namespace dc {
+
+bool cellPathRuns(CellPath path) {
+#if DC_CELLS_WIDE
+    if (path == CellPath::Avx512) return cpuHasAll(CpuFeature::Avx512F, CpuFeature::Popcnt);
+    if (path == CellPath::Avx2) return cpuHasAll(CpuFeature::Avx2, CpuFeature::Popcnt);
+#endif
+    return path == CellPath::Best || path == CellPath::Portable;
+}
 
 namespace {
 
@@ -58,24 +76,187 @@ inline bool holdsFlat(const CellDisc& d, uint64_t reach, Point p) {
     return (dx <= d.r) & (dy <= d.r) & (s2 <= reach);
 }
 
-// A disc tests the first kWindow points of each of its runs whatever the run's length, and
-// only a longer run takes a loop: most runs are that short, and a loop's exit after a
-// varying count of points mispredicts.
-constexpr uint32_t kWindow = 4;
+// The grouped points and the map from a disc to its two runs of them.
+struct CellRuns {
+    Axis across, up;
+    size_t rows;
+    const uint32_t* start;  // cell c's points are [start[c], start[c + 1])
+    const Point* points;
+};
+
+// How many of `length` points from `p` disc d holds (reach: squaredReach(d.r)), portably.
+struct PortableRun {
+    static int32_t count(const CellDisc& d, uint64_t reach, const Point* p, uint32_t length) {
+        int32_t held = 0;
+        for (uint32_t j = 0; j < length; ++j)
+            held += holdsFlat(d, reach, p[j]);
+        return held;
+    }
+};
+
+// Each disc's count is its two runs' counts, written once.
+template <typename Run>
+DC_ALWAYS_INLINE inline void countEach(std::span<const CellDisc> list, const CellRuns& g,
+                                       HitCounts& hits) {
+    for (const CellDisc& d : list) {
+        const auto row0 = static_cast<size_t>(g.up.of(int64_t{d.cy} - d.r));
+        const size_t height = static_cast<size_t>(g.up.of(int64_t{d.cy} + d.r)) + 1 - row0;
+        const size_t c0 = static_cast<size_t>(g.across.of(int64_t{d.cx} - d.r)) * g.rows + row0;
+        const size_t c1 = static_cast<size_t>(g.across.of(int64_t{d.cx} + d.r)) * g.rows + row0;
+        const uint64_t reach = squaredReach(d.r);
+        const auto run = [&](size_t first) {
+            const uint32_t from = g.start[first];
+            return Run::count(d, reach, g.points + from, g.start[first + height] - from);
+        };
+        hits[static_cast<size_t>(d.id)] = run(c0) + (c1 != c0 ? run(c1) : 0);
+    }
+}
+
+#if DC_CELLS_WIDE
+// GCC 12 takes the intrinsics' undefined vectors for uninitialised ones.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
+__attribute__((target("avx2,popcnt"))) inline __m256i absolute64(__m256i v) {
+    const __m256i sign = _mm256_cmpgt_epi64(_mm256_setzero_si256(), v);
+    return _mm256_sub_epi64(_mm256_xor_si256(v, sign), sign);
+}
+
+// Eight points a step in 64-bit lanes, the last step masked to the run's end. Each point's
+// 64 bits hold x in the low half and y in the high half; shifts sign-extend them. In lanes
+// where |dx| or |dy| exceeds r the products may be of the low halves only, and the lane is
+// out whatever they hold; otherwise |dx|, |dy| < 2^31 and the 32-bit products are exact.
+struct Avx512Run {
+    __attribute__((target("avx512f,popcnt"))) static int32_t count(const CellDisc& d,
+                                                                   uint64_t reach, const Point* p,
+                                                                   uint32_t length) {
+        const __m512i cx = _mm512_set1_epi64(d.cx), cy = _mm512_set1_epi64(d.cy);
+        const __m512i r = _mm512_set1_epi64(d.r);
+        const __m512i far = _mm512_set1_epi64(static_cast<int64_t>(reach));
+        int32_t held = 0;
+        for (uint32_t j = 0; j < length; j += 8) {
+            const uint32_t left = length - j;
+            const __mmask8 live = left >= 8 ? __mmask8(0xFF) : __mmask8((1u << left) - 1);
+            const __m512i v = _mm512_maskz_loadu_epi64(live, p + j);
+            const __m512i x = _mm512_srai_epi64(_mm512_slli_epi64(v, 32), 32);
+            const __m512i y = _mm512_srai_epi64(v, 32);
+            const __m512i dx = _mm512_abs_epi64(_mm512_sub_epi64(x, cx));
+            const __m512i dy = _mm512_abs_epi64(_mm512_sub_epi64(y, cy));
+            __mmask8 in = _mm512_mask_cmple_epi64_mask(live, dx, r);
+            in = _mm512_mask_cmple_epi64_mask(in, dy, r);
+            const __m512i s2 = _mm512_add_epi64(_mm512_mul_epu32(dx, dx), _mm512_mul_epu32(dy, dy));
+            in = _mm512_mask_cmple_epu64_mask(in, s2, far);
+            held += __builtin_popcount(in);
+        }
+        return held;
+    }
+};
+
+// Four points a step in 64-bit lanes: the x and y of four points gathered into halves and
+// sign-extended. AVX2 compares 64-bit lanes as signed only, which serves: in a lane that
+// passes the first two tests s2 < 2^63, and reach < 2^62.
+struct Avx2Run {
+    __attribute__((target("avx2,popcnt"))) static int32_t count(const CellDisc& d, uint64_t reach,
+                                                                const Point* p, uint32_t length) {
+        const __m256i cx = _mm256_set1_epi64x(d.cx), cy = _mm256_set1_epi64x(d.cy);
+        const __m256i r = _mm256_set1_epi64x(d.r);
+        const __m256i far = _mm256_set1_epi64x(static_cast<int64_t>(reach));
+        const __m256i split = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
+        const __m256i lanes = _mm256_setr_epi64x(0, 1, 2, 3);
+        int32_t held = 0;
+        for (uint32_t j = 0; j < length; j += 4) {
+            const uint32_t left = std::min<uint32_t>(length - j, 4);
+            const __m256i live = _mm256_cmpgt_epi64(_mm256_set1_epi64x(left), lanes);
+            const __m256i v = _mm256_permutevar8x32_epi32(
+                _mm256_maskload_epi64(reinterpret_cast<const long long*>(p + j), live), split);
+            const __m256i x = _mm256_cvtepi32_epi64(_mm256_castsi256_si128(v));
+            const __m256i y = _mm256_cvtepi32_epi64(_mm256_extracti128_si256(v, 1));
+            const __m256i dx = absolute64(_mm256_sub_epi64(x, cx));
+            const __m256i dy = absolute64(_mm256_sub_epi64(y, cy));
+            const __m256i s2 = _mm256_add_epi64(_mm256_mul_epu32(dx, dx), _mm256_mul_epu32(dy, dy));
+            const __m256i out = _mm256_or_si256(
+                _mm256_or_si256(_mm256_cmpgt_epi64(dx, r), _mm256_cmpgt_epi64(dy, r)),
+                _mm256_cmpgt_epi64(s2, far));
+            const __m256i in = _mm256_andnot_si256(out, live);
+            held += __builtin_popcount(
+                static_cast<unsigned>(_mm256_movemask_pd(_mm256_castsi256_pd(in))));
+        }
+        return held;
+    }
+};
+
+__attribute__((target("avx512f,popcnt"), flatten)) void countAvx512(std::span<const CellDisc> list,
+                                                                    const CellRuns& g,
+                                                                    HitCounts& hits) {
+    countEach<Avx512Run>(list, g, hits);
+}
+__attribute__((target("avx2,popcnt"), flatten)) void countAvx2(std::span<const CellDisc> list,
+                                                               const CellRuns& g, HitCounts& hits) {
+    countEach<Avx2Run>(list, g, hits);
+}
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+#endif
+
+void countPortable(std::span<const CellDisc> list, const CellRuns& g, HitCounts& hits) {
+    countEach<PortableRun>(list, g, hits);
+}
+
+// countEach in the widest form that `path` allows and the processor has.
+void countDiscs(CellPath path, std::span<const CellDisc> list, const CellRuns& g, HitCounts& hits) {
+#if DC_CELLS_WIDE
+    if ((path == CellPath::Best || path == CellPath::Avx512) && cellPathRuns(CellPath::Avx512))
+        return countAvx512(list, g, hits);
+    if (path != CellPath::Portable && cellPathRuns(CellPath::Avx2)) return countAvx2(list, g, hits);
+#endif
+    countPortable(list, g, hits);
+}
 
 }  // namespace
 
 namespace {
 
+// Whether a sample of about kSampleSize discs, every stride-th, leaves the mean crossing far
+// below `least` (a quarter of it, whatever the sample missed): then the input is declined
+// for a pass over a few thousand discs, not one over all of them.
+constexpr size_t kSampleSize = 4096;
+
 template <typename DiscRecord>
+bool sampleFarBelow(std::span<const DiscRecord> discs, uint64_t least) {
+    const size_t stride = discs.size() / kSampleSize;
+    if (stride < 2) return false;
+    int32_t largest = 0, minX = discs[0].cx, maxX = minX;
+    uint64_t diameters = 0;
+    for (size_t i = 0; i < discs.size(); i += stride) {
+        const DiscRecord& d = discs[i];
+        largest = std::max(largest, d.r);
+        diameters += 2 * static_cast<uint64_t>(d.r) + 1;
+        minX = std::min(minX, d.cx);
+        maxX = std::max(maxX, d.cx);
+    }
+    const auto extent = static_cast<uint64_t>(int64_t{maxX} - minX + 2 * int64_t{largest});
+    // diameters * stride < 2^33 * 2^31; least <= 2^29 and extent + 1 <= 2^34.
+    return 4 * diameters * stride < least * (extent + 1);
+}
+
+// countByCells; releaseDiscs() and releasePoints() are called once `discs` and `points` are no
+// longer needed, which is only ever on the way to Counted.
+template <typename DiscRecord, typename ReleaseDiscs, typename ReleasePoints>
 CellCount countCells(std::span<const Point> points, std::span<const DiscRecord> discs,
-                     HitCounts& hits, DiscPair* met, CellTuning tuning) {
+                     HitCounts& hits, DiscPair* met, CellTuning tuning, ReleaseDiscs releaseDiscs,
+                     ReleasePoints releasePoints) {
+    const CellPath path = tuning.path;
     const size_t m = discs.size();
     if (m == 0) {
         hits.clear();
         return CellCount::Counted;
     }
     assert(m < (size_t{1} << 31) && "countByCells: too many discs");
+    const uint64_t least = std::min<uint64_t>(tuning.leastCrossing, uint64_t{1} << 29);
+    if (least > 0 && sampleFarBelow(discs, least)) return CellCount::Declined;
 
     // The grid: cells s = max(2R, 1) wide from R before the least centre to R past the
     // greatest, so that every disc's bounding square lies inside it.
@@ -92,15 +273,19 @@ CellCount countCells(std::span<const Point> points, std::span<const DiscRecord> 
         maxY = std::max(maxY, d.cy);
     }
     const int64_t reach = largest;  // R
-    const uint64_t side = std::max<uint64_t>(2 * static_cast<uint64_t>(largest), 1);
+    const int64_t extentX = int64_t{maxX} - minX + 2 * reach;
+    const int64_t extentY = int64_t{maxY} - minY + 2 * reach;
+    // At least 2R, and about one cell a disc where the discs leave more room than that:
+    // fewer, fuller cells cost less to set up than they add to the tests (on packed and
+    // staggered crowds 5 to 10 % less time than cells 2R wide).
+    const double even = std::sqrt(double(extentX + 1) * double(extentY + 1) / double(m));
+    const uint64_t side =
+        std::max({2 * static_cast<uint64_t>(largest), static_cast<uint64_t>(even), uint64_t{1}});
     const uint64_t mul = std::numeric_limits<uint64_t>::max() / side;
-    const Axis across{int64_t{minX} - reach, int64_t{maxX} - minX + 2 * reach, mul};
-    const Axis up{int64_t{minY} - reach, int64_t{maxY} - minY + 2 * reach, mul};
-    // extent + 1 <= 2^34, leastCrossing <= 2^29 is ample.
-    if (tuning.leastCrossing > 0 &&
-        diameters < std::min<uint64_t>(tuning.leastCrossing, uint64_t{1} << 29) *
-                        (static_cast<uint64_t>(across.extent) + 1))
-        return CellCount::Declined;
+    const Axis across{int64_t{minX} - reach, extentX, mul};
+    const Axis up{int64_t{minY} - reach, extentY, mul};
+    // extent + 1 <= 2^34, and 2^29 crossing discs are more than any input has.
+    if (diameters < least * (static_cast<uint64_t>(across.extent) + 1)) return CellCount::Declined;
     const auto cols = static_cast<uint64_t>(across.count());
     const uint64_t budget = tuning.cellsPerDisc * m + kCellsFloor;
     if (cols > budget || static_cast<uint64_t>(up.count()) > budget / cols)
@@ -112,10 +297,9 @@ CellCount countCells(std::span<const Point> points, std::span<const DiscRecord> 
     };
 
     // The discs listed cell after cell, column after column; cell c's run is [start[c],
-    // start[c + 1]). Each listed disc keeps its cell for the overlap check.
+    // start[c + 1]).
     std::vector<uint32_t> start(cells + 1, 0);
     std::vector<CellDisc> list(m);
-    std::vector<uint32_t> cellAt(m);
     {
         std::vector<uint32_t> where(m);
         for (size_t i = 0; i < m; ++i) {
@@ -124,17 +308,19 @@ CellCount countCells(std::span<const Point> points, std::span<const DiscRecord> 
             ++start[cell];
         }
         uint32_t fullest = 0, placed = 0;
+        uint64_t crowding = 0;  // the sum over the discs of the discs in their cells
         for (size_t c = 0; c < cells; ++c) {
             const uint32_t here = start[c];
             fullest = std::max(fullest, here);
+            crowding += uint64_t{here} * here;
             start[c] = placed;  // for now the next free place of cell c
             placed += here;
         }
-        if (fullest > tuning.cellCapacity) return CellCount::Declined;
+        if (fullest > tuning.cellCapacity || crowding > tuning.meanCrowding * m)
+            return CellCount::Declined;
         for (size_t i = 0; i < m; ++i) {
             const uint32_t at = start[where[i]]++;
             list[at] = {discs[i].cx, discs[i].cy, discs[i].r, static_cast<int32_t>(i)};
-            cellAt[at] = where[i];
         }
         // Each cell's next free place is now the next cell's first: shift back by one.
         std::copy_backward(start.begin(), start.end() - 1, start.end());
@@ -149,10 +335,10 @@ CellCount countCells(std::span<const Point> points, std::span<const DiscRecord> 
     // neighbouring cells is covered once. The tests go on without a branch until a disc's
     // are all done; the pair is looked for only where one met.
     for (size_t i = 0, column = 0; i < m; ++i) {
-        const size_t cell = cellAt[i];
         while (start[(column + 1) * rows] <= i)
             ++column;
-        const size_t row = cell - column * rows;
+        const auto row = static_cast<size_t>(up.of(list[i].cy));
+        const size_t cell = column * rows + row;
         const uint32_t aboveEnd = start[cell + (row + 1 < rows ? 2 : 1)];
         const bool hasNext = column + 1 < cols;
         const uint32_t besideFirst = hasNext ? start[cell + rows - (row > 0 ? 1 : 0)] : 0;
@@ -177,7 +363,7 @@ CellCount countCells(std::span<const Point> points, std::span<const DiscRecord> 
         }
         return CellCount::Met;
     }
-    std::vector<uint32_t>().swap(cellAt);
+    releaseDiscs();
 
     // The points grouped by cell in the same order; a point outside the grid is beyond every
     // disc's bounding square and is left out.
@@ -195,38 +381,19 @@ CellCount countCells(std::span<const Point> points, std::span<const DiscRecord> 
         pointStart[c] = placed;
         placed += here;
     }
-    // kWindow points past the end, read by the last runs' windows and never counted.
-    const auto grouped = std::make_unique<Point[]>(kept + kWindow);
+    const auto grouped = std::make_unique_for_overwrite<Point[]>(kept);
     for (const Point& p : points)
         if (inGrid(p)) grouped[pointStart[cellOf(p.x, p.y)]++] = p;
     std::copy_backward(pointStart.begin(), pointStart.end() - 1, pointStart.end());
     pointStart[0] = 0;
+    releasePoints();
 
     // The count, disc by disc: a disc that holds a point holds it within r of its centre in
     // each axis, so the point lies in one of the (at most) two columns and two rows of cells
-    // that the disc's bounding square meets, which are two runs of the grouped points. Each
-    // disc's tests are a loop without branches over its runs, and its count is written once.
-    // The discs come cell by cell, so one disc's runs lie near the last one's.
+    // that the disc's bounding square meets, which are two runs of the grouped points. The
+    // discs come cell by cell, so one disc's runs lie near the last one's.
     hits.assign(m, 0);
-    const Point* const at = grouped.get();
-    for (const CellDisc& d : list) {
-        const auto row0 = static_cast<size_t>(up.of(int64_t{d.cy} - d.r));
-        const size_t height = static_cast<size_t>(up.of(int64_t{d.cy} + d.r)) + 1 - row0;
-        const size_t c0 = static_cast<size_t>(across.of(int64_t{d.cx} - d.r)) * rows + row0;
-        const size_t c1 = static_cast<size_t>(across.of(int64_t{d.cx} + d.r)) * rows + row0;
-        const uint64_t far = squaredReach(d.r);
-        int32_t held = 0;
-        const auto scan = [&](size_t first) {
-            const uint32_t from = pointStart[first], length = pointStart[first + height] - from;
-            for (uint32_t j = 0; j < kWindow; ++j)
-                held += (j < length) & holdsFlat(d, far, at[from + j]);
-            for (uint32_t j = kWindow; j < length; ++j)
-                held += holdsFlat(d, far, at[from + j]);
-        };
-        scan(c0);
-        if (c1 != c0) scan(c1);
-        hits[static_cast<size_t>(d.id)] = held;
-    }
+    countDiscs(path, list, CellRuns{across, up, rows, pointStart.data(), grouped.get()}, hits);
     return CellCount::Counted;
 }
 
@@ -234,12 +401,15 @@ CellCount countCells(std::span<const Point> points, std::span<const DiscRecord> 
 
 CellCount countByCells(std::span<const Point> points, std::span<const Disc> discs, HitCounts& hits,
                        DiscPair* met, CellTuning tuning) {
-    return countCells(points, discs, hits, met, tuning);
+    return countCells(
+        points, discs, hits, met, tuning, [] {}, [] {});
 }
 
-CellCount countByCells(std::span<const Point> points, std::span<const ActiveDisc> discs,
-                       HitCounts& hits, DiscPair* met, CellTuning tuning) {
-    return countCells(points, discs, hits, met, tuning);
+CellCount countByCells(Input& input, HitCounts& hits, DiscPair* met, CellTuning tuning) {
+    return countCells<Disc>(
+        input.points, input.discs, hits, met, tuning,
+        [&input] { std::vector<Disc>().swap(input.discs); },
+        [&input] { std::vector<Point>().swap(input.points); });
 }
 
 }  // namespace dc

@@ -36,12 +36,17 @@ namespace dc {
 // by index in `discs`; otherwise `hits` is left in no particular state.
 enum class CellCount { Counted, Declined, Met };
 
-// How many cells the grid may have for m discs (kCellsPerDisc * m + kCellsFloor), and how
-// many discs one cell may hold. Both bound the work: the setup is linear in the cells, and
-// a point tests at most four cells' discs.
-inline constexpr size_t kCellsPerDisc = 2;
+// How many cells the grid may have for m discs (kCellsPerDisc * m + kCellsFloor), how many
+// discs one cell may hold, and how many a disc may share its cell with on the mean (counting
+// itself). They bound the work: the setup is linear in the cells, a point is tested by the
+// discs of at most four cells, and a disc is tested against those of its own and five
+// neighbouring cells. On staggered columns of discs whose radii differ up to fivefold, with
+// 5.6 to a cell on the mean, the grid took 11.1 ms where the sweep took 9.4; at 2.0 it took
+// 7.3 against 8.5.
+inline constexpr size_t kCellsPerDisc = 4;
 inline constexpr size_t kCellsFloor = 64;
 inline constexpr uint32_t kCellCapacity = 8;
+inline constexpr uint64_t kCellMeanCrowding = 4;
 // The least mean number of discs across a vertical line (the sum of the diameters over the
 // width of the grid) for which the grid is taken: below it few discs cross any one line and
 // the sweep's short lists cost less a point than the grid's setup does. On crowds of equal
@@ -49,10 +54,22 @@ inline constexpr uint32_t kCellCapacity = 8;
 // with it: the sweep was faster up to 32 crossing discs and slower from 64 on.
 inline constexpr uint64_t kCellsLeastCrossing = 48;
 
+// The count's tests of a disc against a run of points come in vector forms; a form the
+// processor lacks runs as the best one it has below it. The result does not depend on it.
+enum class CellPath {
+    Best,      // the widest this processor has
+    Portable,  // no vector instructions beyond the baseline
+    Avx2,
+    Avx512,  // AVX-512 F
+};
+bool cellPathRuns(CellPath path);
+
 struct CellTuning {
     size_t cellsPerDisc = kCellsPerDisc;
     uint32_t cellCapacity = kCellCapacity;
+    uint64_t meanCrowding = kCellMeanCrowding;
     uint64_t leastCrossing = kCellsLeastCrossing;
+    CellPath path = CellPath::Best;
 };
 
 // Counts the points (any order) of each disc (radius >= 0, centres and radii anywhere in the
@@ -62,8 +79,10 @@ struct CellTuning {
 // the points.
 CellCount countByCells(std::span<const Point> points, std::span<const Disc> discs, HitCounts& hits,
                        DiscPair* met = nullptr, CellTuning tuning = {});
-// The same for the sweep's discs (their ids are not used: counters and pairs are by index).
-CellCount countByCells(std::span<const Point> points, std::span<const ActiveDisc> discs,
-                       HitCounts& hits, DiscPair* met = nullptr, CellTuning tuning = {});
+// The same on a whole input, by disc id, which it consumes where it counts: where it returns
+// Counted, input.points and input.discs have been released as soon as the count no longer
+// needed them (so that their pages serve its own lists); otherwise the input is as it was.
+CellCount countByCells(Input& input, HitCounts& hits, DiscPair* met = nullptr,
+                       CellTuning tuning = {});
 
 }  // namespace dc

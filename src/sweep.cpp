@@ -513,8 +513,7 @@ HitCounts countAll(Input& input, CountTuning tuning) {
     const size_t discCount = input.discs.size();
     HitCounts hits;
     if (!input.points.empty() && discCount > 0 && tuning.cells &&
-        countByCells(input.points, input.discs, hits, nullptr, tuning.cellTuning) ==
-            CellCount::Counted)
+        countByCells(input, hits, nullptr, tuning.cellTuning) == CellCount::Counted)
         return hits;
     if (!input.points.empty() && discCount > 0) {
         std::vector<ActiveDisc> sorted;
