@@ -75,13 +75,14 @@ CURVE = [1, 4, 16, 64, 128, 255, 256, 257, 300, 512, 1024, 4096, 100_000]
 # duplicate and sorted points, the field's extremes; crowds of 65 and 129, where a column
 # closing as the next opens holds one more than 128 or 256 discs for a moment; the cell
 # count's thresholds, each in a crowd that would run the bitmap: a fullest cell of 8 and of 9
-# discs (its capacity is 8), 1.9 and 2.1 cells per disc (its budget is 2), and runs of 4 and
-# 5 points for a disc to test (its window is 4).
+# discs (its capacity is 8), a box of 3.9 and 4.1 squares 2R wide per disc, which its cells
+# widened to one a disc fill with about as many discs each (its mean is 4), and runs of 4, 5,
+# 8 and 9 points for a disc to test (a step is 4 points with AVX2, 8 with AVX-512).
 FAMILIES = ["stagger", "stagger-tail", "one-line", "alternate", "subbucket", "subbucket-sorted",
             "hex", "hex-sorted", "brick", "dense", "dense-sorted", "rows-33", "rows-32",
             "staircase", "arcs", "spine", "one-spot", "dup-points", "extreme", "stagger-reversed",
             "crowd-65", "crowd-129", "crowd-257-sorted", "cellfill-8", "cellfill-9",
-            "cellspread-19", "cellspread-21", "cellrun-4", "cellrun-5"]
+            "cellspread-39", "cellspread-41", "cellrun-4", "cellrun-5", "cellrun-8", "cellrun-9"]
 # The three families whose time per integer grew most from 1x to 10x when every family was
 # timed at both sizes (5 rounds, pinned: stagger 1.61, crowd-129 1.59, spine 1.31, extreme
 # 1.30, alternate 1.21, the others 0.94-1.18), timed at 1/10, 1, 10 and 30 times the maximum

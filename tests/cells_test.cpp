@@ -4,12 +4,13 @@
 // valid inputs it must never say Met. Seeded random small inputs of equal and of mixed radii,
 // with the thresholds moved down so that small inputs fall on both sides of each; touching,
 // nearly touching, nested and repeated discs and radius 0; the ends of the 32-bit range;
-// points in any order, and none; generated crowds against the sweep.
+// points in any order, and none; each vector form; generated crowds against the sweep.
 #include "cells.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <random>
@@ -56,8 +57,9 @@ Truth bruteForce(std::span<const Point> points, std::span<const Disc> discs) {
 std::string describe(std::span<const Point> points, std::span<const Disc> discs,
                      const CellTuning& t) {
     return "cells per disc " + std::to_string(t.cellsPerDisc) + ", capacity " +
-           std::to_string(t.cellCapacity) + ", least crossing " + std::to_string(t.leastCrossing) +
-           "\n" + dcfuzz::inputText(points, discs);
+           std::to_string(t.cellCapacity) + ", mean crowding " + std::to_string(t.meanCrowding) +
+           ", least crossing " + std::to_string(t.leastCrossing) + ", form " +
+           std::to_string(static_cast<int>(t.path)) + "\n" + dcfuzz::inputText(points, discs);
 }
 
 // How often each verdict came, so that a test can show it reached both sides of a threshold.
@@ -70,10 +72,11 @@ struct Tally {
     }
 };
 
-// Checks the contract on one input and one tuning, and that the verdict and counts are the
-// same without `met` and for the sweep's discs (whose ids the count must not use): Counted
-// only when no two discs meet, with one counter per disc equal to brute force's; Met only
-// with a pair, in order and in range, that meets. Returns the verdict.
+// Checks the contract on one input and one tuning, and that the verdict, counts and pair are
+// the same without `met` and in the whole-input form, which releases the input's lists where
+// it counts and leaves them as they were otherwise: Counted only when no two discs meet, with
+// one counter per disc equal to brute force's; Met only with a pair, in order and in range,
+// that meets. Returns the verdict.
 CellCount expectContract(std::span<const Point> points, std::span<const Disc> discs,
                          const Truth& truth, const CellTuning& tuning) {
     HitCounts hits(3, -7);  // whatever the caller's vector held before
@@ -102,45 +105,56 @@ CellCount expectContract(std::span<const Point> points, std::span<const Disc> di
     if (v == CellCount::Counted) {
         EXPECT_EQ(plain, hits) << label();
     }
-    std::vector<dc::ActiveDisc> active;
-    for (size_t i = 0; i < discs.size(); ++i)
-        active.push_back(
-            {discs[i].cx, discs[i].cy, discs[i].r, static_cast<int32_t>(discs.size() - 1 - i)});
-    HitCounts byActive;
-    DiscPair activeMet{-1, -1};
-    EXPECT_EQ(dc::countByCells(points, active, byActive, &activeMet, tuning), v) << label();
+    dc::Input input{{points.begin(), points.end()}, {discs.begin(), discs.end()}};
+    HitCounts whole;
+    DiscPair wholeMet{-1, -1};
+    EXPECT_EQ(dc::countByCells(input, whole, &wholeMet, tuning), v) << label();
     if (v == CellCount::Counted) {
-        EXPECT_EQ(byActive, hits) << label();
+        EXPECT_EQ(whole, hits) << label();
+        // With no discs it returns before it needs to release anything.
+        EXPECT_TRUE(discs.empty() || (input.points.empty() && input.discs.empty())) << label();
+    } else {
+        EXPECT_TRUE(
+            std::equal(input.points.begin(), input.points.end(), points.begin(), points.end()))
+            << label();
+        EXPECT_TRUE(std::equal(input.discs.begin(), input.discs.end(), discs.begin(), discs.end()))
+            << label();
     }
     if (v == CellCount::Met) {
-        EXPECT_EQ(activeMet, met) << label();
+        EXPECT_EQ(wholeMet, met) << label();
     }
     return v;
 }
 
-// The thresholds moved down and up: capacities from one disc a cell to any, budgets from
-// none but the fixed floor to many cells a disc, the crossing test off; and the defaults.
-std::vector<CellTuning> tunings() {
-    std::vector<CellTuning> all{CellTuning{}};
-    for (const uint32_t capacity : {1u, 2u, 3u, dc::kCellCapacity, 0xFFFF'FFFFu}) {
-        for (const size_t perDisc : {size_t{0}, size_t{1}, dc::kCellsPerDisc, size_t{64}}) {
-            CellTuning t;
-            t.cellCapacity = capacity;
-            t.cellsPerDisc = perDisc;
-            t.leastCrossing = 0;
-            all.push_back(t);
-        }
-    }
-    return all;
-}
-
-// The loosest of them: the count declines only where the grid would pass 64 cells a disc.
+// The loosest tuning: the count declines only where the grid would pass 64 cells a disc.
 CellTuning loose() {
     CellTuning t;
     t.cellCapacity = 0xFFFF'FFFFu;
     t.cellsPerDisc = 64;
+    t.meanCrowding = uint64_t{1} << 40;
     t.leastCrossing = 0;
     return t;
+}
+
+// The thresholds moved down and up from the loose tuning: capacities from one disc a cell to
+// any, budgets from none but the fixed floor to many cells a disc, mean crowdings from one to
+// any; and the defaults.
+std::vector<CellTuning> tunings() {
+    std::vector<CellTuning> all{CellTuning{}};
+    for (const uint32_t capacity : {1u, 2u, 3u, dc::kCellCapacity, 0xFFFF'FFFFu}) {
+        for (const size_t perDisc : {size_t{0}, size_t{1}, dc::kCellsPerDisc, size_t{64}}) {
+            CellTuning t = loose();
+            t.cellCapacity = capacity;
+            t.cellsPerDisc = perDisc;
+            all.push_back(t);
+        }
+    }
+    for (const uint64_t crowding : {uint64_t{1}, uint64_t{2}, dc::kCellMeanCrowding}) {
+        CellTuning t = loose();
+        t.meanCrowding = crowding;
+        all.push_back(t);
+    }
+    return all;
 }
 
 // Every tuning on one input; the verdicts go to `tally`.
@@ -153,22 +167,28 @@ void expectContractForAll(std::span<const Point> points, std::span<const Disc> d
 
 // ---- random inputs ------------------------------------------------------------------------
 
-// Discs placed at random in a square `box` wide, each kept only when it meets none before it
-// (so the set is valid), radius `r` or, with `mixed`, from 0 to r, now and then up to 4r.
-std::vector<Disc> disjointDiscs(std::mt19937_64& rng, int count, int32_t box, int32_t r,
-                                bool mixed) {
+// Discs placed at random in a box `width` by `height` (or a square `box` wide), each kept
+// only when it meets none before it (so the set is valid), radius `r` or, with `mixed`, from
+// 0 to r, now and then up to 4r.
+std::vector<Disc> disjointDiscs(std::mt19937_64& rng, int count, int32_t width, int32_t height,
+                                int32_t r, bool mixed) {
     const auto below = [&](int64_t n) { return static_cast<int32_t>(rng() % uint64_t(n)); };
     std::vector<Disc> discs;
     for (int attempt = 0; attempt < 40 * count && static_cast<int>(discs.size()) < count;
          ++attempt) {
         int32_t radius = r;
         if (mixed) radius = below(8) == 0 ? below(4 * int64_t{r} + 1) : below(int64_t{r} + 1);
-        const Disc d{below(box) - box / 2, below(box) - box / 2, radius};
+        const Disc d{below(width) - width / 2, below(height) - height / 2, radius};
         if (std::none_of(discs.begin(), discs.end(),
                          [&](const Disc& e) { return dc::discsMeet(d, e); }))
             discs.push_back(d);
     }
     return discs;
+}
+
+std::vector<Disc> disjointDiscs(std::mt19937_64& rng, int count, int32_t box, int32_t r,
+                                bool mixed) {
+    return disjointDiscs(rng, count, box, box, r, mixed);
 }
 
 // Points that test the discs' edges: inside, on and just past their circles (the last lattice
@@ -258,20 +278,28 @@ TEST(Cells, RandomInputsOfEveryKindKeepTheContract) {
     EXPECT_GT(tally.declined, 2000);
 }
 
-// Each threshold moved across the same valid inputs, the other two out of the way: the
-// capacity from one disc a cell up, the budget from the fixed floor alone up, and the points
-// from none to many more a disc than a run's window, so that runs are short and long. At
-// every setting the contract holds; a larger capacity or budget never turns Counted into
-// Declined; and each threshold both counts and declines some of the same inputs.
-TEST(Cells, BothSidesOfTheCapacityAndTheBudget) {
+// Each threshold moved across the same valid inputs, the others out of the way: the capacity
+// from one disc a cell up, the mean crowding from one up, the budget from the fixed floor
+// alone up (which only long, low sets of discs reach); the points from none to many more a
+// disc than a run's step takes, so that runs are short and long. At every setting the contract
+// holds; raising a threshold never turns Counted into Declined; and each threshold both counts and
+// declines some of the same inputs.
+TEST(Cells, BothSidesOfTheCapacityTheCrowdingAndTheBudget) {
     std::mt19937_64 rng(23);
-    int capacitySwitches = 0, budgetSwitches = 0;
+    int capacitySwitches = 0, crowdingSwitches = 0, budgetSwitches = 0;
     for (int round = 0; round < 600; ++round) {
         const int32_t r = static_cast<int32_t>(1 + rng() % 10);
         const bool mixed = round % 2 == 1;
+        // A square box, or in every third round a long, low one (10^2 to 10^8 wide), where
+        // cells as many as the discs make a grid far longer than wide.
+        const int32_t box = static_cast<int32_t>(2 * r + 2 + rng() % (uint64_t(r) * 60));
+        int32_t width = box, height = box;
+        if (round % 3 == 2) {
+            width = static_cast<int32_t>(std::pow(10.0, 2.0 + double(rng() % 601) / 100.0));
+            height = 3 * r;
+        }
         const std::vector<Disc> discs =
-            disjointDiscs(rng, static_cast<int>(1 + rng() % 40),
-                          static_cast<int32_t>(2 * r + 2 + rng() % (uint64_t(r) * 60)), r, mixed);
+            disjointDiscs(rng, static_cast<int>(1 + rng() % 40), width, height, r, mixed);
         const int perDisc = static_cast<int>(rng() % 13);
         const std::vector<Point> points =
             pointsAround(rng, discs, perDisc * static_cast<int>(discs.size()));
@@ -290,6 +318,18 @@ TEST(Cells, BothSidesOfTheCapacityAndTheBudget) {
             last = v;
         }
         last = CellCount::Declined;
+        for (uint64_t crowding = 1; crowding <= 10; ++crowding) {
+            CellTuning t = loose();
+            t.meanCrowding = crowding;
+            const CellCount v = expectContract(points, discs, truth, t);
+            if (last == CellCount::Counted) {
+                EXPECT_EQ(v, CellCount::Counted) << "mean crowding " << crowding;
+            }
+            crowdingSwitches +=
+                last == CellCount::Declined && v == CellCount::Counted && crowding > 1;
+            last = v;
+        }
+        last = CellCount::Declined;
         for (const size_t budget : {0, 1, 2, 3, 4, 6, 8, 16, 64}) {
             CellTuning t = loose();
             t.cellsPerDisc = budget;
@@ -303,7 +343,8 @@ TEST(Cells, BothSidesOfTheCapacityAndTheBudget) {
         if (testing::Test::HasFailure()) return;
     }
     EXPECT_GT(capacitySwitches, 100);
-    EXPECT_GT(budgetSwitches, 100);
+    EXPECT_GT(crowdingSwitches, 100);
+    EXPECT_GT(budgetSwitches, 40);
 }
 
 // ---- overlapping inputs -------------------------------------------------------------------
@@ -463,6 +504,43 @@ TEST(Cells, PointsInAnyOrderAndNoPoints) {
     EXPECT_TRUE(hits.empty());
 }
 
+// ---- the vector forms ------------------------------------------------------------------------
+
+// One form of the tests of a disc against its runs, held to by the tuning, on valid inputs
+// with runs from none to many times a step's points long: brute force's counts wherever it
+// counts. A form this processor lacks is skipped, not passed.
+void expectFormAgrees(dc::CellPath path) {
+    std::mt19937_64 rng(29);
+    int counted = 0;
+    for (int round = 0; round < 600; ++round) {
+        const std::vector<Disc> discs = disjointDiscs(
+            rng, static_cast<int>(1 + rng() % 40), static_cast<int32_t>(8 + rng() % 400),
+            static_cast<int32_t>(1 + rng() % 12), round % 2 == 1);
+        const std::vector<Point> points =
+            pointsAround(rng, discs, static_cast<int>(rng() % 40 * discs.size()));
+        CellTuning t = loose();
+        t.path = path;
+        counted +=
+            expectContract(points, discs, bruteForce(points, discs), t) == CellCount::Counted;
+        if (testing::Test::HasFailure()) return;
+    }
+    EXPECT_GT(counted, 500);
+}
+
+TEST(CellForms, PortableAgreesWithBruteForce) {
+    expectFormAgrees(dc::CellPath::Portable);
+}
+
+TEST(CellForms, Avx2AgreesWithBruteForce) {
+    if (!dc::cellPathRuns(dc::CellPath::Avx2)) GTEST_SKIP() << "no AVX2 on this processor";
+    expectFormAgrees(dc::CellPath::Avx2);
+}
+
+TEST(CellForms, Avx512AgreesWithBruteForce) {
+    if (!dc::cellPathRuns(dc::CellPath::Avx512)) GTEST_SKIP() << "no AVX-512 on this processor";
+    expectFormAgrees(dc::CellPath::Avx512);
+}
+
 // ---- generated crowds ---------------------------------------------------------------------
 
 // On generated valid inputs, crowds that no band can cut among them, whatever the count
@@ -470,8 +548,8 @@ TEST(Cells, PointsInAnyOrderAndNoPoints) {
 // counts what the sweep counts.
 TEST(Cells, GeneratedInputsAgreeWithTheSweep) {
     int counted = 0;
-    for (const char* name : {"cellfill-8", "cellfill-9", "cellspread-19", "cellspread-21",
-                             "cellrun-4", "cellrun-5", "crowd-300", "crowd-16", "dense", "hex",
+    for (const char* name : {"cellfill-8", "cellfill-9", "cellspread-39", "cellspread-41",
+                             "cellrun-4", "cellrun-9", "crowd-300", "crowd-16", "dense", "hex",
                              "brick", "grid", "random", "extreme", "stagger", "spine"}) {
         SCOPED_TRACE(name);
         const auto choice = dc::gen::parseShapeName(name);

@@ -822,13 +822,13 @@ int64_t floorDiv(int64_t a, int64_t b) {
 }
 
 // The grid of the cell count, written out plainly: square cells s = 2R wide (R the largest
-// radius) from R before the least centre coordinates to R past the greatest, each disc in
-// the cell of its centre.
+// radius), or `wide` where that is given, from R before the least centre coordinates to R
+// past the greatest, each disc in the cell of its centre.
 struct CellGrid {
     int64_t side = 1, lowX = 0, lowY = 0, columns = 0, rows = 0;
     std::map<std::pair<int64_t, int64_t>, std::vector<Disc>> discs;  // per non-empty cell
 
-    explicit CellGrid(const std::vector<Disc>& all) {
+    explicit CellGrid(const std::vector<Disc>& all, int64_t wide = 0) {
         int64_t largest = 0, minX = INT64_MAX, minY = INT64_MAX, maxX = INT64_MIN, maxY = INT64_MIN;
         for (const Disc& d : all) {
             largest = std::max<int64_t>(largest, d.r);
@@ -837,7 +837,7 @@ struct CellGrid {
             maxX = std::max<int64_t>(maxX, d.cx);
             maxY = std::max<int64_t>(maxY, d.cy);
         }
-        side = std::max<int64_t>(2 * largest, 1);
+        side = wide > 0 ? wide : std::max<int64_t>(2 * largest, 1);
         lowX = minX - largest;
         lowY = minY - largest;
         columns = column(maxX + largest) + 1;
@@ -910,8 +910,9 @@ TEST(GeneratorShapes, CellShapesAreValidForEveryParameterAndSeed) {
     }
 }
 
-// The fullest cell holds exactly K discs, the cells are fewer than two per disc, and the points
-// fall in the small discs, around them and in the large ones.
+// The fullest cell holds exactly K discs (for K from 4, in cells up to twice as wide too), the
+// cells are fewer than two per disc, and the points fall in the small discs, around them and
+// in the large ones.
 TEST(GeneratorShapes, CellFillHoldsKDiscsInItsFullestCell) {
     for (const int64_t k : {1, 2, 8, 9, 33}) {
         for (const auto& [n, m] :
@@ -924,6 +925,9 @@ TEST(GeneratorShapes, CellFillHoldsKDiscsInItsFullestCell) {
             const CellGrid grid(in.discs);
             EXPECT_EQ(grid.fullest(), k);
             EXPECT_LE(grid.cells(), 2 * m);
+            if (k >= 4) {  // and in cells up to 4R wide, which hold up to 4 of radius R
+                EXPECT_EQ(CellGrid(in.discs, 2 * grid.side - 1).fullest(), k);
+            }
             const int64_t inside = grid.pointsInside(in.points);
             EXPECT_GT(inside, n * 6 / 10);
             EXPECT_LT(inside, n * 95 / 100);
@@ -953,10 +957,10 @@ TEST(GeneratorShapes, CellSpreadHasAboutKOverTenCellsPerDisc) {
 // square meets, in each of the two columns it meets) hold exactly K points each wherever the
 // points fill the four cells, which at the largest size is at more than half of the discs.
 TEST(GeneratorShapes, CellRunPutsKPointsInEveryRunADiscTests) {
-    for (const int64_t k : {2, 4, 5, 9}) {
+    for (const int64_t k : {2, 4, 5, 8, 9}) {
         const std::string name = "cellrun-" + std::to_string(k);
         SCOPED_TRACE(name);
-        const int64_t n = k == 4 || k == 5 ? 200'000 : 20'000;
+        const int64_t n = k == 5 || k == 8 ? 200'000 : 20'000;
         const int64_t m = n / 2;
         const Input in = generateNamed(name, 3, n, m);
         expectCellCrowd(in, n, m, name, 129);

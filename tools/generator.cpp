@@ -1277,7 +1277,8 @@ Input makeExtreme(Rng& rng, int64_t nPoints, int64_t nDiscs) {
 // that hold K discs of radius R / 64, packed at pitch 2r + 1 in a square within R / 4, placed
 // at random within R of the block's centre: more than 4R in x or y from every other
 // centre, so that the cluster is alone in its cell, or split between two. Cells of radius-R
-// discs 2R + 1 apart hold one each, so the fullest cell holds exactly K discs. Blocks fill
+// discs 2R + 1 apart hold one each (up to four in cells up to 4R wide), so the fullest cell
+// holds exactly K discs (for K from 4 in such wider cells too). Blocks fill
 // column by column; the points keep to the full columns: 40% inside small discs, 15% around
 // them, 30% inside radius-R discs, 15% anywhere.
 Input makeCellFill(Rng& rng, int64_t k, int64_t nPoints, int64_t nDiscs) {
@@ -1363,9 +1364,11 @@ Input makeCellFill(Rng& rng, int64_t k, int64_t nPoints, int64_t nDiscs) {
 
 // Staggered columns of 300 radius-R discs side by side (a crowd of 300 on every vertical line
 // of the full columns), and three discs of radius R far to their right, within the crowd's
-// height, in the middle of the column of cells that makes the grid about K / 10 cells per
-// disc: rows * columns = K * M / 10 (or as few columns as leave the far discs clear of the
-// crowd). The points keep to the crowd's full columns.
+// height, in the middle of the column of cells that makes the grid of cells 2R wide about
+// K / 10 cells per disc: rows * columns = K * M / 10 (or as few columns as leave the far
+// discs clear of the crowd). Where the count widens its cells to about one a disc over such
+// a box, each holds about K / 10 discs of the crowd. The points keep to the crowd's full
+// columns.
 Input makeCellSpread(Rng& rng, int64_t k, int64_t nPoints, int64_t nDiscs) {
     Input in;
     k = std::clamp<int64_t>(k, 1, 10'000);
@@ -1411,13 +1414,16 @@ Input makeCellSpread(Rng& rng, int64_t k, int64_t nPoints, int64_t nDiscs) {
     return in;
 }
 
-// Staggered columns of 320 radius-R discs, 5R / 2 apart in y (each column's gaps lie within
-// its neighbours' discs), whose lower left corner is where the grid starts: the bounding
-// square of a disc right of the first column meets two columns and two rows of cells. The
-// points fill whole cells of a rectangle of the crowd, ceil(K / 2) and floor(K / 2) to a cell
-// by turns up each column (each at least one unit inside its cell), so that the runs of every
-// disc whose square lies in the rectangle hold exactly K points each. What is left over,
-// fewer than a column of cells takes, lies in a strip just above the crowd, outside the grid.
+// Rows of 300 radius-R discs 2R + 2 apart, every other row shifted by R + 1 and the rows
+// ceil(sqrt(3R^2 + 2R)) + R / 8 apart, as close as keeps them clear and a little more: a
+// crowd of more than a disc per square 2R wide, so that the grid's cells stay 2R wide, whose
+// vertical lines cross a disc of every row but where they pass a gap, every other row's. The
+// grid starts at the crowd's lower left corner; the bounding square of a disc right of the
+// first meets two columns and two rows of cells. The points fill whole cells of a rectangle
+// inside the crowd, ceil(K / 2) and floor(K / 2) to a cell by turns up each column (each at
+// least one unit inside its cell), so that the runs of every disc whose square lies in the
+// rectangle hold exactly K points each. What is left over, where the rectangle has too few
+// cells, lies in a strip just above the crowd, outside the grid.
 Input makeCellRun(Rng& rng, int64_t k, int64_t nPoints, int64_t nDiscs) {
     Input in;
     k = std::clamp<int64_t>(k, 1, 1024);
@@ -1425,32 +1431,32 @@ Input makeCellRun(Rng& rng, int64_t k, int64_t nPoints, int64_t nDiscs) {
         addPoints(rng, in, nPoints, {}, {-kCoordLimit, kCoordLimit, -kCoordLimit, kCoordLimit});
         return in;
     }
-    const int64_t stack = std::min<int64_t>(320, nDiscs);
-    const int64_t full = nDiscs / stack;
-    const int64_t columns = full + (nDiscs % stack != 0 ? 1 : 0);
-    // R a multiple of 4; width columns (2R + 1), height (stack - 1) 5R / 2 + 5R / 4 + 2R and
-    // the strip above, R.
-    const int64_t r = std::clamp<int64_t>(
-        std::min((kSpan - columns) / (2 * columns), 4 * kSpan / (10 * stack + 13)) / 4 * 4, 4,
-        kRadiusLimit / 4 * 4);
-    const int64_t pitch = 5 * r / 2;
+    const int64_t rows = std::min<int64_t>(300, nDiscs);
+    const int64_t perRow = (nDiscs + rows - 1) / rows;
+    const int64_t fullRows = nDiscs / perRow;
+    // Width (perRow - 1)(2R + 2) + 3R + 1, height 3R + (rows - 1) times at most 1.86R + 1.
+    const int64_t r = std::clamp<int64_t>(std::min((kSpan - 2 * perRow) / (2 * perRow + 1),
+                                                   100 * (kSpan - rows) / (186 * rows + 114)),
+                                          10, kRadiusLimit);
+    const int64_t pitch = 2 * r + 2;
+    const int64_t rise = ceilSqrt(3 * r * r + 2 * r) + r / 8;
     const int64_t side = 2 * r;
     const int64_t x0 = -kCoordLimit;
     const int64_t y0 = -kCoordLimit;
-    for (int64_t j = 0; j < columns; ++j) {
-        const int64_t count = j < full ? stack : nDiscs % stack;
-        for (int64_t t = 0; t < count; ++t)
-            in.discs.push_back(
-                makeDisc(x0 + r + j * (2 * r + 1), y0 + r + (j % 2) * (pitch / 2) + t * pitch, r));
+    for (int64_t i = 0; i < nDiscs; ++i) {
+        const int64_t row = i / perRow;
+        in.discs.push_back(
+            makeDisc(x0 + r + (row % 2) * (r + 1) + (i % perRow) * pitch, y0 + r + row * rise, r));
     }
     // The grid's corner is (x0, y0); cell (c, w) holds x0 + c s < x <= x0 + (c + 1) s (and
-    // the same in y), give or take a unit at its edges.
-    const int64_t top = y0 + r + (columns > 1 ? pitch / 2 : 0) + (stack - 1) * pitch + r;
-    const int64_t cellRows = (top - y0) / side + 1;
-    const int64_t height = std::max<int64_t>((cellRows - 2) / 2 * 2, 0);  // rows 1 .. height
+    // the same in y), give or take a unit at its edges. The rectangle: columns 1 .. width and
+    // rows 1 .. height of the full rows.
+    const int64_t top = y0 + 2 * r + (rows - 1) * rise;  // past the top row
+    const int64_t insideRows = (2 * r + (fullRows - 1) * rise) / side - 1;
+    const int64_t height = std::max<int64_t>(insideRows / 2 * 2, 0);
     const int64_t perColumn = height / 2 * k;
-    const int64_t width =
-        perColumn == 0 ? 0 : std::min(nPoints / perColumn, std::max<int64_t>(full - 1, 0));
+    const int64_t insideColumns = ((perRow - 1) * pitch + 2 * r) / side - 1;
+    const int64_t width = perColumn == 0 ? 0 : std::min(nPoints / perColumn, insideColumns);
     for (int64_t c = 1; c <= width; ++c) {
         for (int64_t w = 1; w <= height; ++w) {
             const int64_t here = w % 2 == 1 ? (k + 1) / 2 : k / 2;
@@ -1461,7 +1467,7 @@ Input makeCellRun(Rng& rng, int64_t k, int64_t nPoints, int64_t nDiscs) {
     }
     const int64_t left = nPoints - static_cast<int64_t>(in.points.size());
     const Box above = width > 0 ? Box{x0 + side + 1, x0 + (width + 1) * side - 1, top + 1, top + r}
-                                : Box{x0, x0 + full * (2 * r + 1) - 1, y0, top};
+                                : Box{x0, x0 + perRow * pitch, y0, top};
     addPoints(rng, in, left, {}, above);
     return in;
 }
@@ -1510,7 +1516,7 @@ constexpr std::array<ShapeInfo, 25> kInfo{{
     {Shape::CellSpread, "cellspread", 20,
      "a crowd of 300 equal discs and three far ones: about K/10 cells 2R wide per disc"},
     {Shape::CellRun, "cellrun", 4,
-     "a crowd of 320 whose points fill cells 2R wide so that each disc's runs hold K points"},
+     "300 rows of discs whose points fill cells 2R wide so that each disc's runs hold K points"},
 }};
 
 template <size_t... I>
