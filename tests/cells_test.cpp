@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
 #include <limits>
 #include <random>
 #include <span>
@@ -278,6 +279,29 @@ TEST(Cells, RandomInputsOfEveryKindKeepTheContract) {
     EXPECT_GT(tally.declined, 2000);
 }
 
+// The verdicts on one valid input as one threshold of the loose tuning rises through
+// `values`: the contract at each, never Met, and never Declined once Counted. Returns 1 where
+// the verdict went from Declined to Counted (both sides of the threshold reached), else 0.
+template <typename Set>
+int riseThrough(std::span<const Point> points, std::span<const Disc> discs, const Truth& truth,
+                std::initializer_list<uint64_t> values, const char* what, Set set) {
+    CellCount last = CellCount::Declined;
+    int switched = 0;
+    for (const uint64_t value : values) {
+        CellTuning t = loose();
+        set(t, value);
+        const CellCount v = expectContract(points, discs, truth, t);
+        EXPECT_NE(v, CellCount::Met) << what << " " << value;
+        if (last == CellCount::Counted) {
+            EXPECT_EQ(v, CellCount::Counted) << what << " " << value;
+        }
+        switched |=
+            value != *values.begin() && last == CellCount::Declined && v == CellCount::Counted;
+        last = v;
+    }
+    return switched;
+}
+
 // Each threshold moved across the same valid inputs, the others out of the way: the capacity
 // from one disc a cell up, the mean crowding from one up, the budget from the fixed floor
 // alone up (which only long, low sets of discs reach); the points from none to many more a
@@ -304,42 +328,15 @@ TEST(Cells, BothSidesOfTheCapacityTheCrowdingAndTheBudget) {
         const std::vector<Point> points =
             pointsAround(rng, discs, perDisc * static_cast<int>(discs.size()));
         const Truth truth = bruteForce(points, discs);
-        CellCount last = CellCount::Declined;
-        for (uint32_t capacity = 1; capacity <= 12; ++capacity) {
-            CellTuning t = loose();
-            t.cellCapacity = capacity;
-            const CellCount v = expectContract(points, discs, truth, t);
-            EXPECT_NE(v, CellCount::Met);
-            if (last == CellCount::Counted) {
-                EXPECT_EQ(v, CellCount::Counted) << "capacity " << capacity;
-            }
-            capacitySwitches +=
-                last == CellCount::Declined && v == CellCount::Counted && capacity > 1;
-            last = v;
-        }
-        last = CellCount::Declined;
-        for (uint64_t crowding = 1; crowding <= 10; ++crowding) {
-            CellTuning t = loose();
-            t.meanCrowding = crowding;
-            const CellCount v = expectContract(points, discs, truth, t);
-            if (last == CellCount::Counted) {
-                EXPECT_EQ(v, CellCount::Counted) << "mean crowding " << crowding;
-            }
-            crowdingSwitches +=
-                last == CellCount::Declined && v == CellCount::Counted && crowding > 1;
-            last = v;
-        }
-        last = CellCount::Declined;
-        for (const size_t budget : {0, 1, 2, 3, 4, 6, 8, 16, 64}) {
-            CellTuning t = loose();
-            t.cellsPerDisc = budget;
-            const CellCount v = expectContract(points, discs, truth, t);
-            if (last == CellCount::Counted) {
-                EXPECT_EQ(v, CellCount::Counted) << "budget " << budget;
-            }
-            budgetSwitches += last == CellCount::Declined && v == CellCount::Counted && budget > 0;
-            last = v;
-        }
+        capacitySwitches +=
+            riseThrough(points, discs, truth, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, "capacity",
+                        [](CellTuning& t, uint64_t v) { t.cellCapacity = uint32_t(v); });
+        crowdingSwitches +=
+            riseThrough(points, discs, truth, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, "mean crowding",
+                        [](CellTuning& t, uint64_t v) { t.meanCrowding = v; });
+        budgetSwitches +=
+            riseThrough(points, discs, truth, {0, 1, 2, 3, 4, 6, 8, 16, 64}, "cells per disc",
+                        [](CellTuning& t, uint64_t v) { t.cellsPerDisc = size_t(v); });
         if (testing::Test::HasFailure()) return;
     }
     EXPECT_GT(capacitySwitches, 100);
