@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <limits>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "containment.hpp"
@@ -112,6 +114,69 @@ DC_ALWAYS_INLINE inline void countEach(std::span<const CellDisc> list, const Cel
     }
 }
 
+// The listed discs' centres and radii, each in an array of its own for the vector forms.
+struct DiscColumns {
+    const int32_t* x;
+    const int32_t* y;
+    const int32_t* r;
+};
+
+// The listed discs, their cells' runs, and the rows of the grid.
+struct CellColumns {
+    Axis up;
+    size_t rows, cols;
+    const uint32_t* start;  // cell c's discs are [start[c], start[c + 1])
+    DiscColumns discs;
+};
+
+// Whether disc a meets any of `length` listed discs from index `from`, portably.
+struct PortableMeet {
+    static bool any(const CellDisc& a, const DiscColumns& c, uint32_t from, uint32_t length) {
+        bool met = false;
+        for (uint32_t j = from; j < from + length; ++j)
+            met |= meetFlat(a, {c.x[j], c.y[j], c.r[j], 0});
+        return met;
+    }
+};
+
+// The first pair of listed discs (by index) that meet, if any. Two discs that meet have
+// centres at most 2R <= s apart in each axis, so in the same or neighbouring columns and
+// rows (see Axis). Each disc is tested against the discs after it in its own cell and in
+// the cell above it (the pairs with the cell below are tested from there), and against the
+// three cells beside it in the next column (the pairs with the column before are tested
+// from there): every pair of neighbouring cells is covered once. A disc's runs are tested
+// whole; the other disc is looked for only where one met.
+template <typename Meet>
+DC_ALWAYS_INLINE inline std::optional<std::pair<uint32_t, uint32_t>> meetingIn(
+    std::span<const CellDisc> list, const CellColumns& g) {
+    const size_t m = list.size(), rows = g.rows;
+    for (size_t i = 0, column = 0; i < m; ++i) {
+        while (g.start[(column + 1) * rows] <= i)
+            ++column;
+        const auto row = static_cast<size_t>(g.up.of(list[i].cy));
+        const size_t cell = column * rows + row;
+        const auto after = static_cast<uint32_t>(i) + 1;
+        const uint32_t aboveEnd = g.start[cell + (row + 1 < rows ? 2 : 1)];
+        const bool hasNext = column + 1 < g.cols;
+        const uint32_t besideFirst = hasNext ? g.start[cell + rows - (row > 0 ? 1 : 0)] : 0;
+        const uint32_t besideEnd = hasNext ? g.start[cell + rows + (row + 1 < rows ? 2 : 1)] : 0;
+        if (!(Meet::any(list[i], g.discs, after, aboveEnd - after) |
+              Meet::any(list[i], g.discs, besideFirst, besideEnd - besideFirst)))
+            continue;
+        const auto meets = [&](uint32_t j) { return meetFlat(list[i], list[j]); };
+        uint32_t other = after;
+        while (other < aboveEnd && !meets(other))
+            ++other;
+        if (other == aboveEnd) {
+            other = besideFirst;
+            while (!meets(other))
+                ++other;
+        }
+        return std::pair{static_cast<uint32_t>(i), other};
+    }
+    return std::nullopt;
+}
+
 #if DC_CELLS_WIDE
 // GCC 12 takes the intrinsics' undefined vectors for uninitialised ones.
 #if defined(__GNUC__) && !defined(__clang__)
@@ -187,6 +252,74 @@ struct Avx2Run {
     }
 };
 
+// Eight listed discs a step, the last step masked to the run's end, in 64-bit lanes. In a
+// lane that passes dx <= d and dy <= d, dx, dy and d = r1 + r2 are below 2^32, so their
+// 32-bit products are exact and d*d - dy*dy does not wrap (discsMeet's form).
+struct Avx512Meet {
+    __attribute__((target("avx512f"))) static bool any(const CellDisc& a, const DiscColumns& c,
+                                                       uint32_t from, uint32_t length) {
+        const __m512i ax = _mm512_set1_epi64(a.cx), ay = _mm512_set1_epi64(a.cy);
+        const __m512i ar = _mm512_set1_epi64(a.r);
+        __mmask8 met = 0;
+        for (uint32_t j = 0; j < length; j += 8) {
+            const uint32_t left = length - j;
+            const __mmask8 live = left >= 8 ? __mmask8(0xFF) : __mmask8((1u << left) - 1);
+            const auto column = [&](const int32_t* v) __attribute__((target("avx512f"))) {
+                return _mm512_cvtepi32_epi64(
+                    _mm512_castsi512_si256(_mm512_maskz_loadu_epi32(live, v + from + j)));
+            };
+            const __m512i dx = _mm512_abs_epi64(_mm512_sub_epi64(column(c.x), ax));
+            const __m512i dy = _mm512_abs_epi64(_mm512_sub_epi64(column(c.y), ay));
+            const __m512i d = _mm512_add_epi64(column(c.r), ar);
+            __mmask8 in = _mm512_mask_cmple_epi64_mask(live, dx, d);
+            in = _mm512_mask_cmple_epi64_mask(in, dy, d);
+            const __m512i room = _mm512_sub_epi64(_mm512_mul_epu32(d, d), _mm512_mul_epu32(dy, dy));
+            met |= _mm512_mask_cmple_epu64_mask(in, _mm512_mul_epu32(dx, dx), room);
+        }
+        return met != 0;
+    }
+};
+
+// Four listed discs a step. AVX2 compares 64-bit lanes as signed only: the last test flips
+// both sides' top bits, which turns the signed compare into the unsigned one.
+struct Avx2Meet {
+    __attribute__((target("avx2"))) static bool any(const CellDisc& a, const DiscColumns& c,
+                                                    uint32_t from, uint32_t length) {
+        const __m256i ax = _mm256_set1_epi64x(a.cx), ay = _mm256_set1_epi64x(a.cy);
+        const __m256i ar = _mm256_set1_epi64x(a.r);
+        const __m128i lanes = _mm_setr_epi32(0, 1, 2, 3);
+        const __m256i top = _mm256_set1_epi64x(std::numeric_limits<int64_t>::min());
+        __m256i met = _mm256_setzero_si256();
+        for (uint32_t j = 0; j < length; j += 4) {
+            const uint32_t left = std::min<uint32_t>(length - j, 4);
+            const __m128i live32 = _mm_cmpgt_epi32(_mm_set1_epi32(static_cast<int>(left)), lanes);
+            const auto column = [&](const int32_t* v) __attribute__((target("avx2"))) {
+                return _mm256_cvtepi32_epi64(_mm_maskload_epi32(v + from + j, live32));
+            };
+            const __m256i live = _mm256_cvtepi32_epi64(live32);
+            const __m256i dx = absolute64(_mm256_sub_epi64(column(c.x), ax));
+            const __m256i dy = absolute64(_mm256_sub_epi64(column(c.y), ay));
+            const __m256i d = _mm256_add_epi64(column(c.r), ar);
+            const __m256i room = _mm256_sub_epi64(_mm256_mul_epu32(d, d), _mm256_mul_epu32(dy, dy));
+            const __m256i over = _mm256_cmpgt_epi64(_mm256_xor_si256(_mm256_mul_epu32(dx, dx), top),
+                                                    _mm256_xor_si256(room, top));
+            const __m256i out = _mm256_or_si256(
+                _mm256_or_si256(_mm256_cmpgt_epi64(dx, d), _mm256_cmpgt_epi64(dy, d)), over);
+            met = _mm256_or_si256(met, _mm256_andnot_si256(out, live));
+        }
+        return !_mm256_testz_si256(met, met);
+    }
+};
+
+__attribute__((target("avx512f"), flatten)) std::optional<std::pair<uint32_t, uint32_t>>
+meetingAvx512(std::span<const CellDisc> list, const CellColumns& g) {
+    return meetingIn<Avx512Meet>(list, g);
+}
+__attribute__((target("avx2"), flatten)) std::optional<std::pair<uint32_t, uint32_t>> meetingAvx2(
+    std::span<const CellDisc> list, const CellColumns& g) {
+    return meetingIn<Avx2Meet>(list, g);
+}
+
 __attribute__((target("avx512f,popcnt"), flatten)) void countAvx512(std::span<const CellDisc> list,
                                                                     const CellRuns& g,
                                                                     HitCounts& hits) {
@@ -203,6 +336,18 @@ __attribute__((target("avx2,popcnt"), flatten)) void countAvx2(std::span<const C
 
 void countPortable(std::span<const CellDisc> list, const CellRuns& g, HitCounts& hits) {
     countEach<PortableRun>(list, g, hits);
+}
+
+// meetingIn in the widest form that `path` allows and the processor has.
+std::optional<std::pair<uint32_t, uint32_t>> firstMeeting(CellPath path,
+                                                          std::span<const CellDisc> list,
+                                                          const CellColumns& g) {
+#if DC_CELLS_WIDE
+    if ((path == CellPath::Best || path == CellPath::Avx512) && cellPathRuns(CellPath::Avx512))
+        return meetingAvx512(list, g);
+    if (path != CellPath::Portable && cellPathRuns(CellPath::Avx2)) return meetingAvx2(list, g);
+#endif
+    return meetingIn<PortableMeet>(list, g);
 }
 
 // countEach in the widest form that `path` allows and the processor has.
@@ -327,41 +472,24 @@ CellCount countCells(std::span<const Point> points, std::span<const DiscRecord> 
         start[0] = 0;
     }
 
-    // No two discs may meet. Two that do have centres at most 2R = s apart in each axis, so
-    // in the same or neighbouring columns and rows (see Axis). Each disc is tested against
-    // the discs after it in its own cell and in the cell above it (the pairs with the cell
-    // below are tested from there), and against the three cells beside it in the next
-    // column (the pairs with the column before are tested from there): every pair of
-    // neighbouring cells is covered once. The tests go on without a branch until a disc's
-    // are all done; the pair is looked for only where one met.
-    for (size_t i = 0, column = 0; i < m; ++i) {
-        while (start[(column + 1) * rows] <= i)
-            ++column;
-        const auto row = static_cast<size_t>(up.of(list[i].cy));
-        const size_t cell = column * rows + row;
-        const uint32_t aboveEnd = start[cell + (row + 1 < rows ? 2 : 1)];
-        const bool hasNext = column + 1 < cols;
-        const uint32_t besideFirst = hasNext ? start[cell + rows - (row > 0 ? 1 : 0)] : 0;
-        const uint32_t besideEnd = hasNext ? start[cell + rows + (row + 1 < rows ? 2 : 1)] : 0;
-        bool any = false;
-        for (uint32_t j = static_cast<uint32_t>(i) + 1; j < aboveEnd; ++j)
-            any |= meetFlat(list[i], list[j]);
-        for (uint32_t j = besideFirst; j < besideEnd; ++j)
-            any |= meetFlat(list[i], list[j]);
-        if (!any) continue;
-        uint32_t other = static_cast<uint32_t>(i) + 1;
-        while (other < aboveEnd && !meetFlat(list[i], list[other]))
-            ++other;
-        if (other == aboveEnd) {
-            other = besideFirst;
-            while (!meetFlat(list[i], list[other]))
-                ++other;
+    // No two discs may meet (see firstMeeting).
+    {
+        std::vector<int32_t> xs(m), ys(m), rs(m);
+        for (size_t i = 0; i < m; ++i) {
+            xs[i] = list[i].cx;
+            ys[i] = list[i].cy;
+            rs[i] = list[i].r;
         }
-        if (met) {
-            const int32_t a = list[i].id, b = list[other].id;
-            *met = a < b ? DiscPair{a, b} : DiscPair{b, a};
+        const CellColumns grid{
+            up, rows, static_cast<size_t>(cols), start.data(), {xs.data(), ys.data(), rs.data()}};
+        const std::optional<std::pair<uint32_t, uint32_t>> pair = firstMeeting(path, list, grid);
+        if (pair) {
+            if (met) {
+                const int32_t p = list[pair->first].id, q = list[pair->second].id;
+                *met = p < q ? DiscPair{p, q} : DiscPair{q, p};
+            }
+            return CellCount::Met;
         }
-        return CellCount::Met;
     }
     releaseDiscs();
 
