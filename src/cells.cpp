@@ -387,6 +387,67 @@ bool sampleFarBelow(std::span<const DiscRecord> discs, uint64_t least) {
     return 4 * diameters * stride < least * (extent + 1);
 }
 
+// Writes the records of `in` whose cell (cell(record) in [0, cells], cells for none) is below
+// `cells` into `out`, cell after cell and in their order within a cell, and the first index
+// of each cell into start[0, cells], start[cells] being the count written; returns it.
+//
+// Why two steps: a scatter straight into a million cells misses the cache at every record
+// and the address translations too, and at thirty times the largest input it took five times
+// as long a record as at the largest. The records go first to blocks of at most kBlockCells
+// cells, a thousand or so write heads that stay in cache, and then block by block to their
+// cells, whose counters and places a block keeps in cache.
+constexpr size_t kBlockCells = 2048;
+
+template <typename In, typename CellFn, typename MakeFn, typename T>
+size_t groupByCell(std::span<const In> in, size_t cells, CellFn cell, MakeFn make, T* out,
+                   uint32_t* start) {
+    struct Keyed {
+        uint32_t cell;
+        T record;
+    };
+    const size_t blocks = cells / kBlockCells + 1;
+    std::vector<uint32_t> blockStart(blocks + 1, 0);
+    for (const In& record : in) {
+        const size_t c = cell(record);
+        blockStart[c / kBlockCells] += c < cells;
+    }
+    uint32_t placed = 0;
+    for (size_t b = 0; b <= blocks; ++b) {
+        const uint32_t here = b < blocks ? blockStart[b] : 0;
+        blockStart[b] = placed;
+        placed += here;
+    }
+    const auto keyed = std::make_unique_for_overwrite<Keyed[]>(placed);
+    {
+        std::vector<uint32_t> next(blockStart.begin(), blockStart.end() - 1);
+        for (size_t i = 0; i < in.size(); ++i) {
+            const size_t c = cell(in[i]);
+            if (c < cells)
+                keyed[next[c / kBlockCells]++] = {static_cast<uint32_t>(c), make(in[i], i)};
+        }
+    }
+    std::fill(start, start + cells + 1, 0);
+    for (size_t b = 0; b < blocks; ++b) {
+        const size_t first = b * kBlockCells, end = std::min(cells, first + kBlockCells);
+        for (uint32_t i = blockStart[b]; i < blockStart[b + 1]; ++i)
+            ++start[keyed[i].cell];
+        uint32_t at = blockStart[b];
+        for (size_t c = first; c < end; ++c) {
+            const uint32_t here = start[c];
+            start[c] = at;
+            at += here;
+        }
+        for (uint32_t i = blockStart[b]; i < blockStart[b + 1]; ++i)
+            out[start[keyed[i].cell]++] = keyed[i].record;
+        // Each cell's next place is now the next cell's first: shift the block's back by one.
+        for (size_t c = end; c-- > first + 1;)
+            start[c] = start[c - 1];
+        start[first] = blockStart[b];
+    }
+    start[cells] = placed;
+    return placed;
+}
+
 // countByCells; releaseDiscs() and releasePoints() are called once `discs` and `points` are no
 // longer needed, which is only ever on the way to Counted.
 template <typename DiscRecord, typename ReleaseDiscs, typename ReleasePoints>
@@ -443,33 +504,24 @@ CellCount countCells(std::span<const Point> points, std::span<const DiscRecord> 
 
     // The discs listed cell after cell, column after column; cell c's run is [start[c],
     // start[c + 1]).
-    std::vector<uint32_t> start(cells + 1, 0);
+    std::vector<uint32_t> start(cells + 1);
     std::vector<CellDisc> list(m);
+    groupByCell(
+        discs, cells, [&](const DiscRecord& d) { return cellOf(d.cx, d.cy); },
+        [](const DiscRecord& d, size_t i) {
+            return CellDisc{d.cx, d.cy, d.r, static_cast<int32_t>(i)};
+        },
+        list.data(), start.data());
     {
-        std::vector<uint32_t> where(m);
-        for (size_t i = 0; i < m; ++i) {
-            const size_t cell = cellOf(discs[i].cx, discs[i].cy);
-            where[i] = static_cast<uint32_t>(cell);
-            ++start[cell];
-        }
-        uint32_t fullest = 0, placed = 0;
+        uint32_t fullest = 0;
         uint64_t crowding = 0;  // the sum over the discs of the discs in their cells
         for (size_t c = 0; c < cells; ++c) {
-            const uint32_t here = start[c];
+            const uint32_t here = start[c + 1] - start[c];
             fullest = std::max(fullest, here);
             crowding += uint64_t{here} * here;
-            start[c] = placed;  // for now the next free place of cell c
-            placed += here;
         }
         if (fullest > tuning.cellCapacity || crowding > tuning.meanCrowding * m)
             return CellCount::Declined;
-        for (size_t i = 0; i < m; ++i) {
-            const uint32_t at = start[where[i]]++;
-            list[at] = {discs[i].cx, discs[i].cy, discs[i].r, static_cast<int32_t>(i)};
-        }
-        // Each cell's next free place is now the next cell's first: shift back by one.
-        std::copy_backward(start.begin(), start.end() - 1, start.end());
-        start[0] = 0;
     }
 
     // No two discs may meet (see firstMeeting).
@@ -495,25 +547,12 @@ CellCount countCells(std::span<const Point> points, std::span<const DiscRecord> 
 
     // The points grouped by cell in the same order; a point outside the grid is beyond every
     // disc's bounding square and is left out.
-    std::vector<uint32_t> pointStart(cells + 1, 0);
-    const auto inGrid = [&](Point p) { return across.covers(p.x) && up.covers(p.y); };
-    size_t kept = 0;
-    for (const Point& p : points) {
-        if (!inGrid(p)) continue;
-        ++pointStart[cellOf(p.x, p.y)];
-        ++kept;
-    }
-    uint32_t placed = 0;
-    for (size_t c = 0; c < cells; ++c) {
-        const uint32_t here = pointStart[c];
-        pointStart[c] = placed;
-        placed += here;
-    }
-    const auto grouped = std::make_unique_for_overwrite<Point[]>(kept);
-    for (const Point& p : points)
-        if (inGrid(p)) grouped[pointStart[cellOf(p.x, p.y)]++] = p;
-    std::copy_backward(pointStart.begin(), pointStart.end() - 1, pointStart.end());
-    pointStart[0] = 0;
+    std::vector<uint32_t> pointStart(cells + 1);
+    const auto grouped = std::make_unique_for_overwrite<Point[]>(points.size());
+    groupByCell(
+        points, cells,
+        [&](Point p) { return across.covers(p.x) && up.covers(p.y) ? cellOf(p.x, p.y) : cells; },
+        [](Point p, size_t) { return p; }, grouped.get(), pointStart.data());
     releasePoints();
 
     // The count, disc by disc: a disc that holds a point holds it within r of its centre in
