@@ -13,6 +13,7 @@
 #include "containment.hpp"
 #include "cpu.hpp"
 #include "inlining.hpp"
+#include "radix_sort.hpp"
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define DC_CELLS_WIDE 1
@@ -388,19 +389,45 @@ bool sampleFarBelow(std::span<const DiscRecord> discs, uint64_t least) {
 }
 
 // Writes the records of `in` whose cell (cell(record) in [0, cells], cells for none) is below
-// `cells` into `out`, cell after cell and in their order within a cell, and the first index
-// of each cell into start[0, cells], start[cells] being the count written; returns it.
+// `cells` into `out`, made by make(record, index), cell after cell and in their order within
+// a cell, and the first index of each cell into start[0, cells], start[cells] being the count
+// written; returns it.
 //
-// Why two steps: a scatter straight into a million cells misses the cache at every record
-// and the address translations too, and at thirty times the largest input it took five times
-// as long a record as at the largest. The records go first to blocks of at most kBlockCells
-// cells, a thousand or so write heads that stay in cache, and then block by block to their
-// cells, whose counters and places a block keeps in cache.
+// Up to a few megabytes of records they are counted into their cells and scattered there.
+// Beyond that a scatter straight into a million cells misses the cache at every record and
+// the address translations too (the radix sort's digits narrow at the same size for the
+// same reason): at thirty times the largest input it took five times as long a record as at
+// the largest. There the records go first to blocks of kBlockCells cells, a thousand or so
+// write heads that stay in cache, and then block by block to their cells, whose counters a
+// block keeps in cache. At the largest input the blocks made whole runs a tenth slower (they
+// touch another copy of the records); at thirty times it they placed the points in 127 ms
+// where the scatter took 332.
 constexpr size_t kBlockCells = 2048;
 
 template <typename In, typename CellFn, typename MakeFn, typename T>
 size_t groupByCell(std::span<const In> in, size_t cells, CellFn cell, MakeFn make, T* out,
                    uint32_t* start) {
+    if (in.size() * sizeof(T) <= kWideDigitBytes) {
+        std::fill(start, start + cells + 1, 0);
+        for (const In& record : in) {
+            const size_t c = cell(record);
+            start[c] += c < cells;
+        }
+        uint32_t placed = 0;
+        for (size_t c = 0; c <= cells; ++c) {
+            const uint32_t here = c < cells ? start[c] : 0;
+            start[c] = placed;  // for now the next place of cell c
+            placed += here;
+        }
+        for (size_t i = 0; i < in.size(); ++i) {
+            const size_t c = cell(in[i]);
+            if (c < cells) out[start[c]++] = make(in[i], i);
+        }
+        // Each cell's next place is now the next cell's first: shift back by one.
+        std::copy_backward(start, start + cells, start + cells + 1);
+        start[0] = 0;
+        return placed;
+    }
     struct Keyed {
         uint32_t cell;
         T record;
