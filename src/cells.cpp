@@ -6,11 +6,14 @@
 #include <cstdlib>
 #include <limits>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "containment.hpp"
 #include "cpu.hpp"
 #include "inlining.hpp"
+#include "radix_sort.hpp"
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define DC_CELLS_WIDE 1
@@ -112,6 +115,69 @@ DC_ALWAYS_INLINE inline void countEach(std::span<const CellDisc> list, const Cel
     }
 }
 
+// The listed discs' centres and radii, each in an array of its own for the vector forms.
+struct DiscColumns {
+    const int32_t* x;
+    const int32_t* y;
+    const int32_t* r;
+};
+
+// The listed discs, their cells' runs, and the rows of the grid.
+struct CellColumns {
+    Axis up;
+    size_t rows, cols;
+    const uint32_t* start;  // cell c's discs are [start[c], start[c + 1])
+    DiscColumns discs;
+};
+
+// Whether disc a meets any of `length` listed discs from index `from`, portably.
+struct PortableMeet {
+    static bool any(const CellDisc& a, const DiscColumns& c, uint32_t from, uint32_t length) {
+        bool met = false;
+        for (uint32_t j = from; j < from + length; ++j)
+            met |= meetFlat(a, {c.x[j], c.y[j], c.r[j], 0});
+        return met;
+    }
+};
+
+// The first pair of listed discs (by index) that meet, if any. Two discs that meet have
+// centres at most 2R <= s apart in each axis, so in the same or neighbouring columns and
+// rows (see Axis). Each disc is tested against the discs after it in its own cell and in
+// the cell above it (the pairs with the cell below are tested from there), and against the
+// three cells beside it in the next column (the pairs with the column before are tested
+// from there): every pair of neighbouring cells is covered once. A disc's runs are tested
+// whole; the other disc is looked for only where one met.
+template <typename Meet>
+DC_ALWAYS_INLINE inline std::optional<std::pair<uint32_t, uint32_t>> meetingIn(
+    std::span<const CellDisc> list, const CellColumns& g) {
+    const size_t m = list.size(), rows = g.rows;
+    for (size_t i = 0, column = 0; i < m; ++i) {
+        while (g.start[(column + 1) * rows] <= i)
+            ++column;
+        const auto row = static_cast<size_t>(g.up.of(list[i].cy));
+        const size_t cell = column * rows + row;
+        const auto after = static_cast<uint32_t>(i) + 1;
+        const uint32_t aboveEnd = g.start[cell + (row + 1 < rows ? 2 : 1)];
+        const bool hasNext = column + 1 < g.cols;
+        const uint32_t besideFirst = hasNext ? g.start[cell + rows - (row > 0 ? 1 : 0)] : 0;
+        const uint32_t besideEnd = hasNext ? g.start[cell + rows + (row + 1 < rows ? 2 : 1)] : 0;
+        if (!(Meet::any(list[i], g.discs, after, aboveEnd - after) |
+              Meet::any(list[i], g.discs, besideFirst, besideEnd - besideFirst)))
+            continue;
+        const auto meets = [&](uint32_t j) { return meetFlat(list[i], list[j]); };
+        uint32_t other = after;
+        while (other < aboveEnd && !meets(other))
+            ++other;
+        if (other == aboveEnd) {
+            other = besideFirst;
+            while (!meets(other))
+                ++other;
+        }
+        return std::pair{static_cast<uint32_t>(i), other};
+    }
+    return std::nullopt;
+}
+
 #if DC_CELLS_WIDE
 // GCC 12 takes the intrinsics' undefined vectors for uninitialised ones.
 #if defined(__GNUC__) && !defined(__clang__)
@@ -187,6 +253,74 @@ struct Avx2Run {
     }
 };
 
+// Eight listed discs a step, the last step masked to the run's end, in 64-bit lanes. In a
+// lane that passes dx <= d and dy <= d, dx, dy and d = r1 + r2 are below 2^32, so their
+// 32-bit products are exact and d*d - dy*dy does not wrap (discsMeet's form).
+struct Avx512Meet {
+    __attribute__((target("avx512f"))) static bool any(const CellDisc& a, const DiscColumns& c,
+                                                       uint32_t from, uint32_t length) {
+        const __m512i ax = _mm512_set1_epi64(a.cx), ay = _mm512_set1_epi64(a.cy);
+        const __m512i ar = _mm512_set1_epi64(a.r);
+        __mmask8 met = 0;
+        for (uint32_t j = 0; j < length; j += 8) {
+            const uint32_t left = length - j;
+            const __mmask8 live = left >= 8 ? __mmask8(0xFF) : __mmask8((1u << left) - 1);
+            const auto column = [&](const int32_t* v) __attribute__((target("avx512f"))) {
+                return _mm512_cvtepi32_epi64(
+                    _mm512_castsi512_si256(_mm512_maskz_loadu_epi32(live, v + from + j)));
+            };
+            const __m512i dx = _mm512_abs_epi64(_mm512_sub_epi64(column(c.x), ax));
+            const __m512i dy = _mm512_abs_epi64(_mm512_sub_epi64(column(c.y), ay));
+            const __m512i d = _mm512_add_epi64(column(c.r), ar);
+            __mmask8 in = _mm512_mask_cmple_epi64_mask(live, dx, d);
+            in = _mm512_mask_cmple_epi64_mask(in, dy, d);
+            const __m512i room = _mm512_sub_epi64(_mm512_mul_epu32(d, d), _mm512_mul_epu32(dy, dy));
+            met |= _mm512_mask_cmple_epu64_mask(in, _mm512_mul_epu32(dx, dx), room);
+        }
+        return met != 0;
+    }
+};
+
+// Four listed discs a step. AVX2 compares 64-bit lanes as signed only: the last test flips
+// both sides' top bits, which turns the signed compare into the unsigned one.
+struct Avx2Meet {
+    __attribute__((target("avx2"))) static bool any(const CellDisc& a, const DiscColumns& c,
+                                                    uint32_t from, uint32_t length) {
+        const __m256i ax = _mm256_set1_epi64x(a.cx), ay = _mm256_set1_epi64x(a.cy);
+        const __m256i ar = _mm256_set1_epi64x(a.r);
+        const __m128i lanes = _mm_setr_epi32(0, 1, 2, 3);
+        const __m256i top = _mm256_set1_epi64x(std::numeric_limits<int64_t>::min());
+        __m256i met = _mm256_setzero_si256();
+        for (uint32_t j = 0; j < length; j += 4) {
+            const uint32_t left = std::min<uint32_t>(length - j, 4);
+            const __m128i live32 = _mm_cmpgt_epi32(_mm_set1_epi32(static_cast<int>(left)), lanes);
+            const auto column = [&](const int32_t* v) __attribute__((target("avx2"))) {
+                return _mm256_cvtepi32_epi64(_mm_maskload_epi32(v + from + j, live32));
+            };
+            const __m256i live = _mm256_cvtepi32_epi64(live32);
+            const __m256i dx = absolute64(_mm256_sub_epi64(column(c.x), ax));
+            const __m256i dy = absolute64(_mm256_sub_epi64(column(c.y), ay));
+            const __m256i d = _mm256_add_epi64(column(c.r), ar);
+            const __m256i room = _mm256_sub_epi64(_mm256_mul_epu32(d, d), _mm256_mul_epu32(dy, dy));
+            const __m256i over = _mm256_cmpgt_epi64(_mm256_xor_si256(_mm256_mul_epu32(dx, dx), top),
+                                                    _mm256_xor_si256(room, top));
+            const __m256i out = _mm256_or_si256(
+                _mm256_or_si256(_mm256_cmpgt_epi64(dx, d), _mm256_cmpgt_epi64(dy, d)), over);
+            met = _mm256_or_si256(met, _mm256_andnot_si256(out, live));
+        }
+        return !_mm256_testz_si256(met, met);
+    }
+};
+
+__attribute__((target("avx512f"), flatten)) std::optional<std::pair<uint32_t, uint32_t>>
+meetingAvx512(std::span<const CellDisc> list, const CellColumns& g) {
+    return meetingIn<Avx512Meet>(list, g);
+}
+__attribute__((target("avx2"), flatten)) std::optional<std::pair<uint32_t, uint32_t>> meetingAvx2(
+    std::span<const CellDisc> list, const CellColumns& g) {
+    return meetingIn<Avx2Meet>(list, g);
+}
+
 __attribute__((target("avx512f,popcnt"), flatten)) void countAvx512(std::span<const CellDisc> list,
                                                                     const CellRuns& g,
                                                                     HitCounts& hits) {
@@ -203,6 +337,18 @@ __attribute__((target("avx2,popcnt"), flatten)) void countAvx2(std::span<const C
 
 void countPortable(std::span<const CellDisc> list, const CellRuns& g, HitCounts& hits) {
     countEach<PortableRun>(list, g, hits);
+}
+
+// meetingIn in the widest form that `path` allows and the processor has.
+std::optional<std::pair<uint32_t, uint32_t>> firstMeeting(CellPath path,
+                                                          std::span<const CellDisc> list,
+                                                          const CellColumns& g) {
+#if DC_CELLS_WIDE
+    if ((path == CellPath::Best || path == CellPath::Avx512) && cellPathRuns(CellPath::Avx512))
+        return meetingAvx512(list, g);
+    if (path != CellPath::Portable && cellPathRuns(CellPath::Avx2)) return meetingAvx2(list, g);
+#endif
+    return meetingIn<PortableMeet>(list, g);
 }
 
 // countEach in the widest form that `path` allows and the processor has.
@@ -240,6 +386,93 @@ bool sampleFarBelow(std::span<const DiscRecord> discs, uint64_t least) {
     const auto extent = static_cast<uint64_t>(int64_t{maxX} - minX + 2 * int64_t{largest});
     // diameters * stride < 2^33 * 2^31; least <= 2^29 and extent + 1 <= 2^34.
     return 4 * diameters * stride < least * (extent + 1);
+}
+
+// Writes the records of `in` whose cell (cell(record) in [0, cells], cells for none) is below
+// `cells` into `out`, made by make(record, index), cell after cell and in their order within
+// a cell, and the first index of each cell into start[0, cells], start[cells] being the count
+// written; returns it.
+//
+// Up to a few megabytes of records they are counted into their cells and scattered there.
+// Beyond that a scatter straight into a million cells misses the cache at every record and
+// the address translations too (the radix sort's digits narrow at the same size for the
+// same reason): at thirty times the largest input it took five times as long a record as at
+// the largest. There the records go first to blocks of kBlockCells cells, a thousand or so
+// write heads that stay in cache, and then block by block to their cells, whose counters a
+// block keeps in cache. At the largest input the blocks made whole runs a tenth slower (they
+// touch another copy of the records); at thirty times it they placed the points in 127 ms
+// where the scatter took 332.
+constexpr size_t kBlockCells = 2048;
+
+template <typename In, typename CellFn, typename MakeFn, typename T>
+size_t groupByCell(std::span<const In> in, size_t cells, CellFn cell, MakeFn make, T* out,
+                   uint32_t* start) {
+    if (in.size() * sizeof(T) <= kWideDigitBytes) {
+        std::fill(start, start + cells + 1, 0);
+        for (const In& record : in) {
+            const size_t c = cell(record);
+            start[c] += c < cells;
+        }
+        uint32_t placed = 0;
+        for (size_t c = 0; c <= cells; ++c) {
+            const uint32_t here = c < cells ? start[c] : 0;
+            start[c] = placed;  // for now the next place of cell c
+            placed += here;
+        }
+        for (size_t i = 0; i < in.size(); ++i) {
+            const size_t c = cell(in[i]);
+            if (c < cells) out[start[c]++] = make(in[i], i);
+        }
+        // Each cell's next place is now the next cell's first: shift back by one.
+        std::copy_backward(start, start + cells, start + cells + 1);
+        start[0] = 0;
+        return placed;
+    }
+    struct Keyed {
+        uint32_t cell;
+        T record;
+    };
+    const size_t blocks = cells / kBlockCells + 1;
+    std::vector<uint32_t> blockStart(blocks + 1, 0);
+    for (const In& record : in) {
+        const size_t c = cell(record);
+        blockStart[c / kBlockCells] += c < cells;
+    }
+    uint32_t placed = 0;
+    for (size_t b = 0; b <= blocks; ++b) {
+        const uint32_t here = b < blocks ? blockStart[b] : 0;
+        blockStart[b] = placed;
+        placed += here;
+    }
+    const auto keyed = std::make_unique_for_overwrite<Keyed[]>(placed);
+    {
+        std::vector<uint32_t> next(blockStart.begin(), blockStart.end() - 1);
+        for (size_t i = 0; i < in.size(); ++i) {
+            const size_t c = cell(in[i]);
+            if (c < cells)
+                keyed[next[c / kBlockCells]++] = {static_cast<uint32_t>(c), make(in[i], i)};
+        }
+    }
+    std::fill(start, start + cells + 1, 0);
+    for (size_t b = 0; b < blocks; ++b) {
+        const size_t first = b * kBlockCells, end = std::min(cells, first + kBlockCells);
+        for (uint32_t i = blockStart[b]; i < blockStart[b + 1]; ++i)
+            ++start[keyed[i].cell];
+        uint32_t at = blockStart[b];
+        for (size_t c = first; c < end; ++c) {
+            const uint32_t here = start[c];
+            start[c] = at;
+            at += here;
+        }
+        for (uint32_t i = blockStart[b]; i < blockStart[b + 1]; ++i)
+            out[start[keyed[i].cell]++] = keyed[i].record;
+        // Each cell's next place is now the next cell's first: shift the block's back by one.
+        for (size_t c = end; c-- > first + 1;)
+            start[c] = start[c - 1];
+        start[first] = blockStart[b];
+    }
+    start[cells] = placed;
+    return placed;
 }
 
 // countByCells; releaseDiscs() and releasePoints() are called once `discs` and `points` are no
@@ -298,94 +531,55 @@ CellCount countCells(std::span<const Point> points, std::span<const DiscRecord> 
 
     // The discs listed cell after cell, column after column; cell c's run is [start[c],
     // start[c + 1]).
-    std::vector<uint32_t> start(cells + 1, 0);
+    std::vector<uint32_t> start(cells + 1);
     std::vector<CellDisc> list(m);
+    groupByCell(
+        discs, cells, [&](const DiscRecord& d) { return cellOf(d.cx, d.cy); },
+        [](const DiscRecord& d, size_t i) {
+            return CellDisc{d.cx, d.cy, d.r, static_cast<int32_t>(i)};
+        },
+        list.data(), start.data());
     {
-        std::vector<uint32_t> where(m);
-        for (size_t i = 0; i < m; ++i) {
-            const size_t cell = cellOf(discs[i].cx, discs[i].cy);
-            where[i] = static_cast<uint32_t>(cell);
-            ++start[cell];
-        }
-        uint32_t fullest = 0, placed = 0;
+        uint32_t fullest = 0;
         uint64_t crowding = 0;  // the sum over the discs of the discs in their cells
         for (size_t c = 0; c < cells; ++c) {
-            const uint32_t here = start[c];
+            const uint32_t here = start[c + 1] - start[c];
             fullest = std::max(fullest, here);
             crowding += uint64_t{here} * here;
-            start[c] = placed;  // for now the next free place of cell c
-            placed += here;
         }
         if (fullest > tuning.cellCapacity || crowding > tuning.meanCrowding * m)
             return CellCount::Declined;
-        for (size_t i = 0; i < m; ++i) {
-            const uint32_t at = start[where[i]]++;
-            list[at] = {discs[i].cx, discs[i].cy, discs[i].r, static_cast<int32_t>(i)};
-        }
-        // Each cell's next free place is now the next cell's first: shift back by one.
-        std::copy_backward(start.begin(), start.end() - 1, start.end());
-        start[0] = 0;
     }
 
-    // No two discs may meet. Two that do have centres at most 2R = s apart in each axis, so
-    // in the same or neighbouring columns and rows (see Axis). Each disc is tested against
-    // the discs after it in its own cell and in the cell above it (the pairs with the cell
-    // below are tested from there), and against the three cells beside it in the next
-    // column (the pairs with the column before are tested from there): every pair of
-    // neighbouring cells is covered once. The tests go on without a branch until a disc's
-    // are all done; the pair is looked for only where one met.
-    for (size_t i = 0, column = 0; i < m; ++i) {
-        while (start[(column + 1) * rows] <= i)
-            ++column;
-        const auto row = static_cast<size_t>(up.of(list[i].cy));
-        const size_t cell = column * rows + row;
-        const uint32_t aboveEnd = start[cell + (row + 1 < rows ? 2 : 1)];
-        const bool hasNext = column + 1 < cols;
-        const uint32_t besideFirst = hasNext ? start[cell + rows - (row > 0 ? 1 : 0)] : 0;
-        const uint32_t besideEnd = hasNext ? start[cell + rows + (row + 1 < rows ? 2 : 1)] : 0;
-        bool any = false;
-        for (uint32_t j = static_cast<uint32_t>(i) + 1; j < aboveEnd; ++j)
-            any |= meetFlat(list[i], list[j]);
-        for (uint32_t j = besideFirst; j < besideEnd; ++j)
-            any |= meetFlat(list[i], list[j]);
-        if (!any) continue;
-        uint32_t other = static_cast<uint32_t>(i) + 1;
-        while (other < aboveEnd && !meetFlat(list[i], list[other]))
-            ++other;
-        if (other == aboveEnd) {
-            other = besideFirst;
-            while (!meetFlat(list[i], list[other]))
-                ++other;
+    // No two discs may meet (see firstMeeting).
+    {
+        std::vector<int32_t> xs(m), ys(m), rs(m);
+        for (size_t i = 0; i < m; ++i) {
+            xs[i] = list[i].cx;
+            ys[i] = list[i].cy;
+            rs[i] = list[i].r;
         }
-        if (met) {
-            const int32_t a = list[i].id, b = list[other].id;
-            *met = a < b ? DiscPair{a, b} : DiscPair{b, a};
+        const CellColumns grid{
+            up, rows, static_cast<size_t>(cols), start.data(), {xs.data(), ys.data(), rs.data()}};
+        const std::optional<std::pair<uint32_t, uint32_t>> pair = firstMeeting(path, list, grid);
+        if (pair) {
+            if (met) {
+                const int32_t p = list[pair->first].id, q = list[pair->second].id;
+                *met = p < q ? DiscPair{p, q} : DiscPair{q, p};
+            }
+            return CellCount::Met;
         }
-        return CellCount::Met;
     }
     releaseDiscs();
 
     // The points grouped by cell in the same order; a point outside the grid is beyond every
     // disc's bounding square and is left out.
-    std::vector<uint32_t> pointStart(cells + 1, 0);
-    const auto inGrid = [&](Point p) { return across.covers(p.x) && up.covers(p.y); };
-    size_t kept = 0;
-    for (const Point& p : points) {
-        if (!inGrid(p)) continue;
-        ++pointStart[cellOf(p.x, p.y)];
-        ++kept;
-    }
-    uint32_t placed = 0;
-    for (size_t c = 0; c < cells; ++c) {
-        const uint32_t here = pointStart[c];
-        pointStart[c] = placed;
-        placed += here;
-    }
-    const auto grouped = std::make_unique_for_overwrite<Point[]>(kept);
-    for (const Point& p : points)
-        if (inGrid(p)) grouped[pointStart[cellOf(p.x, p.y)]++] = p;
-    std::copy_backward(pointStart.begin(), pointStart.end() - 1, pointStart.end());
-    pointStart[0] = 0;
+    std::vector<uint32_t> pointStart(cells + 1);
+    const auto grouped = std::make_unique_for_overwrite<Point[]>(points.size());
+    groupByCell(
+        points, cells,
+        [&](Point p) { return across.covers(p.x) && up.covers(p.y) ? cellOf(p.x, p.y) : cells; },
+        [](Point p, size_t) { return p; }, grouped.get(), pointStart.data());
     releasePoints();
 
     // The count, disc by disc: a disc that holds a point holds it within r of its centre in

@@ -1,0 +1,135 @@
+// The cell count's vector forms against its portable one: each form this processor has must
+// give the portable form's verdict, pair and counts on every input, valid or not; a form it
+// lacks is reported as skipped.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <limits>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "cells.hpp"
+#include "generator.hpp"
+#include "overlap.hpp"
+#include "random_discs.hpp"
+
+namespace {
+
+using dc::CellCount;
+using dc::CellPath;
+using dc::Disc;
+using dc::HitCounts;
+using dc::Point;
+
+struct Outcome {
+    CellCount verdict = CellCount::Declined;
+    dc::DiscPair met;
+    HitCounts hits;
+};
+
+// The count with every threshold but the one under test out of the way, so that small inputs
+// reach the count and its overlap check.
+Outcome run(const std::vector<Point>& points, const std::vector<Disc>& discs, CellPath path) {
+    dc::CellTuning tuning;
+    tuning.path = path;
+    tuning.leastCrossing = 0;
+    tuning.cellCapacity = std::numeric_limits<uint32_t>::max();
+    tuning.meanCrowding = std::numeric_limits<uint32_t>::max();
+    tuning.cellsPerDisc = 64;
+    Outcome out;
+    out.verdict = dc::countByCells(points, discs, out.hits, &out.met, tuning);
+    if (out.verdict != CellCount::Counted) out.hits.clear();
+    return out;
+}
+
+void expectSame(const Outcome& got, const Outcome& want, const std::string& what) {
+    ASSERT_EQ(got.verdict, want.verdict) << what;
+    if (want.verdict == CellCount::Met) EXPECT_EQ(got.met, want.met) << what;
+    EXPECT_EQ(got.hits, want.hits) << what;
+}
+
+// Points around each disc: its centre, its four extremes and one past each, and random ones
+// in its bounding square, so that a run holds points on both sides of every test.
+std::vector<Point> pointsAround(const std::vector<Disc>& discs, std::mt19937_64& rng) {
+    std::vector<Point> points;
+    const auto clamp32 = [](int64_t v) {
+        return static_cast<int32_t>(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(),
+                                                        std::numeric_limits<int32_t>::max()));
+    };
+    for (const Disc& d : discs) {
+        for (const int64_t k : {int64_t{0}, int64_t{d.r}, int64_t{d.r} + 1}) {
+            points.push_back({clamp32(d.cx + k), d.cy});
+            points.push_back({clamp32(d.cx - k), d.cy});
+            points.push_back({d.cx, clamp32(d.cy + k)});
+            points.push_back({d.cx, clamp32(d.cy - k)});
+        }
+        for (int i = 0; i < 6; ++i) {
+            const int64_t span = 2 * int64_t{d.r} + 1;
+            points.push_back({clamp32(d.cx - d.r + static_cast<int64_t>(rng() % uint64_t(span))),
+                              clamp32(d.cy - d.r + static_cast<int64_t>(rng() % uint64_t(span)))});
+        }
+    }
+    std::shuffle(points.begin(), points.end(), rng);
+    return points;
+}
+
+class CellPaths : public ::testing::TestWithParam<CellPath> {
+  protected:
+    void SetUp() override {
+        if (!dc::cellPathRuns(GetParam()))
+            GTEST_SKIP() << "this processor lacks the vector instructions of this form";
+    }
+};
+
+// Random small inputs of every kind random_discs.hpp makes: touching, repeated, nested and
+// chained discs, values at the ends of the 32-bit range; two in three of them with discs that
+// meet, which the overlap check's forms must find alike.
+TEST_P(CellPaths, MatchThePortableFormOnRandomInputs) {
+    std::mt19937_64 rng(20261231);
+    int met = 0, counted = 0;
+    for (int round = 0; round < 3000; ++round) {
+        const std::vector<Disc> discs = dctest::randomDiscs<Disc>(
+            rng, round, false, [](const Disc& a, const Disc& b) { return dc::discsMeet(a, b); });
+        const std::vector<Point> points = pointsAround(discs, rng);
+        const Outcome want = run(points, discs, CellPath::Portable);
+        met += want.verdict == CellCount::Met;
+        counted += want.verdict == CellCount::Counted;
+        expectSame(run(points, discs, GetParam()), want, "round " + std::to_string(round));
+        if (HasFatalFailure()) return;
+    }
+    // Both outcomes occur often, so both kernels' paths were compared.
+    EXPECT_GT(met, 500);
+    EXPECT_GT(counted, 500);
+}
+
+// Generated crowds, where runs hold from a few to dozens of points and discs, so that the
+// vector forms' full steps and their masked last steps are both taken.
+TEST_P(CellPaths, MatchThePortableFormOnGeneratedCrowds) {
+    for (const char* shape : {"crowd-4", "crowd-300", "column", "stagger", "dense", "one-spot"}) {
+        const std::optional<dc::gen::ShapeChoice> choice = dc::gen::parseShapeName(shape);
+        ASSERT_TRUE(choice) << shape;
+        const dc::Input input = dc::gen::generate(*choice, 5, 6'000, 3'000);
+        const Outcome want = run(input.points, input.discs, CellPath::Portable);
+        ASSERT_EQ(want.verdict, CellCount::Counted) << shape;
+        expectSame(run(input.points, input.discs, GetParam()), want, shape);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, CellPaths,
+                         ::testing::Values(CellPath::Best, CellPath::Avx2, CellPath::Avx512),
+                         [](const ::testing::TestParamInfo<CellPath>& info) {
+                             switch (info.param) {
+                                 case CellPath::Best:
+                                     return std::string("best");
+                                 case CellPath::Avx2:
+                                     return std::string("avx2");
+                                 case CellPath::Avx512:
+                                     return std::string("avx512");
+                                 default:
+                                     return std::string("portable");
+                             }
+                         });
+
+}  // namespace
