@@ -4,7 +4,7 @@
 // valid inputs it must never say Met. Seeded random small inputs of equal and of mixed radii,
 // with the thresholds moved down so that small inputs fall on both sides of each; touching,
 // nearly touching, nested and repeated discs and radius 0; the ends of the 32-bit range;
-// points in any order, and none; each vector form; generated crowds against the sweep.
+// points in any order, and none; the portable form; generated crowds against the sweep.
 #include "cells.hpp"
 
 #include <gtest/gtest.h>
@@ -501,12 +501,12 @@ TEST(Cells, PointsInAnyOrderAndNoPoints) {
     EXPECT_TRUE(hits.empty());
 }
 
-// ---- the vector forms ------------------------------------------------------------------------
+// ---- the portable form -------------------------------------------------------------------
 
-// One form of the tests of a disc against its runs, held to by the tuning, on valid inputs
-// with runs from none to many times a step's points long: brute force's counts wherever it
-// counts. A form this processor lacks is skipped, not passed.
-void expectFormAgrees(dc::CellPath path) {
+// The portable form of the tests of a disc against its runs (the vector forms are held to it
+// in cell_paths_test.cpp), on valid inputs with runs from none to many times a vector step's
+// points long: brute force's counts wherever it counts.
+TEST(Cells, PortableFormAgreesWithBruteForce) {
     std::mt19937_64 rng(29);
     int counted = 0;
     for (int round = 0; round < 600; ++round) {
@@ -516,26 +516,12 @@ void expectFormAgrees(dc::CellPath path) {
         const std::vector<Point> points =
             pointsAround(rng, discs, static_cast<int>(rng() % 40 * discs.size()));
         CellTuning t = loose();
-        t.path = path;
+        t.path = dc::CellPath::Portable;
         counted +=
             expectContract(points, discs, bruteForce(points, discs), t) == CellCount::Counted;
         if (testing::Test::HasFailure()) return;
     }
     EXPECT_GT(counted, 500);
-}
-
-TEST(CellForms, PortableAgreesWithBruteForce) {
-    expectFormAgrees(dc::CellPath::Portable);
-}
-
-TEST(CellForms, Avx2AgreesWithBruteForce) {
-    if (!dc::cellPathRuns(dc::CellPath::Avx2)) GTEST_SKIP() << "no AVX2 on this processor";
-    expectFormAgrees(dc::CellPath::Avx2);
-}
-
-TEST(CellForms, Avx512AgreesWithBruteForce) {
-    if (!dc::cellPathRuns(dc::CellPath::Avx512)) GTEST_SKIP() << "no AVX-512 on this processor";
-    expectFormAgrees(dc::CellPath::Avx512);
 }
 
 // ---- generated crowds ---------------------------------------------------------------------
