@@ -1,23 +1,24 @@
-// The cell count: for discs of about one size, a uniform grid over their centres in place of
-// the sweep, with no sort of the points or of events.
+// The cell count: for crowds of discs of about one size, a uniform grid over their centres in
+// place of the sweep, with no sort of the points, no events and no ranks.
 //
-// The plane is cut into square cells at least s = 2R wide, R being the largest radius, and
-// each disc is listed in the cell of its centre. A disc that holds a point p has its centre
-// within R of p in each axis, so in one of the two columns and two rows of cells that the
-// square [px - R, px + R] x [py - R, py + R] meets: a point tests the discs of at most four
-// cells, which lie in two runs of the list, column by column. Two discs that meet have
-// centres at most 2R = s apart in each axis, so in neighbouring cells: before counting, each
-// disc is tested against the discs of its own cell and of the neighbouring cells after it,
-// and the count goes ahead only when no two meet. Then a point lies in at most one disc, and
-// crediting it to the disc that holds it is what the sweep does.
+// The plane is cut into square cells at least s = 2R wide, R being the largest radius (and
+// wider where the discs leave room: about one cell a disc), and each disc is listed in the
+// cell of its centre. Two discs that meet have centres at most 2R <= s apart in each axis, so
+// in neighbouring cells: first each disc is tested against the discs of its own cell and of
+// the neighbouring cells after it, and the count goes ahead only when no two meet. Then a
+// point lies in at most one disc, and crediting it to the disc that holds it is what the
+// sweep does. A disc that holds a point holds it within r <= R of its centre in each axis, so
+// the point lies in one of the two columns and two rows of cells that the disc's bounding
+// square meets: with the points grouped by cell, column after column, each disc tests the
+// points of two runs and writes its count once.
 //
 // Why: where many discs of one size cross every vertical line (packed or stacked small
 // discs, crowds of equal discs), the sweep pays a rank among all discs and walks of a bitmap
-// for each point. Here a point costs a few tests in two short runs of the list, and neither
-// the points nor any events are sorted. The grid's cost follows its cells, not the points'
-// layout: it declines where the cells would be many more than the discs (a few discs far
-// from the rest, or radii much smaller than the spread between centres) or crowded (radii
-// that differ by much, so that small discs share a cell of a large one's size).
+// for each point, and more the more discs cross. Here a disc costs a few tests over two short
+// runs of points whatever the crowd. The grid is declined where few discs cross a line (the
+// sweep's short lists are cheaper there), where its cells would be many more than the discs,
+// and where they would be crowded (radii that differ by much, so that small discs share a
+// cell of a large one's size); see the thresholds below.
 #pragma once
 
 #include <cstddef>
@@ -48,10 +49,11 @@ inline constexpr size_t kCellsFloor = 64;
 inline constexpr uint32_t kCellCapacity = 8;
 inline constexpr uint64_t kCellMeanCrowding = 4;
 // The least mean number of discs across a vertical line (the sum of the diameters over the
-// width of the grid) for which the grid is taken: below it few discs cross any one line and
-// the sweep's short lists cost less a point than the grid's setup does. On crowds of equal
-// discs the grid's count took about the same time whatever the crowd, and the sweep's grew
-// with it: the sweep was faster up to 32 crossing discs and slower from 64 on.
+// width of the grid, first estimated on a sample of the discs) for which the grid is taken: below
+// it few discs cross any one line and the sweep's short lists cost less a point than the grid's
+// setup does. On crowds of equal discs the grid's count took about the same time whatever the
+// crowd, and the sweep's grew with it: the sweep was faster up to 32 crossing discs and slower from
+// 64 on.
 inline constexpr uint64_t kCellsLeastCrossing = 48;
 
 // The count's tests of a disc against a run of points come in vector forms; a form the
@@ -73,10 +75,11 @@ struct CellTuning {
 };
 
 // Counts the points (any order) of each disc (radius >= 0, centres and radii anywhere in the
-// 32-bit range) when the discs are pairwise disjoint and the grid is not declined.
-// Complexity: O(N * c + M * c) for c the discs of the fullest cell, at most
-// tuning.cellCapacity; O(M) memory beyond `hits`. The result does not depend on the order of
-// the points.
+// 32-bit range) when the discs are pairwise disjoint and the grid is not declined; whether
+// any two discs meet is decided exactly, whatever the points. Complexity: O(N * c + M * c)
+// for c the discs of the fullest cell, at most tuning.cellCapacity, and O(N + M) memory
+// beyond `hits`; a decline costs at most one pass over the discs and their cells. The result
+// does not depend on the order of the points or on tuning.path.
 CellCount countByCells(std::span<const Point> points, std::span<const Disc> discs, HitCounts& hits,
                        DiscPair* met = nullptr, CellTuning tuning = {});
 // The same on a whole input, by disc id, which it consumes where it counts: where it returns

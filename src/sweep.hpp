@@ -13,11 +13,13 @@
 // candidates are found first and tested sixteen points later, without branches, once their
 // discs and counters have been prefetched; while no event changes the held discs for a
 // while, they are copied out in order and a point's candidates are a search among them.
-// countAll runs one sweep per band of a few thousand discs where the discs leave room to cut
-// the plane (bands.hpp), so that each sweep's lists stay in the cache, and where a band's
-// discs have distinct centres and never crowd one vertical line, the slab sweep of slabs.hpp,
-// which needs no sort and no events. One thread does it all. O(N + M) radix sorting, then
-// O(N * h + M) for the sweep with h discs held in the list, or O((N + M) log64 M) in the
+// countAll first offers the input to the cell count of cells.hpp, which takes crowds of discs
+// of about one size (a mean of kCellsLeastCrossing or more across a vertical line) and needs no
+// sweep at all; otherwise it runs one sweep per band of a few thousand discs where the discs
+// leave room to cut the plane (bands.hpp), so that each sweep's lists stay in the cache, and where
+// a band's discs have distinct centres and never crowd one vertical line, the slab sweep of
+// slabs.hpp, which needs no sort and no events. One thread does it all. O(N + M) radix sorting,
+// then O(N * h + M) for the sweep with h discs held in the list, or O((N + M) log64 M) in the
 // bitmap.
 #pragma once
 
@@ -82,7 +84,8 @@ HitCounts countAll(Input& input, CountTuning tuning = {});
 
 // The ways of counting that countAll can be held to, for the tests, the benchmarks and the
 // fuzzer; Chosen is countAll's own choice. A strategy is kept where the input allows it and
-// gives way as countAll's choice does elsewhere: the slab sweep leaves discs that share a
+// gives way as countAll's choice does elsewhere: Cells takes every input its grid takes,
+// whatever the crowd (the others never use the grid); the slab sweep leaves discs that share a
 // centre, or crowd one vertical line past its list, to the event sweep. The event sweep's
 // list forms hold their discs in a list of kHeldListCapacity (SSE2 passes) or
 // kWideHeldListCapacity (AVX2 passes) and turn to the bitmap past that; Bitmap holds them in

@@ -60,15 +60,17 @@ std::vector<Point> pointsAround(const std::vector<Disc>& discs, std::mt19937_64&
     };
     for (const Disc& d : discs) {
         for (const int64_t k : {int64_t{0}, int64_t{d.r}, int64_t{d.r} + 1}) {
-            points.push_back({clamp32(d.cx + k), d.cy});
-            points.push_back({clamp32(d.cx - k), d.cy});
-            points.push_back({d.cx, clamp32(d.cy + k)});
-            points.push_back({d.cx, clamp32(d.cy - k)});
+            points.push_back({clamp32(int64_t{d.cx} + k), d.cy});
+            points.push_back({clamp32(int64_t{d.cx} - k), d.cy});
+            points.push_back({d.cx, clamp32(int64_t{d.cy} + k)});
+            points.push_back({d.cx, clamp32(int64_t{d.cy} - k)});
         }
         for (int i = 0; i < 6; ++i) {
             const int64_t span = 2 * int64_t{d.r} + 1;
-            points.push_back({clamp32(d.cx - d.r + static_cast<int64_t>(rng() % uint64_t(span))),
-                              clamp32(d.cy - d.r + static_cast<int64_t>(rng() % uint64_t(span)))});
+            const auto at = [&](int32_t c) {
+                return clamp32(int64_t{c} - d.r + static_cast<int64_t>(rng() % uint64_t(span)));
+            };
+            points.push_back({at(d.cx), at(d.cy)});
         }
     }
     std::shuffle(points.begin(), points.end(), rng);
