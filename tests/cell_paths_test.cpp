@@ -46,7 +46,9 @@ Outcome run(const std::vector<Point>& points, const std::vector<Disc>& discs, Ce
 
 void expectSame(const Outcome& got, const Outcome& want, const std::string& what) {
     ASSERT_EQ(got.verdict, want.verdict) << what;
-    if (want.verdict == CellCount::Met) EXPECT_EQ(got.met, want.met) << what;
+    if (want.verdict == CellCount::Met) {
+        EXPECT_EQ(got.met, want.met) << what;
+    }
     EXPECT_EQ(got.hits, want.hits) << what;
 }
 
