@@ -365,15 +365,18 @@ void countDiscs(CellPath path, std::span<const CellDisc> list, const CellRuns& g
 
 namespace {
 
-// Whether a sample of about kSampleSize discs, every stride-th, leaves the mean crossing far
-// below `least` (a quarter of it, whatever the sample missed): then the input is declined
-// for a pass over a few thousand discs, not one over all of them.
+// Whether the mean crossing (the sum of the diameters over the width) falls below `least`,
+// estimated on every stride-th of about kSampleSize discs; nullopt for too few discs to
+// sample, which are measured whole. The estimate decides: a pass over a few thousand discs in
+// place of one over all of them, which was 2 to 3 % of a run on the inputs the grid declines.
+// Where it errs, the input is one near the threshold or one whose crossing comes from a few
+// discs the sample missed, and both ways of counting give the same counts.
 constexpr size_t kSampleSize = 4096;
 
 template <typename DiscRecord>
-bool sampleFarBelow(std::span<const DiscRecord> discs, uint64_t least) {
+std::optional<bool> sampleBelow(std::span<const DiscRecord> discs, uint64_t least) {
     const size_t stride = discs.size() / kSampleSize;
-    if (stride < 2) return false;
+    if (stride < 2) return std::nullopt;
     int32_t largest = 0, minX = discs[0].cx, maxX = minX;
     uint64_t diameters = 0;
     for (size_t i = 0; i < discs.size(); i += stride) {
@@ -385,13 +388,13 @@ bool sampleFarBelow(std::span<const DiscRecord> discs, uint64_t least) {
     }
     const auto extent = static_cast<uint64_t>(int64_t{maxX} - minX + 2 * int64_t{largest});
     // diameters * stride < 2^33 * 2^31; least <= 2^29 and extent + 1 <= 2^34.
-    return 4 * diameters * stride < least * (extent + 1);
+    return diameters * stride < least * (extent + 1);
 }
 
 // Writes the records of `in` whose cell (cell(record) in [0, cells], cells for none) is below
 // `cells` into `out`, made by make(record, index), cell after cell and in their order within
 // a cell, and the first index of each cell into start[0, cells], start[cells] being the count
-// written; returns it.
+// written; returns it. With `counted`, start[c] already holds the count of cell c.
 //
 // Up to a few megabytes of records they are counted into their cells and scattered there.
 // Beyond that a scatter straight into a million cells misses the cache at every record and
@@ -406,12 +409,14 @@ constexpr size_t kBlockCells = 2048;
 
 template <typename In, typename CellFn, typename MakeFn, typename T>
 size_t groupByCell(std::span<const In> in, size_t cells, CellFn cell, MakeFn make, T* out,
-                   uint32_t* start) {
+                   uint32_t* start, bool counted = false) {
     if (in.size() * sizeof(T) <= kWideDigitBytes) {
-        std::fill(start, start + cells + 1, 0);
-        for (const In& record : in) {
-            const size_t c = cell(record);
-            start[c] += c < cells;
+        if (!counted) {
+            std::fill(start, start + cells + 1, 0);
+            for (const In& record : in) {
+                const size_t c = cell(record);
+                start[c] += c < cells;
+            }
         }
         uint32_t placed = 0;
         for (size_t c = 0; c <= cells; ++c) {
@@ -475,6 +480,31 @@ size_t groupByCell(std::span<const In> in, size_t cells, CellFn cell, MakeFn mak
     return placed;
 }
 
+// An estimate, from every stride-th of about kCrowdingSample discs, of the sum over the discs
+// of the discs in their cells (0 with too few discs for a sample): a cell of n discs gives h
+// sampled ones with E[h * h - h] = (n / stride)^2 less a little, so stride^2 times the sum of
+// h * h - h over the cells estimates the sum of n * n from below. Only a sum far over the bound
+// is taken on its word.
+constexpr size_t kCrowdingSample = 1024;
+
+template <typename DiscRecord, typename CellFn>
+uint64_t sampleCrowding(std::span<const DiscRecord> discs, CellFn cell) {
+    const size_t stride = discs.size() / kCrowdingSample;
+    if (stride < 2) return 0;
+    std::vector<uint32_t> cells;
+    cells.reserve(kCrowdingSample + 1);
+    for (size_t i = 0; i < discs.size(); i += stride)
+        cells.push_back(static_cast<uint32_t>(cell(discs[i])));
+    std::sort(cells.begin(), cells.end());
+    uint64_t pairs = 0;  // the sum of h * h - h: ordered pairs of sampled discs in one cell
+    for (size_t i = 0, j = 0; i < cells.size(); i = j) {
+        while (j < cells.size() && cells[j] == cells[i])
+            ++j;
+        pairs += uint64_t{j - i} * (j - i - 1);
+    }
+    return pairs * stride * stride;
+}
+
 // countByCells; releaseDiscs() and releasePoints() are called once `discs` and `points` are no
 // longer needed, which is only ever on the way to Counted.
 template <typename DiscRecord, typename ReleaseDiscs, typename ReleasePoints>
@@ -489,7 +519,8 @@ CellCount countCells(std::span<const Point> points, std::span<const DiscRecord> 
     }
     assert(m < (size_t{1} << 31) && "countByCells: too many discs");
     const uint64_t least = std::min<uint64_t>(tuning.leastCrossing, uint64_t{1} << 29);
-    if (least > 0 && sampleFarBelow(discs, least)) return CellCount::Declined;
+    const std::optional<bool> sampledBelow = least > 0 ? sampleBelow(discs, least) : false;
+    if (sampledBelow.value_or(false)) return CellCount::Declined;
 
     // The grid: cells s = max(2R, 1) wide from R before the least centre to R past the
     // greatest, so that every disc's bounding square lies inside it.
@@ -518,7 +549,8 @@ CellCount countCells(std::span<const Point> points, std::span<const DiscRecord> 
     const Axis across{int64_t{minX} - reach, extentX, mul};
     const Axis up{int64_t{minY} - reach, extentY, mul};
     // extent + 1 <= 2^34, and 2^29 crossing discs are more than any input has.
-    if (diameters < least * (static_cast<uint64_t>(across.extent) + 1)) return CellCount::Declined;
+    if (!sampledBelow && diameters < least * (static_cast<uint64_t>(across.extent) + 1))
+        return CellCount::Declined;
     const auto cols = static_cast<uint64_t>(across.count());
     const uint64_t budget = tuning.cellsPerDisc * m + kCellsFloor;
     if (cols > budget || static_cast<uint64_t>(up.count()) > budget / cols)
@@ -530,26 +562,31 @@ CellCount countCells(std::span<const Point> points, std::span<const DiscRecord> 
     };
 
     // The discs listed cell after cell, column after column; cell c's run is [start[c],
-    // start[c + 1]).
-    std::vector<uint32_t> start(cells + 1);
-    std::vector<CellDisc> list(m);
-    groupByCell(
-        discs, cells, [&](const DiscRecord& d) { return cellOf(d.cx, d.cy); },
-        [](const DiscRecord& d, size_t i) {
-            return CellDisc{d.cx, d.cy, d.r, static_cast<int32_t>(i)};
-        },
-        list.data(), start.data());
+    // start[c + 1]). The discs counted into their cells, and declined if the cells are too crowded,
+    // before any is placed: where a sample of them already shows the cells far too crowded, before
+    // even that.
+    const auto discCell = [&](const DiscRecord& d) { return cellOf(d.cx, d.cy); };
+    const uint64_t crowdingBound = tuning.meanCrowding * m;
+    if (sampleCrowding(discs, discCell) > 4 * crowdingBound) return CellCount::Declined;
+    std::vector<uint32_t> start(cells + 1, 0);
+    for (const DiscRecord& d : discs)
+        ++start[discCell(d)];
     {
         uint32_t fullest = 0;
         uint64_t crowding = 0;  // the sum over the discs of the discs in their cells
         for (size_t c = 0; c < cells; ++c) {
-            const uint32_t here = start[c + 1] - start[c];
-            fullest = std::max(fullest, here);
-            crowding += uint64_t{here} * here;
+            fullest = std::max(fullest, start[c]);
+            crowding += uint64_t{start[c]} * start[c];
         }
-        if (fullest > tuning.cellCapacity || crowding > tuning.meanCrowding * m)
-            return CellCount::Declined;
+        if (fullest > tuning.cellCapacity || crowding > crowdingBound) return CellCount::Declined;
     }
+    std::vector<CellDisc> list(m);
+    groupByCell(
+        discs, cells, discCell,
+        [](const DiscRecord& d, size_t i) {
+            return CellDisc{d.cx, d.cy, d.r, static_cast<int32_t>(i)};
+        },
+        list.data(), start.data(), true);
 
     // No two discs may meet (see firstMeeting).
     {
