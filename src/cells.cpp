@@ -515,6 +515,8 @@ CellCount countCells(std::span<const Point> points, std::span<const DiscRecord> 
     const size_t m = discs.size();
     if (m == 0) {
         hits.clear();
+        releaseDiscs();
+        releasePoints();
         return CellCount::Counted;
     }
     assert(m < (size_t{1} << 31) && "countByCells: too many discs");
