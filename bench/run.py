@@ -65,8 +65,10 @@ SEED = 20261220
 SHAPES = ["grid", "column", "row", "edge", "giants", "random"]
 SCALING_SHAPE = "grid"
 SCALES = [(0.1, "1/10"), (1.0, "1"), (10.0, "10")]
-# The crowding curve: K discs on every vertical line, at and around the count's thresholds.
-CURVE = [1, 4, 16, 64, 128, 255, 256, 257, 300, 512, 1024, 4096, 100_000]
+# The crowding curve: K discs on every vertical line, at and around the count's thresholds
+# (31 and 33 around the cell count's least crossing of 32; 128, 256 and 257 around the held
+# list's capacities).
+CURVE = [1, 4, 16, 31, 33, 64, 128, 255, 256, 257, 300, 512, 1024, 4096, 100_000]
 # Shapes aimed at one heuristic each (see disc-count-gen --help): the classes of crowding
 # that leave no band to cut, the held list's capacity and the doubling where one column
 # closes as the next opens, one bucket of the rank index, dense lattices (dense: discs as
@@ -74,15 +76,16 @@ CURVE = [1, 4, 16, 64, 128, 255, 256, 257, 300, 512, 1024, 4096, 100_000]
 # that fill a slab without crowding a line, a chain that leaves no free horizontal line,
 # duplicate and sorted points, the field's extremes; crowds of 65 and 129, where a column
 # closing as the next opens holds one more than 128 or 256 discs for a moment; the cell
-# count's thresholds, each in a crowd that would run the bitmap: a fullest cell of 8 and of 9
-# discs (its capacity is 8), a box of 3.9 and 4.1 squares 2R wide per disc, which its cells
-# widened to one a disc fill with about as many discs each (its mean is 4), and runs of 4, 5,
-# 8 and 9 points for a disc to test (a step is 4 points with AVX2, 8 with AVX-512).
+# count's thresholds, each in a crowd that would run the bitmap: a fullest cell of 32 and of 33
+# discs (its capacity is 32), a box of 15.5 and 16.1 squares 2R wide per disc, which its
+# cells widened to one a disc fill with about as many discs each (a mean of 15.5 and 16.05 to a
+# disc's cell; the bound is 16), and runs of 4, 5, 8 and 9 points for a disc to test (a step
+# is 4 points with AVX2, 8 with AVX-512). The least crossing (48) is the crowding curve's.
 FAMILIES = ["stagger", "stagger-tail", "one-line", "alternate", "subbucket", "subbucket-sorted",
             "hex", "hex-sorted", "brick", "dense", "dense-sorted", "rows-33", "rows-32",
             "staircase", "arcs", "spine", "one-spot", "dup-points", "extreme", "stagger-reversed",
-            "crowd-65", "crowd-129", "crowd-257-sorted", "cellfill-8", "cellfill-9",
-            "cellspread-39", "cellspread-41", "cellrun-4", "cellrun-5", "cellrun-8", "cellrun-9"]
+            "crowd-65", "crowd-129", "crowd-257-sorted", "cellfill-32", "cellfill-33",
+            "cellspread-155", "cellspread-161", "cellrun-4", "cellrun-5", "cellrun-8", "cellrun-9"]
 # The three families whose time per integer grew most from 1x to 10x when every family was
 # timed at both sizes (5 rounds, pinned: stagger 1.61, crowd-129 1.59, spine 1.31, extreme
 # 1.30, alternate 1.21, the others 0.94-1.18), timed at 1/10, 1, 10 and 30 times the maximum

@@ -41,20 +41,22 @@ enum class CellCount { Counted, Declined, Met };
 // discs one cell may hold, and how many a disc may share its cell with on the mean (counting
 // itself). They bound the work: the setup is linear in the cells, a point is tested by the
 // discs of at most four cells, and a disc is tested against those of its own and five
-// neighbouring cells. On staggered columns of discs whose radii differ up to fivefold, with
-// 5.6 to a cell on the mean, the grid took 11.1 ms where the sweep took 9.4; at 2.0 it took
-// 7.3 against 8.5.
+// neighbouring cells. The grid's time grows slowly with the crowding: on crowds with no band
+// cut it took 3.9 ms (fullest cell 9, mean 2.8) to 5.7 ms (14 and 12.2) where the sweep took
+// 8 to 10, and 6.2 to 7.2 ms at 32 and 33 to a cell (mean 14) where the sweep took 11 to 15;
+// with no bounds at all, a few giant discs among small ones took it 2.5 s.
 inline constexpr size_t kCellsPerDisc = 4;
 inline constexpr size_t kCellsFloor = 64;
-inline constexpr uint32_t kCellCapacity = 8;
-inline constexpr uint64_t kCellMeanCrowding = 4;
+inline constexpr uint32_t kCellCapacity = 32;
+inline constexpr uint64_t kCellMeanCrowding = 16;
 // The least mean number of discs across a vertical line (the sum of the diameters over the
-// width of the grid, first estimated on a sample of the discs) for which the grid is taken: below
-// it few discs cross any one line and the sweep's short lists cost less a point than the grid's
-// setup does. On crowds of equal discs the grid's count took about the same time whatever the
-// crowd, and the sweep's grew with it: the sweep was faster up to 32 crossing discs and slower from
-// 64 on.
-inline constexpr uint64_t kCellsLeastCrossing = 48;
+// width of the grid, first estimated on a sample of the discs) for which the grid is taken:
+// below it few discs cross any one line and the sweep's short lists cost about what the
+// grid does, in less memory. On crowds of equal discs with no band cut the grid's count took
+// 5.4 to 5.8 ms whatever the crowd, and the sweep's grew with it: 4.7 ms at 1 disc across a
+// line, 6.2 at 16, 7.5 at 32 and 9.6 at 48; on the grid shape (26 across) both took 5.8 ms,
+// the grid with 2 MiB more at its peak.
+inline constexpr uint64_t kCellsLeastCrossing = 32;
 
 // The count's tests of a disc against a run of points come in vector forms; a form the
 // processor lacks runs as the best one it has below it. The result does not depend on it.
