@@ -507,14 +507,14 @@ uint64_t sampleCrowding(std::span<const DiscRecord> discs, CellFn cell) {
 
 // countByCells; releaseDiscs() and releasePoints() are called once `discs` and `points` are no
 // longer needed, which is only ever on the way to Counted.
-template <typename DiscRecord, typename ReleaseDiscs, typename ReleasePoints>
+template <bool kById, typename DiscRecord, typename ReleaseDiscs, typename ReleasePoints>
 CellCount countCells(std::span<const Point> points, std::span<const DiscRecord> discs,
                      HitCounts& hits, DiscPair* met, CellTuning tuning, ReleaseDiscs releaseDiscs,
                      ReleasePoints releasePoints) {
     const CellPath path = tuning.path;
     const size_t m = discs.size();
     if (m == 0) {
-        hits.clear();
+        if (!kById) hits.clear();
         releaseDiscs();
         releasePoints();
         return CellCount::Counted;
@@ -586,7 +586,11 @@ CellCount countCells(std::span<const Point> points, std::span<const DiscRecord> 
     groupByCell(
         discs, cells, discCell,
         [](const DiscRecord& d, size_t i) {
-            return CellDisc{d.cx, d.cy, d.r, static_cast<int32_t>(i)};
+            if constexpr (kById) {
+                return CellDisc{d.cx, d.cy, d.r, d.id};
+            } else {
+                return CellDisc{d.cx, d.cy, d.r, static_cast<int32_t>(i)};
+            }
         },
         list.data(), start.data(), true);
 
@@ -625,7 +629,7 @@ CellCount countCells(std::span<const Point> points, std::span<const DiscRecord> 
     // each axis, so the point lies in one of the (at most) two columns and two rows of cells
     // that the disc's bounding square meets, which are two runs of the grouped points. The
     // discs come cell by cell, so one disc's runs lie near the last one's.
-    hits.assign(m, 0);
+    if (!kById) hits.assign(m, 0);
     countDiscs(path, list, CellRuns{across, up, rows, pointStart.data(), grouped.get()}, hits);
     return CellCount::Counted;
 }
@@ -634,12 +638,19 @@ CellCount countCells(std::span<const Point> points, std::span<const DiscRecord> 
 
 CellCount countByCells(std::span<const Point> points, std::span<const Disc> discs, HitCounts& hits,
                        DiscPair* met, CellTuning tuning) {
-    return countCells(
+    return countCells<false>(
         points, discs, hits, met, tuning, [] {}, [] {});
 }
 
+CellCount countByCells(std::span<const Point> points, std::vector<ActiveDisc>& discs,
+                       HitCounts& hitsById, CellTuning tuning) {
+    return countCells<true, ActiveDisc>(
+        points, discs, hitsById, nullptr, tuning,
+        [&discs] { std::vector<ActiveDisc>().swap(discs); }, [] {});
+}
+
 CellCount countByCells(Input& input, HitCounts& hits, DiscPair* met, CellTuning tuning) {
-    return countCells<Disc>(
+    return countCells<false, Disc>(
         input.points, input.discs, hits, met, tuning,
         [&input] { std::vector<Disc>().swap(input.discs); },
         [&input] { std::vector<Point>().swap(input.points); });

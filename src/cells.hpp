@@ -84,6 +84,11 @@ struct CellTuning {
 // does not depend on the order of the points or on tuning.path.
 CellCount countByCells(std::span<const Point> points, std::span<const Disc> discs, HitCounts& hits,
                        DiscPair* met = nullptr, CellTuning tuning = {});
+// The same for one band of the sweep's discs: each disc's count goes to hitsById[disc.id],
+// which the caller has sized for every id, and `discs` is released where it counts (so that
+// its pages serve the count's own lists); otherwise both are left as they were.
+CellCount countByCells(std::span<const Point> points, std::vector<ActiveDisc>& discs,
+                       HitCounts& hitsById, CellTuning tuning = {});
 // The same on a whole input, by disc id, which it consumes where it counts: where it returns
 // Counted, input.points and input.discs have been released as soon as the count no longer
 // needed them (so that their pages serve its own lists); otherwise the input is as it was.

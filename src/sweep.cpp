@@ -463,6 +463,13 @@ void sweepBand(std::span<Point> points, std::vector<ActiveDisc>&& discs,
         if (hits.empty()) hits.assign(discCount, 0);
         putById(byPosition, counts, hits);
     };
+    // Crowds of discs of about one size go to the cell count, which needs no order of the
+    // discs or the points; it decides on the band's own discs, so that discs spread over
+    // many bands, each crossed by few at a time, stay with the sweep at any size.
+    if (tuning.cells) {
+        if (hits.empty()) hits.assign(discCount, 0);
+        if (countByCells(points, discs, hits, tuning.cellTuning) == CellCount::Counted) return;
+    }
     // A decline other than for meeting rows would come again with the rows ordered.
     bool trySlabs = tuning.slabs;
     if (!rows.empty()) {
@@ -512,9 +519,6 @@ HitCounts countAll(Input& input, CountTuning tuning) {
     // about 2 us here, and the run's peak memory is about what the sweep itself holds.
     const size_t discCount = input.discs.size();
     HitCounts hits;
-    if (!input.points.empty() && discCount > 0 && tuning.cells &&
-        countByCells(input, hits, nullptr, tuning.cellTuning) == CellCount::Counted)
-        return hits;
     if (!input.points.empty() && discCount > 0) {
         std::vector<ActiveDisc> sorted;
         std::vector<DiscRow> rows;  // long rows of one cy, left in id order

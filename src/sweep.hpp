@@ -13,14 +13,14 @@
 // candidates are found first and tested sixteen points later, without branches, once their
 // discs and counters have been prefetched; while no event changes the held discs for a
 // while, they are copied out in order and a point's candidates are a search among them.
-// countAll first offers the input to the cell count of cells.hpp, which takes crowds of discs
-// of about one size (a mean of kCellsLeastCrossing or more across a vertical line) and needs no
-// sweep at all; otherwise it runs one sweep per band of a few thousand discs where the discs
-// leave room to cut the plane (bands.hpp), so that each sweep's lists stay in the cache, and where
-// a band's discs have distinct centres and never crowd one vertical line, the slab sweep of
-// slabs.hpp, which needs no sort and no events. One thread does it all. O(N + M) radix sorting,
-// then O(N * h + M) for the sweep with h discs held in the list, or O((N + M) log64 M) in the
-// bitmap.
+// countAll runs one count per band of a few thousand discs where the discs leave room to cut
+// the plane (bands.hpp), so that each count's lists stay in the cache. A band of discs of
+// about one size that crowd its vertical lines (a mean of kCellsLeastCrossing or more across
+// one) goes to the cell count of cells.hpp, which needs no sweep at all; one whose discs have
+// distinct centres and never crowd one vertical line, to the slab sweep of slabs.hpp, which
+// needs no sort and no events; the rest to the event sweep. One thread does it all. O(N + M)
+// radix sorting, then O(N * h + M) for the sweep with h discs held in the list, or
+// O((N + M) log64 M) in the bitmap.
 #pragma once
 
 #include <span>
