@@ -509,8 +509,8 @@ uint64_t sampleCrowding(std::span<const DiscRecord> discs, CellFn cell) {
 // longer needed, which is only ever on the way to Counted.
 template <bool kById, typename DiscRecord, typename ReleaseDiscs, typename ReleasePoints>
 CellCount countCells(std::span<const Point> points, std::span<const DiscRecord> discs,
-                     HitCounts& hits, DiscPair* met, CellTuning tuning, ReleaseDiscs releaseDiscs,
-                     ReleasePoints releasePoints) {
+                     HitCounts& hits, size_t hitsSize, DiscPair* met, CellTuning tuning,
+                     ReleaseDiscs releaseDiscs, ReleasePoints releasePoints) {
     const CellPath path = tuning.path;
     const size_t m = discs.size();
     if (m == 0) {
@@ -629,7 +629,7 @@ CellCount countCells(std::span<const Point> points, std::span<const DiscRecord> 
     // each axis, so the point lies in one of the (at most) two columns and two rows of cells
     // that the disc's bounding square meets, which are two runs of the grouped points. The
     // discs come cell by cell, so one disc's runs lie near the last one's.
-    if (!kById) hits.assign(m, 0);
+    if (!kById || hits.empty()) hits.assign(kById ? hitsSize : m, 0);
     countDiscs(path, list, CellRuns{across, up, rows, pointStart.data(), grouped.get()}, hits);
     return CellCount::Counted;
 }
@@ -639,19 +639,19 @@ CellCount countCells(std::span<const Point> points, std::span<const DiscRecord> 
 CellCount countByCells(std::span<const Point> points, std::span<const Disc> discs, HitCounts& hits,
                        DiscPair* met, CellTuning tuning) {
     return countCells<false>(
-        points, discs, hits, met, tuning, [] {}, [] {});
+        points, discs, hits, 0, met, tuning, [] {}, [] {});
 }
 
 CellCount countByCells(std::span<const Point> points, std::vector<ActiveDisc>& discs,
-                       HitCounts& hitsById, CellTuning tuning) {
+                       HitCounts& hitsById, size_t ids, CellTuning tuning) {
     return countCells<true, ActiveDisc>(
-        points, discs, hitsById, nullptr, tuning,
+        points, discs, hitsById, ids, nullptr, tuning,
         [&discs] { std::vector<ActiveDisc>().swap(discs); }, [] {});
 }
 
 CellCount countByCells(Input& input, HitCounts& hits, DiscPair* met, CellTuning tuning) {
     return countCells<false, Disc>(
-        input.points, input.discs, hits, met, tuning,
+        input.points, input.discs, hits, 0, met, tuning,
         [&input] { std::vector<Disc>().swap(input.discs); },
         [&input] { std::vector<Point>().swap(input.points); });
 }

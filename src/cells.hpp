@@ -44,7 +44,8 @@ enum class CellCount { Counted, Declined, Met };
 // neighbouring cells. The grid's time grows slowly with the crowding: on crowds with no band
 // cut it took 3.9 ms (fullest cell 9, mean 2.8) to 5.7 ms (14 and 12.2) where the sweep took
 // 8 to 10, and 6.2 to 7.2 ms at 32 and 33 to a cell (mean 14) where the sweep took 11 to 15;
-// with no bounds at all, a few giant discs among small ones took it 2.5 s.
+// it drew level with the sweep near a mean of 25 (14.1 against 14.7 ms); with no bounds at
+// all, a few giant discs among small ones took it 2.5 s.
 inline constexpr size_t kCellsPerDisc = 4;
 inline constexpr size_t kCellsFloor = 64;
 inline constexpr uint32_t kCellCapacity = 32;
@@ -85,10 +86,11 @@ struct CellTuning {
 CellCount countByCells(std::span<const Point> points, std::span<const Disc> discs, HitCounts& hits,
                        DiscPair* met = nullptr, CellTuning tuning = {});
 // The same for one band of the sweep's discs: each disc's count goes to hitsById[disc.id],
-// which the caller has sized for every id, and `discs` is released where it counts (so that
-// its pages serve the count's own lists); otherwise both are left as they were.
+// which is sized for `ids` counters (all zero) first if it is empty, and `discs` is released
+// where it counts (so that its pages serve the count's own lists); otherwise both are left
+// as they were.
 CellCount countByCells(std::span<const Point> points, std::vector<ActiveDisc>& discs,
-                       HitCounts& hitsById, CellTuning tuning = {});
+                       HitCounts& hitsById, size_t ids, CellTuning tuning = {});
 // The same on a whole input, by disc id, which it consumes where it counts: where it returns
 // Counted, input.points and input.discs have been released as soon as the count no longer
 // needed them (so that their pages serve its own lists); otherwise the input is as it was.

@@ -466,10 +466,9 @@ void sweepBand(std::span<Point> points, std::vector<ActiveDisc>&& discs,
     // Crowds of discs of about one size go to the cell count, which needs no order of the
     // discs or the points; it decides on the band's own discs, so that discs spread over
     // many bands, each crossed by few at a time, stay with the sweep at any size.
-    if (tuning.cells) {
-        if (hits.empty()) hits.assign(discCount, 0);
-        if (countByCells(points, discs, hits, tuning.cellTuning) == CellCount::Counted) return;
-    }
+    if (tuning.cells &&
+        countByCells(points, discs, hits, discCount, tuning.cellTuning) == CellCount::Counted)
+        return;
     // A decline other than for meeting rows would come again with the rows ordered.
     bool trySlabs = tuning.slabs;
     if (!rows.empty()) {
