@@ -161,9 +161,10 @@ DC_ALWAYS_INLINE inline std::optional<std::pair<uint32_t, uint32_t>> meetingIn(
         const bool hasNext = column + 1 < g.cols;
         const uint32_t besideFirst = hasNext ? g.start[cell + rows - (row > 0 ? 1 : 0)] : 0;
         const uint32_t besideEnd = hasNext ? g.start[cell + rows + (row + 1 < rows ? 2 : 1)] : 0;
-        if (!(Meet::any(list[i], g.discs, after, aboveEnd - after) |
-              Meet::any(list[i], g.discs, besideFirst, besideEnd - besideFirst)))
-            continue;
+        // Both runs are tested whatever the first says: one branch a disc, not two.
+        const bool above = Meet::any(list[i], g.discs, after, aboveEnd - after);
+        const bool beside = Meet::any(list[i], g.discs, besideFirst, besideEnd - besideFirst);
+        if (!(above | beside)) continue;
         const auto meets = [&](uint32_t j) { return meetFlat(list[i], list[j]); };
         uint32_t other = after;
         while (other < aboveEnd && !meets(other))
