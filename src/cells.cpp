@@ -396,21 +396,23 @@ std::optional<bool> sampleBelow(std::span<const DiscRecord> discs, uint64_t leas
 // `cells` into `out`, made by make(record, index), cell after cell and in their order within
 // a cell, and the first index of each cell into start[0, cells], start[cells] being the count
 // written; returns it. With `counted`, start[c] already holds the count of cell c.
+// cellOut(made) is the cell of a record as made.
 //
 // Up to a few megabytes of records they are counted into their cells and scattered there.
 // Beyond that a scatter straight into a million cells misses the cache at every record and
 // the address translations too (the radix sort's digits narrow at the same size for the
 // same reason): at thirty times the largest input it took five times as long a record as at
 // the largest. There the records go first to blocks of kBlockCells cells, a thousand or so
-// write heads that stay in cache, and then block by block to their cells, whose counters a
-// block keeps in cache. At the largest input the blocks made whole runs a tenth slower (they
-// touch another copy of the records); at thirty times it they placed the points in 127 ms
-// where the scatter took 332.
+// write heads that stay in cache, and then block by block to their cells, whose counters and
+// records a block keeps in cache; the blocks are laid out in `out` itself, so that the two
+// steps touch no more memory than the scatter but a block's buffer. At the largest input the blocks
+// made whole runs a tenth slower (they touch another copy of the records); at thirty times it they
+// placed the points in 127 ms where the scatter took 332.
 constexpr size_t kBlockCells = 2048;
 
-template <typename In, typename CellFn, typename MakeFn, typename T>
-size_t groupByCell(std::span<const In> in, size_t cells, CellFn cell, MakeFn make, T* out,
-                   uint32_t* start, bool counted = false) {
+template <typename In, typename CellFn, typename MakeFn, typename OutCellFn, typename T>
+size_t groupByCell(std::span<const In> in, size_t cells, CellFn cell, MakeFn make,
+                   OutCellFn cellOut, T* out, uint32_t* start, bool counted = false) {
     if (in.size() * sizeof(T) <= kWideDigitBytes) {
         if (!counted) {
             std::fill(start, start + cells + 1, 0);
@@ -434,10 +436,6 @@ size_t groupByCell(std::span<const In> in, size_t cells, CellFn cell, MakeFn mak
         start[0] = 0;
         return placed;
     }
-    struct Keyed {
-        uint32_t cell;
-        T record;
-    };
     const size_t blocks = cells / kBlockCells + 1;
     std::vector<uint32_t> blockStart(blocks + 1, 0);
     for (const In& record : in) {
@@ -445,37 +443,45 @@ size_t groupByCell(std::span<const In> in, size_t cells, CellFn cell, MakeFn mak
         blockStart[c / kBlockCells] += c < cells;
     }
     uint32_t placed = 0;
+    size_t largest = 0;
     for (size_t b = 0; b <= blocks; ++b) {
         const uint32_t here = b < blocks ? blockStart[b] : 0;
+        largest = std::max<size_t>(largest, here);
         blockStart[b] = placed;
         placed += here;
     }
-    const auto keyed = std::make_unique_for_overwrite<Keyed[]>(placed);
     {
         std::vector<uint32_t> next(blockStart.begin(), blockStart.end() - 1);
         for (size_t i = 0; i < in.size(); ++i) {
             const size_t c = cell(in[i]);
-            if (c < cells)
-                keyed[next[c / kBlockCells]++] = {static_cast<uint32_t>(c), make(in[i], i)};
+            if (c < cells) out[next[c / kBlockCells]++] = make(in[i], i);
         }
     }
+    // Each block's records, now together in `out`, go through a buffer the size of the
+    // largest block back into `out` by cell.
+    const auto buffer = std::make_unique_for_overwrite<T[]>(largest);
+    const auto bufferCell = std::make_unique_for_overwrite<uint32_t[]>(largest);
     std::fill(start, start + cells + 1, 0);
     for (size_t b = 0; b < blocks; ++b) {
         const size_t first = b * kBlockCells, end = std::min(cells, first + kBlockCells);
-        for (uint32_t i = blockStart[b]; i < blockStart[b + 1]; ++i)
-            ++start[keyed[i].cell];
-        uint32_t at = blockStart[b];
+        const uint32_t from = blockStart[b], count = blockStart[b + 1] - from;
+        for (uint32_t i = 0; i < count; ++i) {
+            buffer[i] = out[from + i];
+            bufferCell[i] = static_cast<uint32_t>(cellOut(buffer[i]));
+            ++start[bufferCell[i]];
+        }
+        uint32_t at = from;
         for (size_t c = first; c < end; ++c) {
             const uint32_t here = start[c];
             start[c] = at;
             at += here;
         }
-        for (uint32_t i = blockStart[b]; i < blockStart[b + 1]; ++i)
-            out[start[keyed[i].cell]++] = keyed[i].record;
+        for (uint32_t i = 0; i < count; ++i)
+            out[start[bufferCell[i]]++] = buffer[i];
         // Each cell's next place is now the next cell's first: shift the block's back by one.
         for (size_t c = end; c-- > first + 1;)
             start[c] = start[c - 1];
-        start[first] = blockStart[b];
+        start[first] = from;
     }
     start[cells] = placed;
     return placed;
@@ -593,7 +599,7 @@ CellCount countCells(std::span<const Point> points, std::span<const DiscRecord> 
                 return CellDisc{d.cx, d.cy, d.r, static_cast<int32_t>(i)};
             }
         },
-        list.data(), start.data(), true);
+        [&](const CellDisc& d) { return cellOf(d.cx, d.cy); }, list.data(), start.data(), true);
 
     // No two discs may meet (see firstMeeting).
     {
@@ -620,10 +626,12 @@ CellCount countCells(std::span<const Point> points, std::span<const DiscRecord> 
     // disc's bounding square and is left out.
     std::vector<uint32_t> pointStart(cells + 1);
     const auto grouped = std::make_unique_for_overwrite<Point[]>(points.size());
+    const auto pointCell = [&](Point p) {
+        return across.covers(p.x) && up.covers(p.y) ? cellOf(p.x, p.y) : cells;
+    };
     groupByCell(
-        points, cells,
-        [&](Point p) { return across.covers(p.x) && up.covers(p.y) ? cellOf(p.x, p.y) : cells; },
-        [](Point p, size_t) { return p; }, grouped.get(), pointStart.data());
+        points, cells, pointCell, [](Point p, size_t) { return p; }, pointCell, grouped.get(),
+        pointStart.data());
     releasePoints();
 
     // The count, disc by disc: a disc that holds a point holds it within r of its centre in
