@@ -14,6 +14,7 @@
 #include "generator.hpp"
 #include "overlap.hpp"
 #include "random_discs.hpp"
+#include "sweep.hpp"
 
 namespace {
 
@@ -118,6 +119,23 @@ TEST_P(CellPaths, MatchThePortableFormOnGeneratedCrowds) {
         const Outcome want = run(input.points, input.discs, CellPath::Portable);
         ASSERT_EQ(want.verdict, CellCount::Counted) << shape;
         expectSame(run(input.points, input.discs, GetParam()), want, shape);
+    }
+}
+
+// Past a few megabytes of records the count places discs and points through blocks of cells
+// instead of scattering them straight into their cells: a crowd of 300,000 discs and 600,000
+// points takes that path for both, and must count as the sweep does (with the bitmap, which
+// never uses the grid), in every form.
+TEST_P(CellPaths, CountLargeCrowdsThroughBlocksAsTheSweepDoes) {
+    for (const char* shape : {"stagger", "dense"}) {
+        const std::optional<dc::gen::ShapeChoice> choice = dc::gen::parseShapeName(shape);
+        ASSERT_TRUE(choice) << shape;
+        const dc::Input input = dc::gen::generate(*choice, 7, 600'000, 300'000);
+        dc::Input copy = input;
+        const HitCounts swept = dc::countAll(copy, dc::tuningFor(dc::Strategy::Bitmap));
+        const Outcome got = run(input.points, input.discs, GetParam());
+        ASSERT_EQ(got.verdict, CellCount::Counted) << shape;
+        EXPECT_EQ(got.hits, swept) << shape;
     }
 }
 
