@@ -59,15 +59,6 @@ struct CellDisc {
     int32_t cx, cy, r, id;
 };
 
-// discsMeet without branches: where |dx| or |dy| exceeds d the products may wrap, unsigned
-// and defined, and the result is false whatever they hold.
-inline bool meetFlat(const CellDisc& a, const CellDisc& b) {
-    const uint64_t dx = static_cast<uint64_t>(std::abs(int64_t{a.cx} - b.cx));
-    const uint64_t dy = static_cast<uint64_t>(std::abs(int64_t{a.cy} - b.cy));
-    const uint64_t d = uint64_t(uint32_t(a.r)) + uint32_t(b.r);
-    return (dx <= d) & (dy <= d) & (dx * dx <= d * d - dy * dy);
-}
-
 // holds() without branches, for loops whose tests follow no pattern: with |dx| or |dy| above
 // r the sum may wrap, unsigned and defined, and the result is false whatever it holds;
 // otherwise it is holds()'s own test. `reach` is squaredReach(d.r).
@@ -135,7 +126,7 @@ struct PortableMeet {
     static bool any(const CellDisc& a, const DiscColumns& c, uint32_t from, uint32_t length) {
         bool met = false;
         for (uint32_t j = from; j < from + length; ++j)
-            met |= meetFlat(a, {c.x[j], c.y[j], c.r[j], 0});
+            met |= discsMeetFlat(a, CellDisc{c.x[j], c.y[j], c.r[j], 0});
         return met;
     }
 };
@@ -165,7 +156,7 @@ DC_ALWAYS_INLINE inline std::optional<std::pair<uint32_t, uint32_t>> meetingIn(
         const bool above = Meet::any(list[i], g.discs, after, aboveEnd - after);
         const bool beside = Meet::any(list[i], g.discs, besideFirst, besideEnd - besideFirst);
         if (!(above | beside)) continue;
-        const auto meets = [&](uint32_t j) { return meetFlat(list[i], list[j]); };
+        const auto meets = [&](uint32_t j) { return discsMeetFlat(list[i], list[j]); };
         uint32_t other = after;
         while (other < aboveEnd && !meets(other))
             ++other;
@@ -340,31 +331,40 @@ void countPortable(std::span<const CellDisc> list, const CellRuns& g, HitCounts&
     countEach<PortableRun>(list, g, hits);
 }
 
-// meetingIn in the widest form that `path` allows and the processor has.
+// The form that `path` asks for and the processor has.
+CellPath formFor(CellPath path) {
+    return formToRun(path, cellPathRuns(CellPath::Avx512), cellPathRuns(CellPath::Avx2));
+}
+
+// meetingIn in that form.
 std::optional<std::pair<uint32_t, uint32_t>> firstMeeting(CellPath path,
                                                           std::span<const CellDisc> list,
                                                           const CellColumns& g) {
+    switch (formFor(path)) {
 #if DC_CELLS_WIDE
-    if ((path == CellPath::Best || path == CellPath::Avx512) && cellPathRuns(CellPath::Avx512))
-        return meetingAvx512(list, g);
-    if (path != CellPath::Portable && cellPathRuns(CellPath::Avx2)) return meetingAvx2(list, g);
+        case CellPath::Avx512:
+            return meetingAvx512(list, g);
+        case CellPath::Avx2:
+            return meetingAvx2(list, g);
 #endif
-    return meetingIn<PortableMeet>(list, g);
+        default:
+            return meetingIn<PortableMeet>(list, g);
+    }
 }
 
-// countEach in the widest form that `path` allows and the processor has.
+// countEach in that form.
 void countDiscs(CellPath path, std::span<const CellDisc> list, const CellRuns& g, HitCounts& hits) {
+    switch (formFor(path)) {
 #if DC_CELLS_WIDE
-    if ((path == CellPath::Best || path == CellPath::Avx512) && cellPathRuns(CellPath::Avx512))
-        return countAvx512(list, g, hits);
-    if (path != CellPath::Portable && cellPathRuns(CellPath::Avx2)) return countAvx2(list, g, hits);
+        case CellPath::Avx512:
+            return countAvx512(list, g, hits);
+        case CellPath::Avx2:
+            return countAvx2(list, g, hits);
 #endif
-    countPortable(list, g, hits);
+        default:
+            return countPortable(list, g, hits);
+    }
 }
-
-}  // namespace
-
-namespace {
 
 // Whether the mean crossing (the sum of the diameters over the width) falls below `least`,
 // estimated on every stride-th of about kSampleSize discs; nullopt for too few discs to

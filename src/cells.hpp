@@ -26,6 +26,7 @@
 #include <optional>
 #include <span>
 
+#include "cpu.hpp"
 #include "overlap.hpp"
 #include "records.hpp"
 
@@ -59,14 +60,10 @@ inline constexpr uint64_t kCellMeanCrowding = 16;
 // the grid with 2 MiB more at its peak.
 inline constexpr uint64_t kCellsLeastCrossing = 32;
 
-// The count's tests of a disc against a run of points come in vector forms; a form the
-// processor lacks runs as the best one it has below it. The result does not depend on it.
-enum class CellPath {
-    Best,      // the widest this processor has
-    Portable,  // no vector instructions beyond the baseline
-    Avx2,
-    Avx512,  // AVX-512 F
-};
+// The count's tests of a disc against a run of points, and of discs against their
+// neighbours, come in vector forms (cpu.hpp); the result does not depend on the form. The
+// AVX-512 forms need AVX-512 F and POPCNT, the AVX2 ones AVX2 and POPCNT.
+using CellPath = VectorForm;
 bool cellPathRuns(CellPath path);
 
 struct CellTuning {

@@ -114,4 +114,17 @@ bool cpuHasAll(Features... features) {
     return (cpuHas(features) && ...);
 }
 
+// The forms of a loop that comes in vector forms: the widest this processor has (Best), the
+// portable one, or one asked for by name (tests and benchmarks). Each loop says what its
+// AVX-512 and AVX2 forms need; formToRun gives the form to run, a form the processor lacks
+// giving way to the best one it has below it.
+enum class VectorForm { Best, Portable, Avx2, Avx512 };
+
+constexpr VectorForm formToRun(VectorForm asked, bool hasAvx512, bool hasAvx2) {
+    if ((asked == VectorForm::Best || asked == VectorForm::Avx512) && hasAvx512)
+        return VectorForm::Avx512;
+    if (asked != VectorForm::Portable && hasAvx2) return VectorForm::Avx2;
+    return VectorForm::Portable;
+}
+
 }  // namespace dc

@@ -179,15 +179,6 @@ int64_t rootUp(uint64_t v) {
     return static_cast<int64_t>(std::sqrt(static_cast<double>(v))) + 2;
 }
 
-// discsMeet without branches: where |dx| or |dy| exceeds d the products may wrap, unsigned
-// and defined, and the result is false whatever they hold.
-inline bool meetFlat(const IdDisc& a, const IdDisc& b) {
-    const uint64_t dx = uint64_t(std::abs(int64_t{a.cx} - b.cx));
-    const uint64_t dy = uint64_t(std::abs(int64_t{a.cy} - b.cy));
-    const uint64_t d = uint64_t(uint32_t(a.r)) + uint32_t(b.r);
-    return (dx <= d) & (dy <= d) & (dx * dx <= d * d - dy * dy);
-}
-
 // Where each disc lies in grid g, one word a disc: for a small disc its first cell, and
 // whether it reaches into the next column (bit 30) and the next row (bit 31), a small disc
 // spanning at most two of each; kLargeDisc for a large one. A loop without branches, which
@@ -246,15 +237,17 @@ namespace {
 // locateAll in the widest form this processor has, at most `path`.
 void locateWith(VectorPath path, const Disc* discs, size_t m, const Grid& g, uint64_t smallBelow,
                 bool anySmall, uint32_t* where) {
+    switch (formToRun(path, vectorPathAvailable(VectorPath::Avx512),
+                      vectorPathAvailable(VectorPath::Avx2))) {
 #if DC_OVERLAP_WIDE
-    const bool any = path == VectorPath::Best;
-    if ((any || path == VectorPath::Avx512) && vectorPathAvailable(VectorPath::Avx512))
-        return locateAvx512(discs, m, g, smallBelow, anySmall, where);
-    if ((any || path != VectorPath::Portable) && vectorPathAvailable(VectorPath::Avx2))
-        return locateAvx2(discs, m, g, smallBelow, anySmall, where);
+        case VectorPath::Avx512:
+            return locateAvx512(discs, m, g, smallBelow, anySmall, where);
+        case VectorPath::Avx2:
+            return locateAvx2(discs, m, g, smallBelow, anySmall, where);
 #endif
-    static_cast<void>(path);
-    locatePortable(discs, m, g, smallBelow, anySmall, where);
+        default:
+            return locatePortable(discs, m, g, smallBelow, anySmall, where);
+    }
 }
 
 }  // namespace
@@ -333,11 +326,11 @@ GridVerdict gridCheck(std::span<const Disc> discs, DiscPair& met, VectorPath pat
         bool any = false;
         for (uint32_t i = first; i + 1 < end; ++i)
             for (uint32_t j = i + 1; j < end; ++j)
-                any |= meetFlat(entries[i], entries[j]);
+                any |= discsMeetFlat(entries[i], entries[j]);
         if (!any) continue;
         for (uint32_t i = first; i + 1 < end; ++i)
             for (uint32_t j = i + 1; j < end; ++j)
-                if (meetFlat(entries[i], entries[j])) {
+                if (discsMeetFlat(entries[i], entries[j])) {
                     met = pairOf(entries[i], entries[j]);
                     return GridVerdict::Met;
                 }
@@ -366,10 +359,10 @@ GridVerdict gridCheck(std::span<const Disc> discs, DiscPair& met, VectorPath pat
             scanned += end - first;
             bool any = false;
             for (uint32_t e = first; e < end; ++e)
-                any |= meetFlat(d, entries[e]);
+                any |= discsMeetFlat(d, entries[e]);
             if (any) {
                 for (uint32_t e = first;; ++e)
-                    if (meetFlat(d, entries[e])) {
+                    if (discsMeetFlat(d, entries[e])) {
                         met = pairOf(d, entries[e]);
                         return GridVerdict::Met;
                     }

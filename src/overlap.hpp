@@ -10,9 +10,11 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <optional>
 #include <span>
 
+#include "cpu.hpp"
 #include "records.hpp"
 
 namespace dc {
@@ -42,6 +44,18 @@ inline bool discsMeet(const Disc& a, const Disc& b) {
     return dx * dx <= d * d - dy * dy;
 }
 
+// discsMeet without branches, for loops whose tests follow no pattern, on any records with
+// int32 fields cx, cy and r (r >= 0): where |dx| or |dy| exceeds d the products may wrap,
+// unsigned and defined, and the result is false whatever they hold; otherwise it is
+// discsMeet's own test.
+template <typename A, typename B>
+inline bool discsMeetFlat(const A& a, const B& b) {
+    const uint64_t dx = static_cast<uint64_t>(std::abs(int64_t{a.cx} - b.cx));
+    const uint64_t dy = static_cast<uint64_t>(std::abs(int64_t{a.cy} - b.cy));
+    const uint64_t d = uint64_t(uint32_t(a.r)) + uint32_t(b.r);
+    return (dx <= d) & (dy <= d) & (dx * dx <= d * d - dy * dy);
+}
+
 // One pair of discs that share a point, or nullopt when the discs are pairwise disjoint.
 // Constraint: every radius >= 0, discs.size() < 2^31. Complexity: O(M log M) time, O(M)
 // memory, whatever the input; no global state.
@@ -50,14 +64,9 @@ std::optional<DiscPair> findOverlap(std::span<const Disc> discs);
 // For tests and benchmarks: the two methods behind findOverlap, each on its own.
 namespace detail {
 enum class GridVerdict { Disjoint, Met, GaveUp };
-// The filter's first pass comes in vector forms; a form the processor lacks runs as the best
-// one it has below it.
-enum class VectorPath {
-    Best,      // the widest this processor has (findOverlap)
-    Portable,  // no vector instructions beyond the baseline
-    Avx2,
-    Avx512,  // AVX-512 F, VL and BW
-};
+// The filter's first pass comes in vector forms (cpu.hpp); findOverlap takes Best. Its
+// AVX-512 form needs AVX-512 F, VL and BW.
+using VectorPath = VectorForm;
 bool vectorPathAvailable(VectorPath path);
 // The grid filter: Met with `met` filled, Disjoint, or GaveUp when the input is not one it
 // settles in linear time. O(M) time and memory. The result does not depend on `path`.
