@@ -400,4 +400,14 @@ std::optional<DiscPair> findOverlap(std::span<const Disc> discs) {
     return detail::sweepCheck(discs);
 }
 
+std::optional<DiscPair> findOverlapInBand(std::span<const ActiveDisc> discs) {
+    std::vector<Disc> plain(discs.size());
+    for (size_t i = 0; i < discs.size(); ++i)
+        plain[i] = {discs[i].cx, discs[i].cy, discs[i].r};
+    const std::optional<DiscPair> met = findOverlap(plain);
+    if (!met) return std::nullopt;
+    const int32_t a = discs[size_t(met->first)].id, b = discs[size_t(met->second)].id;
+    return DiscPair{std::min(a, b), std::max(a, b)};
+}
+
 }  // namespace dc

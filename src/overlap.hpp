@@ -61,6 +61,11 @@ inline bool discsMeetFlat(const A& a, const B& b) {
 // memory, whatever the input; no global state.
 std::optional<DiscPair> findOverlap(std::span<const Disc> discs);
 
+// findOverlap for one band of the count (bands.hpp): discs ordered by cy (in any order among
+// one cy), each with its id; names the pair that meets by id (first < second). The same
+// guarantees as findOverlap.
+std::optional<DiscPair> findOverlapInBand(std::span<const ActiveDisc> discs);
+
 // For tests and benchmarks: the two methods behind findOverlap, each on its own.
 namespace detail {
 enum class GridVerdict { Disjoint, Met, GaveUp };
