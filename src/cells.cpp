@@ -652,9 +652,9 @@ CellCount countByCells(std::span<const Point> points, std::span<const Disc> disc
 }
 
 CellCount countByCells(std::span<const Point> points, std::vector<ActiveDisc>& discs,
-                       HitCounts& hitsById, size_t ids, CellTuning tuning) {
+                       HitCounts& hitsById, size_t ids, CellTuning tuning, DiscPair* met) {
     return countCells<true, ActiveDisc>(
-        points, discs, hitsById, ids, nullptr, tuning,
+        points, discs, hitsById, ids, met, tuning,
         [&discs] { std::vector<ActiveDisc>().swap(discs); }, [] {});
 }
 

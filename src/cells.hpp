@@ -86,8 +86,10 @@ CellCount countByCells(std::span<const Point> points, std::span<const Disc> disc
 // which is sized for `ids` counters (all zero) first if it is empty, and `discs` is released
 // where it counts (so that its pages serve the count's own lists); otherwise both are left
 // as they were.
+// Where it returns Met, `met`, if given, names the pair by id.
 CellCount countByCells(std::span<const Point> points, std::vector<ActiveDisc>& discs,
-                       HitCounts& hitsById, size_t ids, CellTuning tuning = {});
+                       HitCounts& hitsById, size_t ids, CellTuning tuning = {},
+                       DiscPair* met = nullptr);
 // The same on a whole input, by disc id, which it consumes where it counts: where it returns
 // Counted, input.points and input.discs have been released as soon as the count no longer
 // needed them (so that their pages serve its own lists); otherwise the input is as it was.

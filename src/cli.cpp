@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 
 #include "reader.hpp"
@@ -84,7 +85,37 @@ bool readInputFile(const char* path, Input& input, InputError& error) {
     return readInput(*source, input, error, sizeHint);
 }
 
-int runProgram(const char* inputPath, int outFd, int errFd) {
+std::string overlapWarning(std::string_view source, DiscPair pair, int64_t firstLine,
+                           int64_t secondLine) {
+    std::string what = "warning: disc " + std::to_string(int64_t{pair.second} + 1) +
+                       " overlaps disc " + std::to_string(int64_t{pair.first} + 1);
+    if (firstLine > 0) what += " (line " + std::to_string(firstLine) + ")";
+    what += "; the counts of discs that overlap are not point counts";
+    return diagnosticLine(source, secondLine, what);
+}
+
+namespace {
+
+// The lines where the records of the two discs start, read again from the file, which must
+// still be a regular file: 0 for both where they cannot be had (a pipe, a file changed since).
+std::pair<int64_t, int64_t> linesOfDiscs(const char* path, int64_t points, DiscPair pair) {
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return {0, 0};
+    const FdCloser closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return {0, 0};
+    // The header's two numbers, then two a point and three a disc.
+    const auto firstNumber = [points](int32_t disc) { return 2 + 2 * points + 3 * int64_t{disc}; };
+    const int64_t wanted[] = {firstNumber(pair.first), firstNumber(pair.second)};
+    int64_t lines[2] = {0, 0};
+    const auto source = std::make_unique<ByteSource>(sourceFromFd(fd));
+    if (!linesOfNumbers(*source, wanted, lines)) return {0, 0};
+    return {lines[0], lines[1]};
+}
+
+}  // namespace
+
+int runProgram(const char* inputPath, int outFd, int errFd, RunOptions options) {
     try {
         Input input;
         InputError error;
@@ -92,11 +123,18 @@ int runProgram(const char* inputPath, int outFd, int errFd) {
             return complain(errFd, inputPath, error.line, error.message,
                             error.kind == InputError::Kind::System ? kExitIoError : kExitBadInput);
 
-        const HitCounts hits = countAll(input);
+        const auto points = static_cast<int64_t>(input.points.size());
+        std::optional<DiscPair> overlap;
+        const HitCounts hits = countAll(input, {}, options.checkOverlap ? &overlap : nullptr);
         if (const int err = writeReport(outFd, hits))
             return complain(errFd, inputPath, 0,
                             std::string("cannot write the report: ") + std::strerror(err),
                             kExitIoError);
+        if (overlap) {
+            const auto [first, second] = linesOfDiscs(inputPath, points, *overlap);
+            const std::string msg = overlapWarning(inputPath, *overlap, first, second) + "\n";
+            [[maybe_unused]] const ssize_t n = ::write(errFd, msg.data(), msg.size());
+        }
         return kExitOk;
     } catch (const std::bad_alloc&) {
         return complain(errFd, inputPath, 0, "out of memory", kExitIoError);

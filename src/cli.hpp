@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "overlap.hpp"
 #include "reader.hpp"
 #include "records.hpp"
 
@@ -34,8 +35,22 @@ bool readInputFile(const char* path, Input& input, InputError& error);
 // line too.
 std::string diagnosticLine(std::string_view source, int64_t line, std::string_view what);
 
+// The warning for discs that break the input's promise to be pairwise disjoint, without the
+// newline: disc `second` meets disc `first` (first < second, 0-based in input order, printed
+// from 1 as the report numbers its lines), each at the line where its record starts if the
+// lines are known (above 0). The report is unchanged, and so is the exit status.
+std::string overlapWarning(std::string_view source, DiscPair pair, int64_t firstLine,
+                           int64_t secondLine);
+
+// How the run goes beyond what file.in says; the program runs with the defaults.
+struct RunOptions {
+    // Whether to check that no two discs share a point, and warn on standard error where two
+    // do. Off only to measure what the check costs.
+    bool checkOverlap = true;
+};
+
 // Runs the program with standard output on `outFd` and messages on `errFd`; returns the exit
 // status.
-int runProgram(const char* inputPath, int outFd, int errFd);
+int runProgram(const char* inputPath, int outFd, int errFd, RunOptions options = {});
 
 }  // namespace dc

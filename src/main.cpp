@@ -5,8 +5,14 @@
 #include "cli.hpp"
 #include "heap.hpp"
 
+// Built as 0 only for the benchmark's twin of the program without the overlap check.
+#ifndef DISC_COUNT_CHECK_OVERLAP
+#define DISC_COUNT_CHECK_OVERLAP 1
+#endif
+
 int main() {
     constexpr const char* kInput = "file.in";
     dc::prepareHeap(dc::expectedHeapBytes(kInput));
-    return dc::runProgram(kInput, STDOUT_FILENO, STDERR_FILENO);
+    return dc::runProgram(kInput, STDOUT_FILENO, STDERR_FILENO,
+                          {.checkOverlap = DISC_COUNT_CHECK_OVERLAP != 0});
 }

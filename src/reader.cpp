@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cassert>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -1138,6 +1139,19 @@ bool peekCounts(const char* first, size_t size, int64_t& points, int64_t& discs)
         }
         if (!anyDigit || s == end || !isSpace(static_cast<unsigned char>(*s))) return false;
         *value = negative ? -v : v;
+    }
+    return true;
+}
+
+bool linesOfNumbers(ByteSource& source, std::span<const int64_t> wanted, std::span<int64_t> lines) {
+    assert(wanted.size() == lines.size() && "linesOfNumbers: one line for each number");
+    Scanner sc{source, 1, 0, {}};
+    Token t;
+    size_t next = 0;
+    for (int64_t number = 0; next < wanted.size(); ++number) {
+        if (scanSlow(sc, t) != Scan::Ok) return false;
+        for (; next < wanted.size() && wanted[next] == number; ++next)
+            lines[next] = t.line;
     }
     return true;
 }

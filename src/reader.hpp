@@ -58,6 +58,13 @@ bool readInput(ByteSource& source, Input& input, InputError& error, int64_t size
 // bytes. Checks nothing else; readInput reports what is wrong with an input.
 bool peekCounts(const char* first, size_t size, int64_t& points, int64_t& discs);
 
+// The line on which each wanted number of the input starts, the numbers counted from 0 in
+// the order of the file (the header's N is number 0): lines[i] for wanted[i], which must be
+// ascending, with lines.size() == wanted.size(). For messages about records of an input
+// already read: it goes number by number, at about the speed of the per-number path. False
+// when the bytes end, fail to read or stop being numbers before the last one wanted.
+bool linesOfNumbers(ByteSource& source, std::span<const int64_t> wanted, std::span<int64_t> lines);
+
 // For tests, benchmarks and fuzzers: the record loop's kernels, and readInput with a chosen
 // one, so that each is checked and timed on any machine that has what it needs.
 namespace detail {

@@ -452,9 +452,11 @@ namespace {
 // `shared` is the sorts' buffer where bands share one; without it each sort takes its own
 // and frees it at once, so that its pages serve the next list (a lone band's buffer is as
 // large as its lists).
+// `overlap`, where given, is the check's result so far (see countAll): still nullopt, it is
+// set to a pair of the band's discs that meet, if any do.
 void sweepBand(std::span<Point> points, std::vector<ActiveDisc>&& discs,
                std::span<const DiscRow> rows, SortScratch* shared, const CountTuning& tuning,
-               size_t discCount, HitCounts& hits) {
+               size_t discCount, HitCounts& hits, std::optional<DiscPair>* overlap) {
     std::vector<int32_t> counts;
     const auto scratchFor = [shared](SortScratch& own) -> SortScratch& {
         return shared ? *shared : own;
@@ -466,9 +468,15 @@ void sweepBand(std::span<Point> points, std::vector<ActiveDisc>&& discs,
     // Crowds of discs of about one size go to the cell count, which needs no order of the
     // discs or the points; it decides on the band's own discs, so that discs spread over
     // many bands, each crossed by few at a time, stay with the sweep at any size.
-    if (tuning.cells &&
-        countByCells(points, discs, hits, discCount, tuning.cellTuning) == CellCount::Counted)
-        return;
+    // The cell count decides on its own whether two of the band's discs meet; where it
+    // declines, the check runs here, before the sweeps reorder the discs.
+    const bool check = overlap && !*overlap;
+    DiscPair met;
+    const CellCount cells = tuning.cells ? countByCells(points, discs, hits, discCount,
+                                                        tuning.cellTuning, check ? &met : nullptr)
+                                         : CellCount::Declined;
+    if (cells == CellCount::Counted) return;
+    if (check) *overlap = cells == CellCount::Met ? met : findOverlapInBand(discs);
     // A decline other than for meeting rows would come again with the rows ordered.
     bool trySlabs = tuning.slabs;
     if (!rows.empty()) {
@@ -512,12 +520,21 @@ void sweepBand(std::span<Point> points, std::vector<ActiveDisc>&& discs,
 
 }  // namespace
 
-HitCounts countAll(Input& input, CountTuning tuning) {
+HitCounts countAll(Input& input, CountTuning tuning, std::optional<DiscPair>* overlap) {
     // Each stage frees its lists as soon as nothing needs them, so that the heap hands their
     // pages on to the next: a page touched for the first time costs a fault and a clear,
     // about 2 us here, and the run's peak memory is about what the sweep itself holds.
     const size_t discCount = input.discs.size();
     HitCounts hits;
+    if (overlap) overlap->reset();
+    // Bands whose discs are not counted are checked on their own.
+    const auto checkAlone = [overlap](std::span<const ActiveDisc> discs) {
+        if (overlap && !*overlap) *overlap = findOverlapInBand(discs);
+    };
+    if (input.points.empty() && overlap && discCount > 1) {
+        const std::optional<DiscPair> met = findOverlap(input.discs);
+        if (met) *overlap = met;  // positions in the input are ids
+    }
     if (!input.points.empty() && discCount > 0) {
         std::vector<ActiveDisc> sorted;
         std::vector<DiscRow> rows;  // long rows of one cy, left in id order
@@ -532,7 +549,10 @@ HitCounts countAll(Input& input, CountTuning tuning) {
             const int64_t high = bands.top[0];
             std::erase_if(input.points, [=](Point p) { return p.y < low || p.y > high; });
             if (!input.points.empty())
-                sweepBand(input.points, std::move(sorted), rows, nullptr, tuning, discCount, hits);
+                sweepBand(input.points, std::move(sorted), rows, nullptr, tuning, discCount, hits,
+                          overlap);
+            else
+                checkAlone(sorted);
         } else {
             const BandedPoints banded = partitionPoints(input.points, bands);
             std::vector<Point>().swap(input.points);
@@ -551,11 +571,14 @@ HitCounts countAll(Input& input, CountTuning tuning) {
                 }
                 const size_t first = banded.start[b];
                 const size_t end = banded.start[b + 1];
-                if (first == end) continue;
+                if (first == end) {
+                    checkAlone({sorted.data() + discsFrom, discsEnd - discsFrom});
+                    continue;
+                }
                 sweepBand({banded.points.data() + first, end - first},
                           {sorted.begin() + static_cast<ptrdiff_t>(discsFrom),
                            sorted.begin() + static_cast<ptrdiff_t>(discsEnd)},
-                          bandRows, &scratch, tuning, discCount, hits);
+                          bandRows, &scratch, tuning, discCount, hits, overlap);
             }
         }
     }

@@ -23,6 +23,7 @@
 // O((N + M) log64 M) in the bitmap.
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -30,6 +31,7 @@
 #include "active_set.hpp"
 #include "cells.hpp"
 #include "events.hpp"
+#include "overlap.hpp"
 #include "radix_sort.hpp"
 #include "records.hpp"
 
@@ -80,7 +82,15 @@ struct CountTuning {
     CellTuning cellTuning = {};
     bool slabs = true;  // the slab sweep (slabs.hpp) where it can; false: the event sweep
 };
-HitCounts countAll(Input& input, CountTuning tuning = {});
+//
+// With `overlap` given, countAll also decides exactly whether any two discs share a point
+// and sets *overlap to one such pair by id (first < second), or to nullopt when the discs
+// are pairwise disjoint; without it, nothing is checked. The check rides on the count: the
+// discs of two bands never meet, a band that the cell count takes has been checked by it,
+// and every other band is checked on its own discs by findOverlapInBand (overlap.hpp). The
+// counts do not depend on it.
+HitCounts countAll(Input& input, CountTuning tuning = {},
+                   std::optional<DiscPair>* overlap = nullptr);
 
 // The ways of counting that countAll can be held to, for the tests, the benchmarks and the
 // fuzzer; Chosen is countAll's own choice. A strategy is kept where the input allows it and

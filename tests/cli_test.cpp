@@ -15,6 +15,8 @@
 #include <cmath>
 #include <csignal>
 #include <cstdint>
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <random>
 #include <string>
@@ -248,6 +250,10 @@ TEST(Cli, InputFromAFifo) {
     };
     const Case cases[] = {
         {"large valid input", big, kOk, "40000\n0\n", ""},
+        {"overlapping discs, whose lines cannot be read again", "2 2\n0 0\n5 5\n0 0 2\n1 1 1\n",
+         kOk, "1\n0\n",
+         "disc-count: file.in: warning: disc 2 overlaps disc 1; the counts of discs that "
+         "overlap are not point counts\n"},
         {"two billion points announced", "2000000000 1\n1 2\n", kBadInput, "",
          "disc-count: file.in:3: expected the x coordinate of point 2 of 2000000000, found end "
          "of file\n"},
@@ -277,6 +283,74 @@ TEST(Cli, InputFromAFifo) {
         };
         expectRun(runProgramIn(dir.path(), options), c.input, c.status, c.out, c.err);
     }
+}
+
+// The report of this build with the overlap check off, run in this process: what a warning
+// must leave unchanged.
+std::string uncheckedReport(std::string_view input) {
+    const TempDir dir;
+    const std::string in = dir.write("file.in", input).string();
+    const std::string outPath = (dir.path() / "out").string();
+    const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const int err = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    EXPECT_EQ(dc::runProgram(in.c_str(), out, err, {.checkOverlap = false}), kOk);
+    ::close(out);
+    ::close(err);
+    std::ifstream f(outPath, std::ios::binary);
+    return {std::istreambuf_iterator<char>(f), {}};
+}
+
+std::string overlapLine(int second, int first, int secondLine, int firstLine) {
+    return "disc-count: file.in:" + std::to_string(secondLine) + ": warning: disc " +
+           std::to_string(second) + " overlaps disc " + std::to_string(first) + " (line " +
+           std::to_string(firstLine) + "); the counts of discs that overlap are not point counts\n";
+}
+
+// Discs that share a point: one warning line naming a pair by number and line, the report and
+// the exit status as without the check; nothing on standard error where no two meet, down to
+// discs one unit of squared distance apart and at the ends of the 32-bit range.
+TEST(Cli, OverlapWarning) {
+    struct Case {
+        const char* what;
+        std::string input;
+        std::string err;
+    };
+    const Case cases[] = {
+        {"touching, records over several lines", "1 2\n0 0\n0 0\n1\n\n2 0 1\n",
+         overlapLine(2, 1, 6, 3)},
+        {"one past touching", "1 2\n0 0\n0 0 1\n2 1 1\n", ""},
+        {"nested", "2 2\n0 0\n1 1\n0 0 10\n1 1 2\n", overlapLine(2, 1, 5, 4)},
+        {"far from every point", "1 3\n0 0\n0 0 1\n1000 1000 5\n1003 1004 1\n",
+         overlapLine(3, 2, 5, 4)},
+        {"no points", "0 3\n0 0 1\n50 50 1\n50 51 1\n", overlapLine(3, 2, 4, 3)},
+        {"negative N", "-3 2\n0 0 1\n0 1 1\n", overlapLine(2, 1, 3, 2)},
+        {"one line", "1 2 0 0 0 0 1 1 0 1", overlapLine(2, 1, 1, 1)},
+        {"radius 0 on one spot, 32-bit ends",
+         "1 3\n2147483647 2147483647\n-2147483648 -2147483648 0\n"
+         "2147483647 2147483647 0\n2147483647 2147483647 0\n",
+         overlapLine(3, 2, 5, 4)},
+        {"widest radii, one past touching",
+         "1 2\n0 0\n-2147483648 0 2147483647\n2147483647 0 2147483647\n", ""},
+        {"widest radii touching", "1 2\n0 0\n-2147483648 0 2147483647\n2147483646 0 2147483647\n",
+         overlapLine(2, 1, 4, 3)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        expectRun(runOnInput(c.input), c.input, kOk, uncheckedReport(c.input), c.err);
+    }
+}
+
+// However many pairs meet, one line: here every disc meets every other.
+TEST(Cli, OneWarningForManyOverlaps) {
+    std::string input = "3 200\n0 0\n1 1\n5 5\n";
+    for (int i = 0; i < 200; ++i)
+        input += std::to_string(i % 7) + " " + std::to_string(i % 5) + " 40\n";
+    const RunResult r = runOnInput(input);
+    EXPECT_EQ(r.status, kOk);
+    EXPECT_EQ(r.out, uncheckedReport(input));
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_EQ(r.err.rfind("disc-count: file.in:", 0), 0u) << r.err;
+    EXPECT_NE(r.err.find(": warning: disc "), std::string::npos) << r.err;
 }
 
 // The heap the run expects to fill: what a regular file's counts ask for (about 16 bytes a

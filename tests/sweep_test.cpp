@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "generator.hpp"
+#include "overlap.hpp"
 #include "reference_sweep.hpp"
 #include "slabs.hpp"
 
@@ -29,6 +30,35 @@ HitCounts sweep(std::vector<Point> points, const std::vector<Disc>& discs,
                 const dc::CountTuning& tuning = {}) {
     dc::Input input{std::move(points), discs};
     return dc::countAll(input, tuning);
+}
+
+// Whether any two discs meet, over all pairs.
+bool anyTwoMeet(std::span<const Disc> discs) {
+    for (size_t i = 0; i < discs.size(); ++i)
+        for (size_t j = i + 1; j < discs.size(); ++j)
+            if (dc::discsMeet(discs[i], discs[j])) return true;
+    return false;
+}
+
+// countAll asked for the overlap check as well: the same counts as without it, and a pair
+// that really meets exactly where brute force finds one (the all-pairs search only up to a
+// few thousand discs; beyond, only that a named pair meets).
+HitCounts sweepChecked(std::vector<Point> points, const std::vector<Disc>& discs,
+                       const dc::CountTuning& tuning, ::testing::AssertionResult& verdict) {
+    dc::Input input{std::move(points), discs};
+    std::optional<dc::DiscPair> met = dc::DiscPair{-1, -1};  // must be overwritten
+    HitCounts hits = dc::countAll(input, tuning, &met);
+    verdict = ::testing::AssertionSuccess();
+    if (met) {
+        const auto [a, b] = *met;
+        if (a < 0 || a >= b || size_t(b) >= discs.size() ||
+            !dc::discsMeet(discs[size_t(a)], discs[size_t(b)]))
+            verdict = ::testing::AssertionFailure()
+                      << "the check names discs " << a << " and " << b << ", which do not meet";
+    } else if (discs.size() <= 3000 && anyTwoMeet(discs)) {
+        verdict = ::testing::AssertionFailure() << "two discs meet and the check missed them";
+    }
+    return hits;
 }
 
 // How countAll may be asked to count: held to each strategy that this CPU can run, in bands of
@@ -71,7 +101,13 @@ std::string describe(const std::vector<Point>& points, const std::vector<Disc>& 
                                                   const HitCounts& expected,
                                                   bool withInput = true) {
     for (const dc::CountTuning& t : tunings()) {
-        const HitCounts got = sweep(points, discs, t);
+        auto verdict = ::testing::AssertionSuccess();
+        const HitCounts got = sweepChecked(points, discs, t, verdict);
+        if (!verdict) {
+            verdict << " (" << describe(t) << ")";
+            if (withInput) verdict << "\n" << describe(points, discs);
+            return verdict;
+        }
         if (got == expected) continue;
         auto failure = ::testing::AssertionFailure() << describe(t);
         if (got.size() != expected.size()) {
