@@ -1,7 +1,7 @@
 // The overlap fuzz check: decodes arbitrary bytes into a list of discs, any of which may share
-// points, and compares findOverlap, its grid filter and its sweep with an all-pairs search in
-// 128-bit arithmetic. Used by the overlap_fuzz target (which aborts on a complaint) and by the
-// replay test (which fails on one).
+// points, and compares findOverlap, its grid filter and its sweep, the band check and
+// countAll's check under every strategy with an all-pairs search in 128-bit arithmetic. Used by the
+// overlap_fuzz target (which aborts on a complaint) and by the replay test (which fails on one).
 //
 // The decoder aims at what the check can get wrong: discs at exactly r1 + r2 from a kept one
 // (touching), one unit further or nearer, along an axis or a 3-4-5 diagonal; nested,
@@ -10,6 +10,7 @@
 // spread far apart, where the filter gives up and the sweep decides.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -20,6 +21,7 @@
 #include "oracle.hpp"
 #include "overlap.hpp"
 #include "records.hpp"
+#include "sweep.hpp"
 #include "sweep_check.hpp"
 
 namespace dcfuzz {
@@ -130,6 +132,35 @@ inline std::string checkOverlapDiscs(const std::vector<dc::Disc>& discs) {
         const std::optional<dc::DiscPair> grid =
             v == dc::detail::GridVerdict::Met ? std::optional<dc::DiscPair>(met) : std::nullopt;
         if (bad(grid)) return complain("gridCheck", grid);
+    }
+    // The band check, on the discs ordered by cy alone as a band's may be.
+    std::vector<dc::ActiveDisc> band(discs.size());
+    for (size_t i = 0; i < discs.size(); ++i)
+        band[i] = {discs[i].cx, discs[i].cy, discs[i].r, static_cast<int32_t>(i)};
+    std::stable_sort(band.begin(), band.end(),
+                     [](const dc::ActiveDisc& a, const dc::ActiveDisc& b) { return a.cy < b.cy; });
+    if (const auto inBand = dc::findOverlapInBand(band); bad(inBand))
+        return complain("findOverlapInBand", inBand);
+    // countAll's check, which goes band by band and leaves the bands that the cell count
+    // takes to it: under every strategy this CPU runs, in bands of the usual size with a
+    // point at every centre (every band counted), and in bands of two discs with no points.
+    std::vector<dc::Point> centres(discs.size());
+    for (size_t i = 0; i < discs.size(); ++i)
+        centres[i] = {discs[i].cx, discs[i].cy};
+    for (const dc::Strategy strategy : dc::allStrategies()) {
+        if (!dc::strategyRuns(strategy)) continue;
+        for (const bool withPoints : {true, false}) {
+            const size_t perBand = withPoints ? dc::kDiscsPerBand : 2;
+            dc::Input input{withPoints ? centres : std::vector<dc::Point>{}, discs};
+            std::optional<dc::DiscPair> met;
+            dc::countAll(input, dc::tuningFor(strategy, perBand), &met);
+            if (bad(met))
+                return complain(
+                    ("countAll by " + std::string(dc::strategyName(strategy)) + ", bands of " +
+                     std::to_string(perBand) + (withPoints ? "" : ", no points"))
+                        .c_str(),
+                    met);
+        }
     }
     return "";
 }

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -449,11 +450,17 @@ inline std::string checkSweepBytes(std::string_view bytes) {
         if (!dc::strategyRuns(strategy)) continue;
         for (const size_t bands : {dc::kDiscsPerBand, perBand}) {
             dc::Input sweepInput = input;
-            const dc::HitCounts counts = dc::countAll(sweepInput, dc::tuningFor(strategy, bands));
+            std::optional<dc::DiscPair> met;  // these discs are disjoint
+            const dc::HitCounts counts =
+                dc::countAll(sweepInput, dc::tuningFor(strategy, bands), &met);
             if (std::string diff = diffCounts(truth, counts); !diff.empty())
                 return fail("countAll by " + std::string(dc::strategyName(strategy)) +
                             " with bands of " + std::to_string(bands) +
                             " discs differs from brute force:\n" + diff);
+            if (met)
+                return fail("countAll by " + std::string(dc::strategyName(strategy)) +
+                            " says discs " + std::to_string(met->first) + " and " +
+                            std::to_string(met->second) + " meet, which are disjoint");
         }
     }
 
