@@ -12,6 +12,8 @@ yardstick's report on each, times the programs and prints a table; `--sections` 
   integer and disc-count / yardstick for each K.
 - families: shapes aimed at one threshold of the count each (FAMILIES; `disc-count-gen
   --help` says what each one is): disc-count / yardstick, peak RSS, report equality.
+- check: disc-count against disc-count-unchecked, the same build with its overlap check
+  switched off, on every shape and family: what the check costs of the whole run.
 - scaling: disc-count alone at 1/10, 1 and 10 times the maximum input on grid, and at 1/10,
   1, 10 and 30 times on the families that grow worst (SCALING_FAMILIES, chosen by measuring
   every family at 1x and 10x); ns per input integer against 1x.
@@ -38,7 +40,7 @@ noise out for all three alike (here the floor's medians fell by about 0.6 ms, th
 little, disc-count's slowest tenth of runs by a quarter or more).
 
 Usage: python3 bench/run.py --build build/bench [--rounds 15] [--quick] [--no-fail]
-                            [--sections shapes,curve,families,scaling,layouts]
+                            [--sections shapes,curve,families,scaling,layouts,check]
                             [--shapes grid,row] [--curve 1,256] [--families hex,arcs]
                             [--scaling-families a,b,c] [--family-rounds 11]
                             [--scales 1/10,1,10,30]
@@ -543,6 +545,74 @@ def section_scaling(ctx):
     ctx.results["scaling"] = series
 
 
+# What the overlap check may cost of disc-count's whole run on a valid input (must, aim).
+MUST_CHECK_FRACTION = 0.05
+AIM_CHECK_FRACTION = 0.02
+UNCHECKED = "disc-count-unchecked"
+
+
+def section_check(ctx):
+    """What the overlap check costs: disc-count against its twin without the check
+    (disc-count-unchecked, the same build with the check switched off inside), in alternating
+    rounds on every shape and family. Both must print the same report, and disc-count nothing
+    on standard error (the inputs are valid)."""
+    unchecked = find_binary(ctx.args.build, UNCHECKED)
+    if not unchecked:
+        ctx.checks.note(f"check: {UNCHECKED} is not built in {ctx.args.build}; not measured")
+        return
+    rounds = ctx.family_rounds
+    print(f"\n== check: the overlap check's cost, {rounds} rounds ==")
+    print("median wall ms over the rounds; cost = (disc-count - unchecked) / disc-count, from")
+    print("the medians; per round: the median of each round's own difference, in ms")
+    header = (f"{'input':<18} {'dc ms':>8} {'unchecked':>9} {'cost ms':>8} {'cost':>7} "
+              f"{'per round':>9} {'dc MiB':>7} {'unch MiB':>8}")
+    print(header)
+    print("-" * len(header))
+    binaries = {"disc-count": ctx.binaries["disc-count"], UNCHECKED: unchecked}
+    results = {}
+    for name in ctx.args.shape_list + ctx.args.family_list:
+        directory = os.path.join(ctx.base, "check-" + name)
+        generate(ctx.gen, name, SEED, MAX_POINTS, MAX_DISCS, directory)
+        try:
+            ref = os.path.join(directory, "unchecked.out")
+            plain = ctx.runner.run(unchecked, directory, ref)
+            out = os.path.join(directory, "checked.out")
+            checked = ctx.runner.run(ctx.binaries["disc-count"], directory, out)
+            same = (plain.exit == 0 and checked.exit == 0
+                    and filecmp.cmp(out, ref, shallow=False))
+            ctx.checks.add("must", same and not checked.stderr,
+                           f"check {name}: the report as without the check and nothing on "
+                           f"standard error" + (f" (got {checked.stderr[:120]!r})"
+                                                if checked.stderr else ""))
+            if not same:
+                continue
+            runs = {k: [] for k in binaries}
+            for r in range(rounds):
+                order = list(binaries) if r % 2 == 0 else list(reversed(binaries))
+                for key in order:
+                    run = ctx.runner.run(binaries[key], directory,
+                                         os.path.join(directory, key + ".timed.out"))
+                    if run.exit != 0:
+                        raise BenchError(f"check {name}: {key} exited {run.exit}")
+                    runs[key].append(run)
+        finally:
+            if not ctx.args.keep:
+                shutil.rmtree(directory, ignore_errors=True)
+        dc, plain_ms = median_ms(runs["disc-count"]), median_ms(runs[UNCHECKED])
+        cost = dc - plain_ms
+        paired = statistics.median(a.wall_ms - b.wall_ms
+                                   for a, b in zip(runs["disc-count"], runs[UNCHECKED]))
+        print(f"{name:<18} {dc:>8.2f} {plain_ms:>9.2f} {cost:>8.2f} {100 * cost / dc:>6.1f}% "
+              f"{paired:>9.2f} {peak_mib(runs['disc-count']):>7.2f} "
+              f"{peak_mib(runs[UNCHECKED]):>8.2f}")
+        for level, fraction in (("must", MUST_CHECK_FRACTION), ("aim", AIM_CHECK_FRACTION)):
+            ctx.checks.add(level, cost <= fraction * dc,
+                           f"check {name}: the overlap check costs {cost:.2f} ms <= "
+                           f"{100 * fraction:.0f} % of disc-count's {dc:.2f} ms")
+        results[name] = runs_json(runs)
+    ctx.results["check"] = results
+
+
 # The benchmark's sections, in the order they run: (name, function of a Context). A new
 # section is one function and one entry here.
 def section_layouts(ctx):
@@ -558,6 +628,7 @@ SECTIONS = [
     ("families", section_families),
     ("scaling", section_scaling),
     ("layouts", section_layouts),
+    ("check", section_check),
 ]
 
 
