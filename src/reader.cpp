@@ -1143,15 +1143,71 @@ bool peekCounts(const char* first, size_t size, int64_t& points, int64_t& discs)
     return true;
 }
 
+namespace {
+
+// The high bit of each of the eight bytes of w (in memory order) that is white space, or
+// that is '\n': exact tests, with no carry from one byte into the next (each sum stays
+// below 0x100 in its byte).
+constexpr uint64_t kHighBits = 0x8080'8080'8080'8080;
+constexpr uint64_t kLowBits = 0x7F7F'7F7F'7F7F'7F7F;
+constexpr uint64_t bytesEqual(uint64_t w, unsigned char c) {
+    const uint64_t t = w ^ (0x0101'0101'0101'0101 * c);
+    return ~(((t & kLowBits) + kLowBits) | t) & kHighBits;
+}
+constexpr uint64_t spaceBytes(uint64_t w) {
+    const uint64_t low = w & kLowBits;
+    const uint64_t fromTab = low + 0x0101'0101'0101'0101 * (0x80 - '\t');  // low >= 9
+    const uint64_t pastCr = low + 0x0101'0101'0101'0101 * (0x80 - '\r' - 1);  // low >= 14
+    return (fromTab & ~pastCr & ~w & kHighBits) | bytesEqual(w, ' ');
+}
+// How many bytes have their high bit set in a mask of high bits, by one multiply: the
+// build targets no processor with a popcount instruction, and the library call costs more.
+constexpr int highBitsSet(uint64_t mask) {
+    return static_cast<int>(((mask >> 7) * 0x0101'0101'0101'0101) >> 56);
+}
+static_assert(highBitsSet(kHighBits) == 8 && highBitsSet(0x8000'0080'0000'8000) == 3);
+static_assert(spaceBytes(0x200D'0C0B'0A09'0830) == 0x8080'8080'8080'0000);
+static_assert(spaceBytes(0x8D8A'A0FF'2F1F'0E21) == 0);
+static_assert(bytesEqual(0x0A8A'0B0A'0000'0A00, '\n') == 0x8000'0080'0000'8000);
+
+}  // namespace
+
+// Eight bytes at a time while no wanted number starts among them, else byte by byte. In an
+// input that reads, its numbers are the runs of bytes between white space, which is what
+// is counted here.
 bool linesOfNumbers(ByteSource& source, std::span<const int64_t> wanted, std::span<int64_t> lines) {
     assert(wanted.size() == lines.size() && "linesOfNumbers: one line for each number");
     Scanner sc{source, 1, 0, {}};
-    Token t;
+    int64_t line = 1;
+    int64_t runs = 0;    // runs of bytes other than white space begun so far
+    bool inRun = false;  // the last byte seen is not white space
     size_t next = 0;
-    for (int64_t number = 0; next < wanted.size(); ++number) {
-        if (scanSlow(sc, t) != Scan::Ok) return false;
-        for (; next < wanted.size() && wanted[next] == number; ++next)
-            lines[next] = t.line;
+    while (next < wanted.size()) {
+        if (peek(sc) < 0) return false;  // the end, or a failed read
+        const char* p = sc.src.next;
+        const char* const end = sc.src.end;
+        for (; end - p >= 8; p += 8) {
+            const uint64_t w = loadLittle(p);
+            const uint64_t solid = ~spaceBytes(w) & kHighBits;
+            const uint64_t starts = solid & ~((solid << 8) | uint64_t{!inRun ? 0u : 0x80u});
+            const int begun = highBitsSet(starts);
+            if (runs + begun > wanted[next]) break;
+            runs += begun;
+            line += highBitsSet(bytesEqual(w, '\n'));
+            inRun = solid >> 63;
+        }
+        for (const char* const stop = std::min(end, p + 8); p < stop; ++p) {
+            const auto c = static_cast<unsigned char>(*p);
+            const bool solid = !isSpace(c);
+            if (solid && !inRun) {
+                for (; next < wanted.size() && wanted[next] == runs; ++next)
+                    lines[next] = line;
+                ++runs;
+            }
+            line += c == '\n';
+            inRun = solid;
+        }
+        sc.src.next = p;
     }
     return true;
 }

@@ -61,8 +61,9 @@ bool peekCounts(const char* first, size_t size, int64_t& points, int64_t& discs)
 // The line on which each wanted number of the input starts, the numbers counted from 0 in
 // the order of the file (the header's N is number 0): lines[i] for wanted[i], which must be
 // ascending, with lines.size() == wanted.size(). For messages about records of an input
-// already read: it goes number by number, at about the speed of the per-number path. False
-// when the bytes end, fail to read or stop being numbers before the last one wanted.
+// already read, whose numbers are then the runs of bytes between white space, which is all
+// it looks for (about 0.3 ns a byte here). False when the bytes end or fail to read before
+// the last number wanted.
 bool linesOfNumbers(ByteSource& source, std::span<const int64_t> wanted, std::span<int64_t> lines);
 
 // For tests, benchmarks and fuzzers: the record loop's kernels, and readInput with a chosen

@@ -607,3 +607,72 @@ TEST(Reader, SeededRoundTrip) {
 }
 
 }  // namespace
+
+namespace {
+
+// Where each number of `text` starts, by the grammar's white space, counted plainly.
+std::vector<int64_t> numberLines(std::string_view text) {
+    std::vector<int64_t> lines;
+    int64_t line = 1;
+    bool inNumber = false;
+    for (const char c : text) {
+        const bool space = c == ' ' || (c >= '\t' && c <= '\r');
+        if (!space && !inNumber) lines.push_back(line);
+        line += c == '\n';
+        inNumber = !space;
+    }
+    return lines;
+}
+
+}  // namespace
+
+// The lines of chosen numbers, read again for the overlap warning: against a plain count on
+// texts with every kind of white space (a lone '\r' ends no line), numbers in the eight-byte
+// steps and across their ends, long runs of space, several numbers wanted at once or one
+// twice, from memory and from a file that takes several buffers; false past the last number.
+TEST(Reader, LinesOfNumbers) {
+    std::mt19937_64 rng(11);
+    static constexpr std::string_view kSpaces[] = {" ",  "\n", "\t",      "\r\n",          "\r",
+                                                   "\v", "\f", "  \n\n ", "\n          \n"};
+    for (int round = 0; round < 200; ++round) {
+        std::string text = rng() % 2 ? "\n " : "";
+        const size_t numbers = 1 + rng() % (round < 190 ? 200 : 40'000);
+        for (size_t i = 0; i < numbers; ++i) {
+            text += std::string(rng() % 3 ? "" : "-") +
+                    std::to_string(rng() % 100'000'000 >> (rng() % 27));
+            text += kSpaces[rng() % std::size(kSpaces)];
+            if (rng() % 50 == 0) text += std::string(rng() % 100, ' ');
+        }
+        if (rng() % 2) text.pop_back();  // the last number at the very end, or not
+        const std::vector<int64_t> truth = numberLines(text);
+        ASSERT_EQ(truth.size(), numbers);
+        std::vector<int64_t> wanted;
+        for (int k = 0; k < 4; ++k)
+            wanted.push_back(static_cast<int64_t>(rng() % numbers));
+        wanted.push_back(wanted[0]);
+        wanted.push_back(static_cast<int64_t>(numbers - 1));
+        std::sort(wanted.begin(), wanted.end());
+        std::vector<int64_t> expected;
+        for (const int64_t w : wanted)
+            expected.push_back(truth[size_t(w)]);
+
+        const auto fromMemory = std::make_unique<dc::ByteSource>(dc::sourceFromMemory(text));
+        std::vector<int64_t> got(wanted.size());
+        ASSERT_TRUE(dc::linesOfNumbers(*fromMemory, wanted, got)) << "round " << round;
+        EXPECT_EQ(got, expected) << "round " << round;
+
+        const TempDir dir;
+        const int fd = ::open(dir.write("file.in", text).c_str(), O_RDONLY);
+        ASSERT_GE(fd, 0);
+        const auto fromFile = std::make_unique<dc::ByteSource>(dc::sourceFromFd(fd));
+        std::fill(got.begin(), got.end(), 0);
+        EXPECT_TRUE(dc::linesOfNumbers(*fromFile, wanted, got)) << "round " << round;
+        ::close(fd);
+        EXPECT_EQ(got, expected) << "round " << round << ", from a file";
+
+        const auto again = std::make_unique<dc::ByteSource>(dc::sourceFromMemory(text));
+        const int64_t past[] = {static_cast<int64_t>(numbers)};
+        int64_t line = 0;
+        EXPECT_FALSE(dc::linesOfNumbers(*again, past, {&line, 1})) << "round " << round;
+    }
+}
