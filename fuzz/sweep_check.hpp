@@ -444,15 +444,16 @@ inline std::string checkSweepBytes(std::string_view bytes) {
         return fail("decoder made a point that two discs hold");
 
     // countAll held to every strategy this CPU can run, with its usual bands and, as these
-    // inputs are too small for those, again with bands of a few discs.
+    // inputs are too small for those, again with bands of a few discs, plain and bridged.
     const size_t perBand = 1 + (decoded.style.seed >> 4) % 8;
     for (const dc::Strategy strategy : dc::allStrategies()) {
         if (!dc::strategyRuns(strategy)) continue;
-        for (const size_t bands : {dc::kDiscsPerBand, perBand}) {
+        for (const size_t bands : {dc::kDiscsPerBand, perBand, perBand + 1}) {
             dc::Input sweepInput = input;
             std::optional<dc::DiscPair> met;  // these discs are disjoint
-            const dc::HitCounts counts =
-                dc::countAll(sweepInput, dc::tuningFor(strategy, bands), &met);
+            dc::CountTuning tuning = dc::tuningFor(strategy, bands);
+            if (bands == perBand + 1) tuning.bridgedAbove = 1;  // bridged bands wherever they cut
+            const dc::HitCounts counts = dc::countAll(sweepInput, tuning, &met);
             if (std::string diff = diffCounts(truth, counts); !diff.empty())
                 return fail("countAll by " + std::string(dc::strategyName(strategy)) +
                             " with bands of " + std::to_string(bands) +

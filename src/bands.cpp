@@ -31,6 +31,8 @@ int64_t topOf(const ActiveDisc& d) {
 constexpr size_t kEntriesPerBand = 8;
 constexpr int kFewSteps = 2;
 constexpr size_t kMostEntries = size_t{1} << 16;
+// The most bands the points' partition places with grouped compares (see placeWide).
+constexpr size_t kGroupedBands = 256;
 
 // The table for 2^shift values an entry, and its steps.
 void fillTable(Bands& bands) {
@@ -100,6 +102,78 @@ Bands makeBands(std::span<const ActiveDisc> discs, size_t discsPerBand) {
     bands.top.push_back(highest);
     bands.firstDisc.push_back(m);
     buildTable(bands);
+    return bands;
+}
+
+Bands makeBridgedBands(std::span<const ActiveDisc> discs, size_t discsPerBand, size_t mostCopies) {
+    assert(!discs.empty() && discsPerBand >= 1 && "makeBridgedBands: no discs or empty bands");
+    const size_t m = discs.size();
+    // No more bands than the points' partition places in its grouped compares: at ten and
+    // thirty times the largest input, more bands of a few thousand discs cost more in the
+    // partition and in copies than they save in the cache.
+    const size_t perBand = std::max(discsPerBand, (m + kGroupedBands - 1) / kGroupedBands);
+    Bands bands;
+    int64_t low = std::numeric_limits<int64_t>::max();
+    int64_t high = std::numeric_limits<int64_t>::min();
+    for (const ActiveDisc& d : discs) {
+        low = std::min(low, bottomOf(d));
+        high = std::max(high, topOf(d));
+    }
+    bands.low = low;
+    // Cuts at strictly rising cy, each band of at least perBand positions but the last,
+    // which joins the one before where it would be shorter.
+    bands.firstDisc.push_back(0);
+    for (size_t k = perBand - 1; k + 1 < m;) {
+        while (k + 1 < m && discs[k + 1].cy == discs[k].cy)
+            ++k;
+        if (k + 1 >= m || m - (k + 1) < perBand) break;
+        bands.top.push_back(discs[k].cy);
+        bands.firstDisc.push_back(k + 1);
+        k += perBand;
+    }
+    if (bands.top.empty()) return {};
+    bands.top.push_back(high);
+    bands.firstDisc.push_back(m);
+    buildTable(bands);
+
+    // A disc's bands run from that of its lowest y to that of its highest. Its centre's band
+    // is its own (by position), and most discs reach no further, so the walk outward from
+    // it takes a compare or two.
+    const size_t count = bandCount(bands);
+    const int64_t* const top = bands.top.data();
+    const auto reach = [&](const ActiveDisc& d, size_t own) {
+        size_t from = own, to = own;
+        while (from > 0 && bottomOf(d) <= top[from - 1])
+            --from;
+        while (to + 1 < count && topOf(d) > top[to])
+            ++to;
+        return std::pair(from, to);
+    };
+    bands.memberStart.assign(count + 1, 0);
+    size_t copies = 0;
+    for (size_t b = 0; b < count; ++b) {
+        for (size_t i = bands.firstDisc[b]; i < bands.firstDisc[b + 1]; ++i) {
+            const auto [from, to] = reach(discs[i], b);
+            if (from == to) continue;
+            copies += to - from;
+            if (copies > mostCopies) return {};
+            for (size_t c = from; c <= to; ++c)
+                ++bands.memberStart[c + 1];
+            --bands.memberStart[b + 1];
+        }
+        bands.memberStart[b + 1] += bands.firstDisc[b + 1] - bands.firstDisc[b];
+    }
+    for (size_t b = 0; b < count; ++b)
+        bands.memberStart[b + 1] += bands.memberStart[b];
+    bands.members.resize(m + copies);
+    std::vector<size_t> next(bands.memberStart.begin(), bands.memberStart.end() - 1);
+    for (size_t b = 0; b < count; ++b) {
+        for (size_t i = bands.firstDisc[b]; i < bands.firstDisc[b + 1]; ++i) {
+            const auto [from, to] = reach(discs[i], b);
+            for (size_t c = from; c <= to; ++c)
+                bands.members[next[c]++] = static_cast<uint32_t>(i);
+        }
+    }
     return bands;
 }
 
@@ -174,7 +248,6 @@ DC_ALWAYS_INLINE inline BandedPoints placeByBand(std::span<const Point> points, 
 // below it in its own group. The band count grows with the input, so without the second
 // step larger inputs would lose the fast path.
 constexpr size_t kFlatBands = 32;
-constexpr size_t kGroupedBands = 256;
 
 // Group: bands to a group (1: the tops themselves; 8). groupTop[k] is the top of the last
 // band of group k, and top[8k, 8k + 8) the tops of its bands, as 32-bit values (every y is

@@ -102,7 +102,7 @@ DC_ALWAYS_INLINE inline void countEach(std::span<const CellDisc> list, const Cel
             const uint32_t from = g.start[first];
             return Run::count(d, reach, g.points + from, g.start[first + height] - from);
         };
-        hits[static_cast<size_t>(d.id)] = run(c0) + (c1 != c0 ? run(c1) : 0);
+        hits[static_cast<size_t>(d.id)] += run(c0) + (c1 != c0 ? run(c1) : 0);
     }
 }
 

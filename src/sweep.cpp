@@ -429,7 +429,7 @@ std::vector<int32_t> countByPosition(std::span<const Point> points, ActiveDiscSe
 // Writes the counts by position into `hits`, by the ids of the discs at those positions.
 void putById(std::span<const ActiveDisc> discs, std::span<const int32_t> counts, HitCounts& hits) {
     for (size_t i = 0; i < counts.size(); ++i)
-        hits[static_cast<size_t>(discs[i].id)] = counts[i];
+        hits[static_cast<size_t>(discs[i].id)] += counts[i];
 }
 
 }  // namespace
@@ -520,6 +520,70 @@ void sweepBand(std::span<Point> points, std::vector<ActiveDisc>&& discs,
 
 }  // namespace
 
+namespace {
+
+// The largest band's discs.
+size_t largestBand(const Bands& bands) {
+    size_t largest = 0;
+    for (size_t b = 0; b + 1 < bands.firstDisc.size(); ++b)
+        largest = std::max(largest, bands.firstDisc[b + 1] - bands.firstDisc[b]);
+    return largest;
+}
+
+// Counts by bridged bands (bands.hpp): true with the counts in `hits` (and *overlap nullopt,
+// if asked) where no two discs meet; otherwise false, with `hits` empty and the points that
+// any disc could hold (in no particular order) back in `points` for a count by plain bands.
+// Each band's discs are checked whatever the caller asks, as the bands are only sound for
+// disjoint discs.
+bool countBridged(std::vector<Point>& points, std::span<const ActiveDisc> sorted,
+                  std::span<const DiscRow> rows, const Bands& bands, const CountTuning& tuning,
+                  size_t discCount, HitCounts& hits, std::optional<DiscPair>* overlap) {
+    const BandedPoints banded = partitionPoints(points, bands);
+    std::vector<Point>().swap(points);
+    SortScratch scratch;
+    std::optional<DiscPair> met;
+    std::vector<ActiveDisc> discs;
+    std::vector<DiscRow> bandRows;
+    const size_t count = bandCount(bands);
+    for (size_t b = 0; b < count && !met; ++b) {
+        const std::span<const uint32_t> members{bands.members.data() + bands.memberStart[b],
+                                                bands.memberStart[b + 1] - bands.memberStart[b]};
+        discs.resize(members.size());
+        bandRows.clear();
+        size_t row = 0;
+        for (size_t i = 0; i < members.size(); ++i) {
+            discs[i] = sorted[members[i]];
+            // A band holds a part of a row, or all of it, in one run (the row's discs are the
+            // only ones of its cy), still in id order.
+            while (row < rows.size() && rows[row].end <= members[i])
+                ++row;
+            if (row < rows.size() && rows[row].first <= members[i]) {
+                if (bandRows.empty() || bandRows.back().end != i ||
+                    members[bandRows.back().first] < rows[row].first)
+                    bandRows.push_back({i, i + 1});
+                else
+                    ++bandRows.back().end;
+            }
+        }
+        const size_t first = banded.start[b];
+        const size_t end = banded.start[b + 1];
+        if (first == end) {
+            met = findOverlapInBand(discs);
+            continue;
+        }
+        sweepBand({banded.points.data() + first, end - first}, std::move(discs), bandRows, &scratch,
+                  tuning, discCount, hits, &met);
+        discs = {};
+    }
+    if (overlap) *overlap = met;
+    if (!met) return true;
+    hits.clear();
+    points.assign(banded.points.begin(), banded.points.end());
+    return false;
+}
+
+}  // namespace
+
 HitCounts countAll(Input& input, CountTuning tuning, std::optional<DiscPair>* overlap) {
     // Each stage frees its lists as soon as nothing needs them, so that the heap hands their
     // pages on to the next: a page touched for the first time costs a fault and a clear,
@@ -528,8 +592,8 @@ HitCounts countAll(Input& input, CountTuning tuning, std::optional<DiscPair>* ov
     HitCounts hits;
     if (overlap) overlap->reset();
     // Bands whose discs are not counted are checked on their own.
-    const auto checkAlone = [overlap](std::span<const ActiveDisc> discs) {
-        if (overlap && !*overlap) *overlap = findOverlapInBand(discs);
+    const auto checkAlone = [](std::optional<DiscPair>* check, std::span<const ActiveDisc> discs) {
+        if (check && !*check) *check = findOverlapInBand(discs);
     };
     if (input.points.empty() && overlap && discCount > 1) {
         const std::optional<DiscPair> met = findOverlap(input.discs);
@@ -542,7 +606,21 @@ HitCounts countAll(Input& input, CountTuning tuning, std::optional<DiscPair>* ov
             SortScratch scratch;
             sorted = sortByRow(std::move(input.discs), scratch, rows);
         }
-        const Bands bands = makeBands(sorted, std::max<size_t>(tuning.discsPerBand, 1));
+        const size_t perBand = std::max<size_t>(tuning.discsPerBand, 1);
+        const Bands bands = makeBands(sorted, perBand);
+        // A band too large for the cache where no free line cuts it: bridged bands, unless
+        // two discs meet (then the count goes on below, the pair already found).
+        bool found = false;
+        if (largestBand(bands) > tuning.bridgedAbove) {
+            const Bands bridged = makeBridgedBands(sorted, perBand, discCount / kMostCopiesPer);
+            if (bandCount(bridged) > 1) {
+                if (countBridged(input.points, sorted, rows, bridged, tuning, discCount, hits,
+                                 overlap))
+                    return hits;
+                found = true;
+            }
+        }
+        std::optional<DiscPair>* const check = found ? nullptr : overlap;
         const size_t count = bandCount(bands);
         if (count == 1) {  // no copies: the points beyond every disc are dropped in place
             const int64_t low = bands.low;
@@ -550,9 +628,9 @@ HitCounts countAll(Input& input, CountTuning tuning, std::optional<DiscPair>* ov
             std::erase_if(input.points, [=](Point p) { return p.y < low || p.y > high; });
             if (!input.points.empty())
                 sweepBand(input.points, std::move(sorted), rows, nullptr, tuning, discCount, hits,
-                          overlap);
+                          check);
             else
-                checkAlone(sorted);
+                checkAlone(check, sorted);
         } else {
             const BandedPoints banded = partitionPoints(input.points, bands);
             std::vector<Point>().swap(input.points);
@@ -572,13 +650,13 @@ HitCounts countAll(Input& input, CountTuning tuning, std::optional<DiscPair>* ov
                 const size_t first = banded.start[b];
                 const size_t end = banded.start[b + 1];
                 if (first == end) {
-                    checkAlone({sorted.data() + discsFrom, discsEnd - discsFrom});
+                    checkAlone(check, {sorted.data() + discsFrom, discsEnd - discsFrom});
                     continue;
                 }
                 sweepBand({banded.points.data() + first, end - first},
                           {sorted.begin() + static_cast<ptrdiff_t>(discsFrom),
                            sorted.begin() + static_cast<ptrdiff_t>(discsEnd)},
-                          bandRows, &scratch, tuning, discCount, hits, overlap);
+                          bandRows, &scratch, tuning, discCount, hits, check);
             }
         }
     }

@@ -75,8 +75,14 @@ HitCounts countHits(std::span<const Point> points, ActiveDiscSet& set, const Eve
 // own; the result does not depend on the tuning. Each list is released as soon as nothing
 // needs it, so that the heap reuses its pages.
 inline constexpr size_t kDiscsPerBand = 4096;
+// Where no line free of discs cuts a band of more than kBridgedAbove discs, bridged bands
+// (bands.hpp) of discsPerBand take it, unless they would copy more than one disc in
+// kMostCopiesPer or two discs meet.
+inline constexpr size_t kBridgedAbove = size_t{1} << 18;
+inline constexpr size_t kMostCopiesPer = 8;
 struct CountTuning {
     size_t discsPerBand = kDiscsPerBand;
+    size_t bridgedAbove = kBridgedAbove;
     SweepTuning sweep = {};
     bool cells = true;  // the cell count (cells.hpp) where it takes the input
     CellTuning cellTuning = {};

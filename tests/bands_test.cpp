@@ -220,3 +220,78 @@ TEST(Bands, PartitionKeepsOrderWithinABandAndDropsPointsInNone) {
 }
 
 }  // namespace
+
+// Bridged bands on random disc sets in centre order, overlapping or not, up to the 32-bit
+// ends: cuts at strictly rising cy with at least perBand discs of its own in each band (the
+// first position of the next is where its centres begin), band b holding exactly the discs
+// whose y range meets (top[b - 1], top[b]] (band 0: from the lowest bottom), in position
+// order; none where the copies would pass the limit (exactly at it, the bands), or where there
+// would be one band.
+TEST(Bands, BridgedBandsHoldEveryDiscTheyMeet) {
+    for (uint64_t seed = 1; seed <= 400; ++seed) {
+        std::mt19937_64 rng(seed);
+        const int64_t span = int64_t{1} << (rng() % 32);
+        const auto m = static_cast<size_t>(1 + rng() % 256);  // at most 256 bands of perBand
+        std::vector<ActiveDisc> discs(m);
+        for (size_t i = 0; i < m; ++i) {
+            const int64_t cy = std::clamp<int64_t>(
+                static_cast<int64_t>(rng() % (2 * span + 1)) - span,
+                std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max());
+            const auto r = static_cast<int32_t>(
+                std::min<uint64_t>(rng() % (uint64_t(span) / (1 + rng() % 64) + 2),
+                                   std::numeric_limits<int32_t>::max()));
+            discs[i] = {0, static_cast<int32_t>(cy), r, static_cast<int32_t>(i)};
+        }
+        std::sort(discs.begin(), discs.end(),
+                  [](const ActiveDisc& a, const ActiveDisc& b) { return a.cy < b.cy; });
+        const size_t perBand = 1 + rng() % 20;
+        const std::string where = "seed " + std::to_string(seed);
+        const dc::Bands bands =
+            dc::makeBridgedBands(discs, perBand, std::numeric_limits<size_t>::max());
+        if (bands.top.empty()) {
+            // Declined only where there is no cut: every disc within perBand of the end, or
+            // all ties.
+            bool cut = false;
+            for (size_t k = perBand - 1; k + perBand < m; ++k)
+                cut |= discs[k + 1].cy != discs[k].cy;
+            EXPECT_FALSE(cut) << where;
+            continue;
+        }
+        const size_t count = dc::bandCount(bands);
+        ASSERT_GE(count, 2u) << where;
+        ASSERT_EQ(bands.memberStart.size(), count + 1) << where;
+        int64_t low = std::numeric_limits<int64_t>::max();
+        for (const ActiveDisc& d : discs)
+            low = std::min(low, int64_t{d.cy} - d.r);
+        EXPECT_EQ(bands.low, low) << where;
+        size_t copies = 0;
+        for (size_t b = 0; b < count; ++b) {
+            if (b + 1 < count) {
+                const size_t k = bands.firstDisc[b + 1];
+                EXPECT_GE(k - bands.firstDisc[b], perBand) << where;
+                EXPECT_EQ(bands.top[b], discs[k - 1].cy) << where;
+                EXPECT_LT(discs[k - 1].cy, discs[k].cy) << where;
+            }
+            const int64_t from = b == 0 ? std::numeric_limits<int64_t>::min() : bands.top[b - 1];
+            std::vector<uint32_t> expected;
+            for (size_t i = 0; i < m; ++i) {
+                const int64_t bottom = std::max<int64_t>(int64_t{discs[i].cy} - discs[i].r,
+                                                         std::numeric_limits<int32_t>::min());
+                const int64_t top = std::min<int64_t>(int64_t{discs[i].cy} + discs[i].r,
+                                                      std::numeric_limits<int32_t>::max());
+                if (top > from && bottom <= bands.top[b]) expected.push_back(uint32_t(i));
+            }
+            const std::vector<uint32_t> got(
+                bands.members.begin() + ptrdiff_t(bands.memberStart[b]),
+                bands.members.begin() + ptrdiff_t(bands.memberStart[b + 1]));
+            EXPECT_EQ(got, expected) << where << ", band " << b;
+            copies += got.size();
+        }
+        copies -= m;
+        // The limit: the bands at exactly their copies, none one below.
+        EXPECT_FALSE(dc::makeBridgedBands(discs, perBand, copies).top.empty()) << where;
+        if (copies > 0) {
+            EXPECT_TRUE(dc::makeBridgedBands(discs, perBand, copies - 1).top.empty()) << where;
+        }
+    }
+}

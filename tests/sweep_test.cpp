@@ -71,6 +71,10 @@ std::vector<dc::CountTuning> tunings() {
         if (!dc::strategyRuns(strategy)) continue;
         for (const size_t perBand : {size_t{1}, size_t{3}, dc::kDiscsPerBand})
             all.push_back(dc::tuningFor(strategy, perBand));
+        // Bridged bands of three discs wherever free lines leave a band of more than two.
+        dc::CountTuning bridged = dc::tuningFor(strategy, 3);
+        bridged.bridgedAbove = 2;
+        all.push_back(bridged);
     }
     dc::CountTuning small;
     small.sweep.listCapacity = 2;
@@ -79,7 +83,9 @@ std::vector<dc::CountTuning> tunings() {
 }
 
 std::string describe(const dc::CountTuning& t) {
-    return "bands of " + std::to_string(t.discsPerBand) + (t.slabs ? ", slabs" : ", events") +
+    return "bands of " + std::to_string(t.discsPerBand) +
+           (t.bridgedAbove < dc::kBridgedAbove ? " (bridged)" : "") +
+           (t.slabs ? ", slabs" : ", events") +
            ", list of " + std::to_string(t.sweep.listCapacity) +
            (t.sweep.wideLists ? " (AVX2 where it runs)" : " (SSE2)");
 }
