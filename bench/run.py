@@ -43,7 +43,7 @@ Usage: python3 bench/run.py --build build/bench [--rounds 15] [--quick] [--no-fa
                             [--sections shapes,curve,families,scaling,layouts,check]
                             [--shapes grid,row] [--curve 1,256] [--families hex,arcs]
                             [--scaling-families a,b,c] [--family-rounds 11]
-                            [--scales 1/10,1,10,30]
+                            [--scales 1/10,1,2.6,2.7,10,30]
                             [--baseline OTHER/disc-count] [--json results.json] [--keep]
                             [--no-pin]
 """
@@ -93,7 +93,10 @@ FAMILIES = ["stagger", "stagger-tail", "one-line", "alternate", "subbucket", "su
 # 1.30, alternate 1.21, the others 0.94-1.18), timed at 1/10, 1, 10 and 30 times the maximum
 # input. stagger-reversed, as stagger, is left out.
 SCALING_FAMILIES = ["stagger", "crowd-129", "spine"]
-FAMILY_SCALES = [(0.1, "1/10"), (1.0, "1"), (10.0, "10"), (30.0, "30")]
+# 2.6 and 2.7 times put a band that no free line cuts (spine's) on either side of the
+# size past which the count cuts it with bridges (2^18 discs).
+FAMILY_SCALES = [(0.1, "1/10"), (1.0, "1"), (2.6, "2.6"), (2.7, "2.7"), (10.0, "10"),
+                 (30.0, "30")]
 
 # Targets: disc-count's median wall time as a fraction of the yardstick's, and its peak RSS.
 MUST_TIME_FRACTION = 1 / 8
@@ -702,7 +705,7 @@ def main():
                              + ",".join(SCALING_FAMILIES) + "; 'none' for the grid series "
                              "alone)")
     parser.add_argument("--scales", default=None,
-                        help="comma-separated sizes of the family series, of 1/10,1,10,30 "
+                        help="comma-separated sizes of the family series, of 1/10,1,2.6,2.7,10,30 "
                              "(default all; 1/10,1 with --quick); 1 is always timed")
     parser.add_argument("--baseline", metavar="BINARY",
                         help="another disc-count build to time in the same rounds")
