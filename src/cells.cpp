@@ -576,7 +576,7 @@ CellCount countCells(std::span<const Point> points, std::span<const DiscRecord> 
     // even that.
     const auto discCell = [&](const DiscRecord& d) { return cellOf(d.cx, d.cy); };
     const uint64_t crowdingBound = tuning.meanCrowding * m;
-    if (sampleCrowding(discs, discCell) > 4 * crowdingBound) return CellCount::Declined;
+    if (sampleCrowding(discs, discCell) > 4 * crowdingBound) return CellCount::Crowded;
     std::vector<uint32_t> start(cells + 1, 0);
     for (const DiscRecord& d : discs)
         ++start[discCell(d)];
@@ -587,7 +587,7 @@ CellCount countCells(std::span<const Point> points, std::span<const DiscRecord> 
             fullest = std::max(fullest, start[c]);
             crowding += uint64_t{start[c]} * start[c];
         }
-        if (fullest > tuning.cellCapacity || crowding > crowdingBound) return CellCount::Declined;
+        if (fullest > tuning.cellCapacity || crowding > crowdingBound) return CellCount::Crowded;
     }
     std::vector<CellDisc> list(m);
     groupByCell(

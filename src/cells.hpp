@@ -32,11 +32,12 @@
 
 namespace dc {
 
-// What countByCells did. Declined: the grid would be too large for the discs or its cells too
-// crowded (see above). Met: two discs share a point (`met`, if given, names them by index in
+// What countByCells did. Declined: too few discs cross a vertical line, or the grid would be
+// too large for the discs. Crowded: its cells would be too crowded (radii that differ by
+// much; see above). Met: two discs share a point (`met`, if given, names them by index in
 // `discs`), and the caller counts some other way. Counted: `hits` holds one counter per disc,
 // by index in `discs`; otherwise `hits` is left in no particular state.
-enum class CellCount { Counted, Declined, Met };
+enum class CellCount { Counted, Declined, Crowded, Met };
 
 // How many cells the grid may have for m discs (kCellsPerDisc * m + kCellsFloor), how many
 // discs one cell may hold, and how many a disc may share its cell with on the mean (counting

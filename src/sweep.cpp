@@ -443,6 +443,25 @@ HitCounts countHits(std::span<const Point> points, ActiveDiscSet& set, const Eve
 
 namespace {
 
+// The rows (long runs of one cy in id order) of a list made of some of a band's discs, the
+// positions `members` (ascending) in it: each row's members make one run of the list (its
+// discs are the only ones of their cy), still in id order, and a run of the list's own.
+void rowsOfMembers(std::span<const uint32_t> members, std::span<const DiscRow> rows,
+                   std::vector<DiscRow>& out) {
+    out.clear();
+    size_t row = 0;
+    for (size_t i = 0; i < members.size(); ++i) {
+        while (row < rows.size() && rows[row].end <= members[i])
+            ++row;
+        if (row < rows.size() && rows[row].first <= members[i]) {
+            if (out.empty() || out.back().end != i || members[out.back().first] < rows[row].first)
+                out.push_back({i, i + 1});
+            else
+                ++out.back().end;
+        }
+    }
+}
+
 // Counts one band's points with a set over its discs, by the slab sweep where it can (distinct
 // centres, no more discs crossing one vertical line than the list takes), else by sorting
 // the points and the events for the event sweep, and puts the band's counts into `hits` by
@@ -454,9 +473,46 @@ namespace {
 // large as its lists).
 // `overlap`, where given, is the check's result so far (see countAll): still nullopt, it is
 // set to a pair of the band's discs that meet, if any do.
+// `splits` is how many more times the band's discs may be split by size (below); `disjoint`
+// says that they are known to be pairwise disjoint.
 void sweepBand(std::span<Point> points, std::vector<ActiveDisc>&& discs,
                std::span<const DiscRow> rows, SortScratch* shared, const CountTuning& tuning,
-               size_t discCount, HitCounts& hits, std::optional<DiscPair>* overlap) {
+               size_t discCount, HitCounts& hits, std::optional<DiscPair>* overlap,
+               int splits = kMostSizeSplits, bool disjoint = false);
+
+// Discs of very different sizes that crowd the grid's cells (small discs packed in the cells
+// of large ones), split in two by size, the discs of at least a quarter of the largest
+// radius and the rest, each counted over all the band's points by the way that suits it:
+// where the discs are pairwise disjoint, a point lies in one disc of one of the two. False,
+// with nothing counted, where one of the two would be empty.
+bool countBySize(std::span<Point> points, std::span<const ActiveDisc> discs,
+                 std::span<const DiscRow> rows, SortScratch* shared, const CountTuning& tuning,
+                 size_t discCount, HitCounts& hits, int splits) {
+    int32_t largest = 0;
+    for (const ActiveDisc& d : discs)
+        largest = std::max(largest, d.r);
+    const int32_t large = largest / 4;
+    std::vector<uint32_t> members[2];  // the smaller discs', the larger ones'
+    for (size_t i = 0; i < discs.size(); ++i)
+        members[discs[i].r >= large].push_back(static_cast<uint32_t>(i));
+    if (members[0].empty() || members[1].empty()) return false;
+    std::vector<Point> copy(points.begin(), points.end());
+    std::vector<DiscRow> setRows;
+    for (int set = 0; set < 2; ++set) {
+        std::vector<ActiveDisc> some(members[set].size());
+        for (size_t i = 0; i < some.size(); ++i)
+            some[i] = discs[members[set][i]];
+        rowsOfMembers(members[set], rows, setRows);
+        sweepBand(set == 0 ? std::span<Point>(copy) : points, std::move(some), setRows, shared,
+                  tuning, discCount, hits, nullptr, splits - 1, true);
+    }
+    return true;
+}
+
+void sweepBand(std::span<Point> points, std::vector<ActiveDisc>&& discs,
+               std::span<const DiscRow> rows, SortScratch* shared, const CountTuning& tuning,
+               size_t discCount, HitCounts& hits, std::optional<DiscPair>* overlap, int splits,
+               bool disjoint) {
     std::vector<int32_t> counts;
     const auto scratchFor = [shared](SortScratch& own) -> SortScratch& {
         return shared ? *shared : own;
@@ -476,7 +532,14 @@ void sweepBand(std::span<Point> points, std::vector<ActiveDisc>&& discs,
                                                         tuning.cellTuning, check ? &met : nullptr)
                                          : CellCount::Declined;
     if (cells == CellCount::Counted) return;
-    if (check) *overlap = cells == CellCount::Met ? met : findOverlapInBand(discs);
+    if (check) {
+        *overlap = cells == CellCount::Met ? met : findOverlapInBand(discs);
+        disjoint = !*overlap;
+    }
+    if (cells == CellCount::Crowded && tuning.splitBySize && splits > 0 &&
+        (disjoint || !findOverlapInBand(discs)) &&
+        countBySize(points, discs, rows, shared, tuning, discCount, hits, splits))
+        return;
     // A decline other than for meeting rows would come again with the rows ordered.
     bool trySlabs = tuning.slabs;
     if (!rows.empty()) {
@@ -549,22 +612,9 @@ bool countBridged(std::vector<Point>& points, std::span<const ActiveDisc> sorted
         const std::span<const uint32_t> members{bands.members.data() + bands.memberStart[b],
                                                 bands.memberStart[b + 1] - bands.memberStart[b]};
         discs.resize(members.size());
-        bandRows.clear();
-        size_t row = 0;
-        for (size_t i = 0; i < members.size(); ++i) {
+        for (size_t i = 0; i < members.size(); ++i)
             discs[i] = sorted[members[i]];
-            // A band holds a part of a row, or all of it, in one run (the row's discs are the
-            // only ones of its cy), still in id order.
-            while (row < rows.size() && rows[row].end <= members[i])
-                ++row;
-            if (row < rows.size() && rows[row].first <= members[i]) {
-                if (bandRows.empty() || bandRows.back().end != i ||
-                    members[bandRows.back().first] < rows[row].first)
-                    bandRows.push_back({i, i + 1});
-                else
-                    ++bandRows.back().end;
-            }
-        }
+        rowsOfMembers(members, rows, bandRows);
         const size_t first = banded.start[b];
         const size_t end = banded.start[b + 1];
         if (first == end) {

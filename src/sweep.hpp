@@ -80,6 +80,7 @@ inline constexpr size_t kDiscsPerBand = 4096;
 // kMostCopiesPer or two discs meet.
 inline constexpr size_t kBridgedAbove = size_t{1} << 18;
 inline constexpr size_t kMostCopiesPer = 8;
+inline constexpr int kMostSizeSplits = 2;
 struct CountTuning {
     size_t discsPerBand = kDiscsPerBand;
     size_t bridgedAbove = kBridgedAbove;
@@ -87,6 +88,10 @@ struct CountTuning {
     bool cells = true;  // the cell count (cells.hpp) where it takes the input
     CellTuning cellTuning = {};
     bool slabs = true;  // the slab sweep (slabs.hpp) where it can; false: the event sweep
+    // Where the cell count finds its cells crowded by discs of very different sizes and the
+    // discs are disjoint, the discs split by size and each part counted on its own, up to
+    // kMostSizeSplits times (three sizes).
+    bool splitBySize = true;
 };
 //
 // With `overlap` given, countAll also decides exactly whether any two discs share a point

@@ -69,7 +69,7 @@ struct Tally {
     void add(CellCount v) {
         counted += v == CellCount::Counted;
         met += v == CellCount::Met;
-        declined += v == CellCount::Declined;
+        declined += v == CellCount::Declined || v == CellCount::Crowded;
     }
 };
 
@@ -285,7 +285,7 @@ TEST(Cells, RandomInputsOfEveryKindKeepTheContract) {
 template <typename Set>
 int riseThrough(std::span<const Point> points, std::span<const Disc> discs, const Truth& truth,
                 std::initializer_list<uint64_t> values, const char* what, Set set) {
-    CellCount last = CellCount::Declined;
+    CellCount last = CellCount::Declined;  // or Crowded: not counted
     int switched = 0;
     for (const uint64_t value : values) {
         CellTuning t = loose();
@@ -296,7 +296,7 @@ int riseThrough(std::span<const Point> points, std::span<const Disc> discs, cons
             EXPECT_EQ(v, CellCount::Counted) << what << " " << value;
         }
         switched |=
-            value != *values.begin() && last == CellCount::Declined && v == CellCount::Counted;
+            value != *values.begin() && last != CellCount::Counted && v == CellCount::Counted;
         last = v;
     }
     return switched;
