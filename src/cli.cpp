@@ -99,6 +99,9 @@ namespace {
 // The lines where the records of the two discs start, read again from the file, which must
 // still be a regular file: 0 for both where they cannot be had (a pipe, a file changed since).
 std::pair<int64_t, int64_t> linesOfDiscs(const char* path, int64_t points, DiscPair pair) {
+    // Opened only once it is known to be a regular file, as in expectedHeapBytes.
+    struct stat named {};
+    if (::stat(path, &named) != 0 || !S_ISREG(named.st_mode)) return {0, 0};
     const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return {0, 0};
     const FdCloser closer{fd};
