@@ -4,8 +4,10 @@
 #include <bit>
 #include <cassert>
 #include <cstddef>
+#include <cstdlib>
 #include <limits>
 
+#include "cpu.hpp"
 #include "inlining.hpp"
 
 namespace dc {
@@ -540,13 +542,40 @@ DC_WIDE_TARGET inline EightSlabs slabsOfEight(const ActiveDisc* discs, int32_t x
 // With CheckRows (discs of one cy in any order), RowsMeet where a disc that opens meets a
 // held entry of its own cy in x; else Counted. The slabs' points are pointStart[s] to
 // pointStart[s + 1] of `points`.
+// The first of the list's entries [0, n) that meets entry e, or n: a filter of eight 32-bit
+// lanes a step, exact, on the bounding squares (|dx| and |dy| both at most the sum of the
+// radii: the distance of the coordinates offset by 2^31 as unsigned values, the greater less
+// the lesser, against the radii's sum, which fits 32 bits unsigned), then discsMeet on the
+// few lanes it passes.
+DC_WIDE_TARGET inline size_t firstMeetingEntry(const WindowList& list, size_t n, size_t e) {
+    const __m256i bias = _mm256_set1_epi32(std::numeric_limits<int32_t>::min());
+    const __m256i ex = _mm256_xor_si256(_mm256_set1_epi32(list.cx[e]), bias);
+    const __m256i ey = _mm256_xor_si256(_mm256_set1_epi32(list.cy[e]), bias);
+    const __m256i er = _mm256_set1_epi32(list.r[e]);
+    const Disc self{list.cx[e], list.cy[e], list.r[e]};
+    for (size_t k = 0; k < n; k += kGroup) {
+        const __m256i x = _mm256_xor_si256(loadHeldWide(list.cx.data() + k), bias);
+        const __m256i y = _mm256_xor_si256(loadHeldWide(list.cy.data() + k), bias);
+        const __m256i d = _mm256_add_epi32(loadHeldWide(list.r.data() + k), er);
+        const __m256i dx = _mm256_sub_epi32(_mm256_max_epu32(x, ex), _mm256_min_epu32(x, ex));
+        const __m256i dy = _mm256_sub_epi32(_mm256_max_epu32(y, ey), _mm256_min_epu32(y, ey));
+        const __m256i near = _mm256_and_si256(_mm256_cmpeq_epi32(_mm256_max_epu32(dx, d), d),
+                                              _mm256_cmpeq_epi32(_mm256_max_epu32(dy, d), d));
+        auto lanes = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(near)));
+        if (n - k < kGroup) lanes &= (1u << (n - k)) - 1;
+        for (; lanes != 0; lanes &= lanes - 1) {
+            const size_t j = k + static_cast<size_t>(std::countr_zero(lanes));
+            if (discsMeet({list.cx[j], list.cy[j], list.r[j]}, self)) return j;
+        }
+    }
+    return n;
+}
+
 template <bool CheckRows>
-DC_NOINLINE DC_WIDE_TARGET SlabCount sweepSlabs(std::span<const Point> points,
-                                                std::span<const size_t> pointStart,
-                                                std::span<const int32_t> opens,
-                                                std::span<const size_t> openStart, int64_t xmin,
-                                                int shift, std::span<const ActiveDisc> discs,
-                                                size_t capacity, int32_t* countAt) {
+DC_NOINLINE DC_WIDE_TARGET SlabCount sweepSlabs(
+    std::span<const Point> points, std::span<const size_t> pointStart,
+    std::span<const int32_t> opens, std::span<const size_t> openStart, int64_t xmin, int shift,
+    std::span<const ActiveDisc> discs, size_t capacity, int32_t* countAt, SlabOverlap* overlap) {
     const ActiveDisc* const first = discs.data();
     const size_t lastOpen = openStart.back() - 1;
     WindowList list = makeWindowList(capacity);
@@ -586,6 +615,19 @@ DC_NOINLINE DC_WIDE_TARGET SlabCount sweepSlabs(std::span<const Point> points,
                 if (meetsInRow(list, e, list.cy[e], list.lo[e], list.hi[e])) [[unlikely]]
                     return SlabCount::RowsMeet;
         }
+        // The overlap check: each disc that opened here against the entries before it, which
+        // are every disc held here (the list has just dropped those held only further left)
+        // and the slab's opens before it.
+        if (overlap && !overlap->met) [[unlikely]] {
+            for (size_t e = list.size - (opensEnd - openStart[s]); e < list.size; ++e) {
+                const size_t j = firstMeetingEntry(list, e, e);
+                if (j == e) continue;
+                const int32_t a = first[static_cast<uint32_t>(list.key[j]) >> kSlotBits].id;
+                const int32_t b = first[static_cast<uint32_t>(list.key[e]) >> kSlotBits].id;
+                overlap->met = DiscPair{std::min(a, b), std::max(a, b)};
+                break;
+            }
+        }
         for (size_t i = pointsBegin; i < pointsEnd; i += kCreditLag) {
             const size_t end = std::min(pointsEnd, i + kCreditLag);
             alignas(32) int32_t next[kCreditLag];
@@ -622,7 +664,7 @@ bool slabsAvailable() {
 
 SlabCount countBySlabs(std::span<const Point> points, std::span<const ActiveDisc> discs,
                        bool rowsOrdered, size_t capacity, SortScratch& scratch,
-                       std::vector<int32_t>& counts) {
+                       std::vector<int32_t>& counts, SlabOverlap* overlap) {
     const size_t n = points.size();
     const size_t m = discs.size();
     counts.assign(m, 0);
@@ -733,9 +775,23 @@ SlabCount countBySlabs(std::span<const Point> points, std::span<const ActiveDisc
         forEachSlabs(
             [&](size_t i, size_t open, size_t) { opens[at[open]++] = static_cast<int32_t>(i); });
     }
+    if (overlap) {
+        // The discs that reach beyond the slabs' range are checked on their own, in the
+        // band's order; the sweep checks the rest as they open.
+        overlap->done = true;
+        std::vector<ActiveDisc> beyond;
+        for (const ActiveDisc& d : discs)
+            if (clampToInt32(int64_t{d.cx} - d.r) < xmin ||
+                clampToInt32(int64_t{d.cx} + d.r) > xmax)
+                beyond.push_back(d);
+        overlap->met = findOverlapInBand(beyond);
+    }
     const auto sweep = rowsOrdered ? sweepSlabs<false> : sweepSlabs<true>;
-    return sweep(grouped, std::span(pointStart).first(slabs + 1), opens, openStart, xmin, shift,
-                 discs, capacity, counts.data());
+    const SlabCount result = sweep(grouped, std::span(pointStart).first(slabs + 1), opens,
+                                   openStart, xmin, shift, discs, capacity, counts.data(), overlap);
+    // A sweep that stopped at a row has not seen every disc open.
+    if (overlap && result == SlabCount::RowsMeet) overlap->done = overlap->met.has_value();
+    return result;
 }
 
 #else

@@ -13,10 +13,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
 #include "active_set.hpp"
+#include "overlap.hpp"
 #include "radix_sort.hpp"
 #include "records.hpp"
 
@@ -34,9 +36,23 @@ enum class SlabCount { Counted, Declined, RowsMeet };
 // set's discs in centre order with distinct centres (rowsOrdered), or in sortByRow's order
 // (not rowsOrdered). `counts` is meaningless unless Counted. `scratch` is a buffer the
 // grouping may use.
+//
+// With `overlap` given, it also decides exactly whether any two of the discs meet, riding on
+// its grouping of the discs by slab: each disc, as it opens, is tested against the discs held
+// there (those opened before and not yet ended, and those that open with it), and the discs
+// that reach beyond the slabs' range are checked on their own (findOverlapInBand). Why that
+// finds every pair that meets: two discs that share a point p inside the range are both held
+// at p.x, and the one that opens later (by slab) opens at or before p.x, where the other has
+// not ended; where p lies left (right) of the range, both reach left (right) of it. done says
+// whether it ran (not where countBySlabs declines before the discs are grouped, or finds
+// no range to sweep); met then names a pair by id (first < second), or none.
+struct SlabOverlap {
+    bool done = false;
+    std::optional<DiscPair> met;
+};
 SlabCount countBySlabs(std::span<const Point> points, std::span<const ActiveDisc> discs,
                        bool rowsOrdered, size_t capacity, SortScratch& scratch,
-                       std::vector<int32_t>& counts);
+                       std::vector<int32_t>& counts, SlabOverlap* overlap = nullptr);
 
 bool slabsAvailable();
 

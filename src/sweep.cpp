@@ -532,21 +532,35 @@ void sweepBand(std::span<Point> points, std::vector<ActiveDisc>&& discs,
                                                         tuning.cellTuning, check ? &met : nullptr)
                                          : CellCount::Declined;
     if (cells == CellCount::Counted) return;
-    if (check) {
-        *overlap = cells == CellCount::Met ? met : findOverlapInBand(discs);
-        disjoint = !*overlap;
-    }
-    if (cells == CellCount::Crowded && tuning.splitBySize && splits > 0 &&
-        (disjoint || !findOverlapInBand(discs)) &&
+    // The check, where it is still to be made: by the cell count's pair, or here where the
+    // band may be split by size (which needs to know), else by the slab sweep as it groups
+    // the discs, or on the band's own before the event sweep.
+    bool checked = !check;
+    const auto settle = [&](std::optional<DiscPair> found) {
+        if (!checked) *overlap = found;
+        checked = true;
+        if (!found) disjoint = true;
+    };
+    if (cells == CellCount::Met) settle(met);
+    const bool mayShare = cells == CellCount::Crowded && tuning.splitBySize && splits > 0;
+    if (mayShare && !disjoint) settle(findOverlapInBand(discs));
+    if (mayShare && disjoint &&
         countBySize(points, discs, rows, shared, tuning, discCount, hits, splits))
         return;
+    SlabOverlap slabCheck;
+    const auto slabsFor = [&]() { return checked ? nullptr : &slabCheck; };
+    const auto settleBySlabs = [&] {
+        if (slabCheck.done) settle(slabCheck.met);
+    };
     // A decline other than for meeting rows would come again with the rows ordered.
     bool trySlabs = tuning.slabs;
     if (!rows.empty()) {
         if (trySlabs) {
             SortScratch own;
-            const SlabCount unordered = countBySlabs(
-                points, discs, false, tuning.sweep.listCapacity, scratchFor(own), counts);
+            const SlabCount unordered =
+                countBySlabs(points, discs, false, tuning.sweep.listCapacity, scratchFor(own),
+                             counts, slabsFor());
+            settleBySlabs();
             if (unordered == SlabCount::Counted) {
                 put(discs);
                 return;
@@ -561,8 +575,10 @@ void sweepBand(std::span<Point> points, std::vector<ActiveDisc>&& discs,
     if (trySlabs && set.slotOf.empty()) {
         SortScratch own;
         counted = countBySlabs(points, set.discs, true, tuning.sweep.listCapacity, scratchFor(own),
-                               counts) == SlabCount::Counted;
+                               counts, slabsFor()) == SlabCount::Counted;
+        settleBySlabs();
     }
+    if (!checked) settle(findOverlapInBand(set.discs));
     if (!counted) {
         {
             SortScratch own;
