@@ -497,6 +497,7 @@ constexpr uint32_t kHeldOutside = std::numeric_limits<uint32_t>::max();
 struct EightSlabs {
     alignas(32) uint32_t open[kGroup];
     alignas(32) uint32_t end[kGroup];
+    unsigned beyond;  // a bit for each disc that reaches left of xmin or right of xmax
 };
 
 DC_WIDE_TARGET inline EightSlabs slabsOfEight(const ActiveDisc* discs, int32_t xmin, int32_t xmax,
@@ -533,6 +534,10 @@ DC_WIDE_TARGET inline EightSlabs slabsOfEight(const ActiveDisc* discs, int32_t x
         _mm256_permutevar8x32_epi32(blendBySign(_mm256_set1_epi32(static_cast<int32_t>(slabs)), end,
                                                 _mm256_cmpgt_epi32(vmax, reach.hi)),
                                     order));
+    const __m256i beyond =
+        _mm256_or_si256(_mm256_cmpgt_epi32(vmin, reach.lo), _mm256_cmpgt_epi32(reach.hi, vmax));
+    out.beyond = static_cast<unsigned>(
+        _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_permutevar8x32_epi32(beyond, order))));
     return out;
 }
 
@@ -542,18 +547,102 @@ DC_WIDE_TARGET inline EightSlabs slabsOfEight(const ActiveDisc* discs, int32_t x
 // With CheckRows (discs of one cy in any order), RowsMeet where a disc that opens meets a
 // held entry of its own cy in x; else Counted. The slabs' points are pointStart[s] to
 // pointStart[s + 1] of `points`.
-// The first of the list's entries [0, n) that meets entry e, or n: a filter of eight 32-bit
-// lanes a step, exact, on the bounding squares (|dx| and |dy| both at most the sum of the
-// radii: the distance of the coordinates offset by 2^31 as unsigned values, the greater less
+// findOverlapInBand, by all pairs where the discs are few (most bands' discs beyond the
+// slabs' range number a handful).
+std::optional<DiscPair> findOverlapAmongFew(std::span<const ActiveDisc> discs) {
+    constexpr size_t kFew = 32;
+    if (discs.size() > kFew) return findOverlapInBand(discs);
+    for (size_t i = 0; i < discs.size(); ++i)
+        for (size_t j = i + 1; j < discs.size(); ++j)
+            if (discsMeetFlat(discs[i], discs[j]))
+                return DiscPair{std::min(discs[i].id, discs[j].id),
+                                std::max(discs[i].id, discs[j].id)};
+    return std::nullopt;
+}
+
+// Whether the bounding square of any of the list's entries [0, to) meets that of (cx, cy,
+// r): the filter of firstMeetingEntry without its branches on the lanes, OR-ed into `near`,
+// so that a slab's opens are all filtered in passes whose loops the processor predicts.
+DC_WIDE_TARGET DC_ALWAYS_INLINE inline __m256i squaresNear(const WindowList& list, size_t to,
+                                                           const Disc& d, __m256i near) {
+    const __m256i bias = _mm256_set1_epi32(std::numeric_limits<int32_t>::min());
+    const __m256i ex = _mm256_xor_si256(_mm256_set1_epi32(d.cx), bias);
+    const __m256i ey = _mm256_xor_si256(_mm256_set1_epi32(d.cy), bias);
+    const __m256i er = _mm256_set1_epi32(d.r);
+    const auto group = [&](size_t k) DC_ALWAYS_INLINE DC_WIDE_TARGET {
+        const __m256i x = _mm256_xor_si256(loadHeldWide(list.cx.data() + k), bias);
+        const __m256i y = _mm256_xor_si256(loadHeldWide(list.cy.data() + k), bias);
+        const __m256i r = _mm256_add_epi32(loadHeldWide(list.r.data() + k), er);
+        const __m256i dx = _mm256_sub_epi32(_mm256_max_epu32(x, ex), _mm256_min_epu32(x, ex));
+        const __m256i dy = _mm256_sub_epi32(_mm256_max_epu32(y, ey), _mm256_min_epu32(y, ey));
+        return _mm256_and_si256(_mm256_cmpeq_epi32(_mm256_max_epu32(dx, r), r),
+                                _mm256_cmpeq_epi32(_mm256_max_epu32(dy, r), r));
+    };
+    size_t k = 0;
+    for (; k + kGroup <= to; k += kGroup)
+        near = _mm256_or_si256(near, group(k));
+    if (k < to) {
+        const __m256i inRange = _mm256_cmpgt_epi32(_mm256_set1_epi32(static_cast<int32_t>(to - k)),
+                                                   _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+        near = _mm256_or_si256(near, _mm256_and_si256(group(k), inRange));
+    }
+    return near;
+}
+
+// A bit for each entry e of [from, to) (to - from <= 64) whose bounding square meets that of
+// an entry before it (squaresNear), sixteen lanes a step with AVX-512, else eight.
+__attribute__((target("avx512f,avx512vl,avx512bw"))) uint64_t opensNearAvx512(
+    const int32_t* cx, const int32_t* cy, const int32_t* r, size_t from, size_t to) {
+    const __m512i bias = _mm512_set1_epi32(std::numeric_limits<int32_t>::min());
+    const __m512i places = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    uint64_t near = 0;
+    for (size_t e = from; e < to; ++e) {
+        const __m512i ex = _mm512_xor_si512(_mm512_set1_epi32(cx[e]), bias);
+        const __m512i ey = _mm512_xor_si512(_mm512_set1_epi32(cy[e]), bias);
+        const __m512i er = _mm512_set1_epi32(r[e]);
+        __mmask16 any = 0;
+        for (size_t k = 0; k < e; k += 16) {
+            const __mmask16 in = _mm512_cmpgt_epi32_mask(
+                _mm512_set1_epi32(static_cast<int32_t>(std::min<size_t>(e - k, 16))), places);
+            const __m512i x = _mm512_xor_si512(_mm512_maskz_loadu_epi32(in, cx + k), bias);
+            const __m512i y = _mm512_xor_si512(_mm512_maskz_loadu_epi32(in, cy + k), bias);
+            const __m512i d = _mm512_add_epi32(_mm512_maskz_loadu_epi32(in, r + k), er);
+            const __m512i dx = _mm512_mask_blend_epi32(
+                _mm512_cmpge_epu32_mask(x, ex), _mm512_sub_epi32(ex, x), _mm512_sub_epi32(x, ex));
+            const __m512i dy = _mm512_mask_blend_epi32(
+                _mm512_cmpge_epu32_mask(y, ey), _mm512_sub_epi32(ey, y), _mm512_sub_epi32(y, ey));
+            any |= _mm512_mask_cmple_epu32_mask(_mm512_mask_cmple_epu32_mask(in, dx, d), dy, d);
+        }
+        near |= uint64_t{any != 0} << (e - from);
+    }
+    return near;
+}
+
+DC_WIDE_TARGET inline uint64_t opensNear(const WindowList& list, size_t from, size_t to) {
+    static const bool wide =
+        cpuHasAll(CpuFeature::Avx512F, CpuFeature::Avx512Vl, CpuFeature::Avx512Bw);
+    if (wide) return opensNearAvx512(list.cx.data(), list.cy.data(), list.r.data(), from, to);
+    uint64_t near = 0;
+    for (size_t e = from; e < to; ++e) {
+        const __m256i lanes =
+            squaresNear(list, e, {list.cx[e], list.cy[e], list.r[e]}, _mm256_setzero_si256());
+        near |= uint64_t{!_mm256_testz_si256(lanes, lanes)} << (e - from);
+    }
+    return near;
+}
+
+// The first of the list's entries [from, to) that meets the disc (cx, cy, r), or to: a filter of
+// eight 32-bit lanes a step, exact, on the bounding squares (|dx| and |dy| both at most the sum of
+// the radii: the distance of the coordinates offset by 2^31 as unsigned values, the greater less
 // the lesser, against the radii's sum, which fits 32 bits unsigned), then discsMeet on the
 // few lanes it passes.
-DC_WIDE_TARGET inline size_t firstMeetingEntry(const WindowList& list, size_t n, size_t e) {
+DC_WIDE_TARGET inline size_t firstMeetingEntry(const WindowList& list, size_t from, size_t to,
+                                               const Disc& self) {
     const __m256i bias = _mm256_set1_epi32(std::numeric_limits<int32_t>::min());
-    const __m256i ex = _mm256_xor_si256(_mm256_set1_epi32(list.cx[e]), bias);
-    const __m256i ey = _mm256_xor_si256(_mm256_set1_epi32(list.cy[e]), bias);
-    const __m256i er = _mm256_set1_epi32(list.r[e]);
-    const Disc self{list.cx[e], list.cy[e], list.r[e]};
-    for (size_t k = 0; k < n; k += kGroup) {
+    const __m256i ex = _mm256_xor_si256(_mm256_set1_epi32(self.cx), bias);
+    const __m256i ey = _mm256_xor_si256(_mm256_set1_epi32(self.cy), bias);
+    const __m256i er = _mm256_set1_epi32(self.r);
+    for (size_t k = from; k < to; k += kGroup) {
         const __m256i x = _mm256_xor_si256(loadHeldWide(list.cx.data() + k), bias);
         const __m256i y = _mm256_xor_si256(loadHeldWide(list.cy.data() + k), bias);
         const __m256i d = _mm256_add_epi32(loadHeldWide(list.r.data() + k), er);
@@ -562,13 +651,13 @@ DC_WIDE_TARGET inline size_t firstMeetingEntry(const WindowList& list, size_t n,
         const __m256i near = _mm256_and_si256(_mm256_cmpeq_epi32(_mm256_max_epu32(dx, d), d),
                                               _mm256_cmpeq_epi32(_mm256_max_epu32(dy, d), d));
         auto lanes = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(near)));
-        if (n - k < kGroup) lanes &= (1u << (n - k)) - 1;
+        if (to - k < kGroup) lanes &= (1u << (to - k)) - 1;
         for (; lanes != 0; lanes &= lanes - 1) {
             const size_t j = k + static_cast<size_t>(std::countr_zero(lanes));
             if (discsMeet({list.cx[j], list.cy[j], list.r[j]}, self)) return j;
         }
     }
-    return n;
+    return to;
 }
 
 template <bool CheckRows>
@@ -580,6 +669,14 @@ DC_NOINLINE DC_WIDE_TARGET SlabCount sweepSlabs(
     const size_t lastOpen = openStart.back() - 1;
     WindowList list = makeWindowList(capacity);
     const size_t slabs = pointStart.size() - 1;
+    // The pair that entry e makes with the first entry before it that it meets, if any.
+    const auto meetingOf = [&](size_t e) -> std::optional<DiscPair> {
+        const size_t j = firstMeetingEntry(list, 0, e, {list.cx[e], list.cy[e], list.r[e]});
+        if (j == e) return std::nullopt;
+        const int32_t p = first[static_cast<uint32_t>(list.key[j]) >> kSlotBits].id;
+        const int32_t q = first[static_cast<uint32_t>(list.key[e]) >> kSlotBits].id;
+        return DiscPair{std::min(p, q), std::max(p, q)};
+    };
     // Points are read eight at a time from any point of a slab: the last few of the list are
     // read from a copy with room past them, so that the list need not be readable past its
     // end (the grouping's copy would otherwise need room of its own, and the points as they
@@ -617,16 +714,16 @@ DC_NOINLINE DC_WIDE_TARGET SlabCount sweepSlabs(
         }
         // The overlap check: each disc that opened here against the entries before it, which
         // are every disc held here (the list has just dropped those held only further left)
-        // and the slab's opens before it.
+        // and the slab's opens before it. The filter first, for all of them at once; the
+        // exact tests only where it finds two squares that meet.
         if (overlap && !overlap->met) [[unlikely]] {
-            for (size_t e = list.size - (opensEnd - openStart[s]); e < list.size; ++e) {
-                const size_t j = firstMeetingEntry(list, e, e);
-                if (j == e) continue;
-                const int32_t a = first[static_cast<uint32_t>(list.key[j]) >> kSlotBits].id;
-                const int32_t b = first[static_cast<uint32_t>(list.key[e]) >> kSlotBits].id;
-                overlap->met = DiscPair{std::min(a, b), std::max(a, b)};
-                break;
-            }
+            const size_t from = list.size - (opensEnd - openStart[s]);
+            const size_t filtered = std::min(list.size, from + 64);
+            for (uint64_t near = opensNear(list, from, filtered); near != 0 && !overlap->met;
+                 near &= near - 1)
+                overlap->met = meetingOf(from + static_cast<size_t>(std::countr_zero(near)));
+            for (size_t e = filtered; e < list.size && !overlap->met; ++e)  // past 64 opens
+                overlap->met = meetingOf(e);
         }
         for (size_t i = pointsBegin; i < pointsEnd; i += kCreditLag) {
             const size_t end = std::min(pointsEnd, i + kCreditLag);
@@ -698,26 +795,33 @@ SlabCount countBySlabs(std::span<const Point> points, std::span<const ActiveDisc
     std::vector<size_t> openStart(slabs + 1, 0);
     std::vector<size_t> ends(slabs + 1, 0);  // then: discs dropped before each slab
     // The discs' slabs eight at a time, the last few one by one, in both passes.
-    const auto forEachSlabs = [&](auto take) {
+    // `beyond`, where given, gets the discs that reach left of xmin or right of xmax.
+    const auto forEachSlabs = [&](auto take, std::vector<ActiveDisc>* beyond) {
         size_t i = 0;
         for (; i + kGroup <= m; i += kGroup) {
             const EightSlabs eight = slabsOfEight(discs.data() + i, static_cast<int32_t>(xmin),
                                                   static_cast<int32_t>(xmax), shift, slabs);
             for (size_t j = 0; j < kGroup; ++j)
                 if (eight.open[j] != kHeldOutside) take(i + j, eight.open[j], eight.end[j]);
+            if (beyond) [[unlikely]]
+                for (unsigned lanes = eight.beyond; lanes != 0; lanes &= lanes - 1)
+                    beyond->push_back(discs[i + static_cast<size_t>(std::countr_zero(lanes))]);
         }
         for (; i < m; ++i) {
             const ActiveDisc& d = discs[i];
             const int64_t lo = int64_t{d.cx} - d.r;
             const int64_t hi = int64_t{d.cx} + d.r;
+            if (beyond && (lo < xmin || hi > xmax)) beyond->push_back(d);
             if (hi < xmin || lo > xmax) continue;
             take(i, slabOf(std::max(lo, xmin)), hi < xmax ? slabOf(hi) + 1 : slabs);
         }
     };
-    forEachSlabs([&](size_t, size_t open, size_t end) {
-        ++openStart[open + 1];
-        ++ends[end];
-    });
+    forEachSlabs(
+        [&](size_t, size_t open, size_t end) {
+            ++openStart[open + 1];
+            ++ends[end];
+        },
+        nullptr);
     size_t opened = 0;
     size_t dropped = 0;
     for (size_t s = 0; s < slabs; ++s) {
@@ -770,21 +874,19 @@ SlabCount countBySlabs(std::span<const Point> points, std::span<const ActiveDisc
         openStart[s + 1] += openStart[s];
     // Seven positions more than there are, all valid: the opens are appended eight at a time.
     std::vector<int32_t> opens(openStart.back() + kGroup - 1, 0);
+    // The discs that reach beyond the slabs' range are checked on their own (few where the
+    // points spread as far as the discs), in the band's order; the sweep checks the rest as
+    // they open.
+    std::vector<ActiveDisc> beyond;
     {
         std::vector<size_t> at(openStart.begin(), openStart.end() - 1);
         forEachSlabs(
-            [&](size_t i, size_t open, size_t) { opens[at[open]++] = static_cast<int32_t>(i); });
+            [&](size_t i, size_t open, size_t) { opens[at[open]++] = static_cast<int32_t>(i); },
+            overlap ? &beyond : nullptr);
     }
     if (overlap) {
-        // The discs that reach beyond the slabs' range are checked on their own, in the
-        // band's order; the sweep checks the rest as they open.
         overlap->done = true;
-        std::vector<ActiveDisc> beyond;
-        for (const ActiveDisc& d : discs)
-            if (clampToInt32(int64_t{d.cx} - d.r) < xmin ||
-                clampToInt32(int64_t{d.cx} + d.r) > xmax)
-                beyond.push_back(d);
-        overlap->met = findOverlapInBand(beyond);
+        overlap->met = findOverlapAmongFew(beyond);
     }
     const auto sweep = rowsOrdered ? sweepSlabs<false> : sweepSlabs<true>;
     const SlabCount result = sweep(grouped, std::span(pointStart).first(slabs + 1), opens,
