@@ -485,13 +485,21 @@ void sweepBand(std::span<Point> points, std::vector<ActiveDisc>&& discs,
 // radius and the rest, each counted over all the band's points by the way that suits it:
 // where the discs are pairwise disjoint, a point lies in one disc of one of the two. False,
 // with nothing counted, where one of the two would be empty.
-bool countBySize(std::span<Point> points, std::span<const ActiveDisc> discs,
-                 std::span<const DiscRow> rows, SortScratch* shared, const CountTuning& tuning,
-                 size_t discCount, HitCounts& hits, int splits) {
+// The radius from which a disc counts as large in countBySize, or 0 where every disc would
+// be large (discs of about one size).
+int32_t largeFrom(std::span<const ActiveDisc> discs) {
     int32_t largest = 0;
     for (const ActiveDisc& d : discs)
         largest = std::max(largest, d.r);
     const int32_t large = largest / 4;
+    for (const ActiveDisc& d : discs)
+        if (d.r < large) return large;
+    return 0;
+}
+
+bool countBySize(std::span<Point> points, std::span<const ActiveDisc> discs,
+                 std::span<const DiscRow> rows, SortScratch* shared, const CountTuning& tuning,
+                 size_t discCount, HitCounts& hits, int splits, int32_t large) {
     std::vector<uint32_t> members[2];  // the smaller discs', the larger ones'
     for (size_t i = 0; i < discs.size(); ++i)
         members[discs[i].r >= large].push_back(static_cast<uint32_t>(i));
@@ -542,10 +550,11 @@ void sweepBand(std::span<Point> points, std::vector<ActiveDisc>&& discs,
         if (!found) disjoint = true;
     };
     if (cells == CellCount::Met) settle(met);
-    const bool mayShare = cells == CellCount::Crowded && tuning.splitBySize && splits > 0;
-    if (mayShare && !disjoint) settle(findOverlapInBand(discs));
-    if (mayShare && disjoint &&
-        countBySize(points, discs, rows, shared, tuning, discCount, hits, splits))
+    const int32_t large =
+        cells == CellCount::Crowded && tuning.splitBySize && splits > 0 ? largeFrom(discs) : 0;
+    if (large > 0 && !disjoint) settle(findOverlapInBand(discs));
+    if (large > 0 && disjoint &&
+        countBySize(points, discs, rows, shared, tuning, discCount, hits, splits, large))
         return;
     SlabOverlap slabCheck;
     const auto slabsFor = [&]() { return checked ? nullptr : &slabCheck; };
