@@ -480,11 +480,6 @@ void sweepBand(std::span<Point> points, std::vector<ActiveDisc>&& discs,
                size_t discCount, HitCounts& hits, std::optional<DiscPair>* overlap,
                int splits = kMostSizeSplits, bool disjoint = false);
 
-// Discs of very different sizes that crowd the grid's cells (small discs packed in the cells
-// of large ones), split in two by size, the discs of at least a quarter of the largest
-// radius and the rest, each counted over all the band's points by the way that suits it:
-// where the discs are pairwise disjoint, a point lies in one disc of one of the two. False,
-// with nothing counted, where one of the two would be empty.
 // The radius from which a disc counts as large in countBySize, or 0 where every disc would
 // be large (discs of about one size).
 int32_t largeFrom(std::span<const ActiveDisc> discs) {
@@ -497,13 +492,57 @@ int32_t largeFrom(std::span<const ActiveDisc> discs) {
     return 0;
 }
 
-bool countBySize(std::span<Point> points, std::span<const ActiveDisc> discs,
-                 std::span<const DiscRow> rows, SortScratch* shared, const CountTuning& tuning,
-                 size_t discCount, HitCounts& hits, int splits, int32_t large) {
+// Whether a small disc meets a large one (`small` and `large` positions in `discs`, in their
+// order by cy): each large disc is tested against the small discs whose cy lies within its
+// radius and the largest small radius of its own, found by bisection. GaveUp past `budget`
+// tests, where the large discs reach too many small ones.
+enum class Cross { Clear, Met, GaveUp };
+Cross crossMeeting(std::span<const ActiveDisc> discs, std::span<const uint32_t> small,
+                   std::span<const uint32_t> large, uint64_t budget, DiscPair& met) {
+    int32_t smallest = 0;  // the largest radius among the small discs
+    for (const uint32_t i : small)
+        smallest = std::max(smallest, discs[i].r);
+    uint64_t tests = 0;
+    for (const uint32_t l : large) {
+        const ActiveDisc& big = discs[l];
+        const int64_t reach = int64_t{big.r} + smallest;
+        const auto from =
+            std::lower_bound(small.begin(), small.end(), int64_t{big.cy} - reach,
+                             [&](uint32_t i, int64_t y) { return int64_t{discs[i].cy} < y; });
+        for (auto it = from; it != small.end() && int64_t{discs[*it].cy} <= int64_t{big.cy} + reach;
+             ++it) {
+            if (++tests > budget) return Cross::GaveUp;
+            if (discsMeetFlat(discs[*it], big)) {
+                met = {std::min(big.id, discs[*it].id), std::max(big.id, discs[*it].id)};
+                return Cross::Met;
+            }
+        }
+    }
+    return Cross::Clear;
+}
+
+// Discs of very different sizes that crowd the grid's cells (small discs packed in the cells
+// of large ones), split in two by size, the discs of at least `large` radius and the rest,
+// each counted over all the band's points by the way that suits it: where the discs are
+// pairwise disjoint, a point lies in one disc of one of the two. With `verify` (the discs not
+// known to be disjoint), a small disc is first tested against the large ones that it may
+// reach, and each part is checked as it is counted: Met, with the pair and nothing counted,
+// where two discs meet; GaveUp, with nothing counted, where the small discs that the large
+// ones reach are too many to test (the caller checks the band and asks again without).
+enum class SizeCount { Counted, Met, GaveUp };
+SizeCount countBySize(std::span<Point> points, std::span<const ActiveDisc> discs,
+                      std::span<const DiscRow> rows, SortScratch* shared, const CountTuning& tuning,
+                      size_t discCount, HitCounts& hits, int splits, int32_t large, bool verify,
+                      DiscPair& met) {
     std::vector<uint32_t> members[2];  // the smaller discs', the larger ones'
     for (size_t i = 0; i < discs.size(); ++i)
         members[discs[i].r >= large].push_back(static_cast<uint32_t>(i));
-    if (members[0].empty() || members[1].empty()) return false;
+    if (verify) {
+        const Cross cross =
+            crossMeeting(discs, members[0], members[1], kCrossTestsPerDisc * discs.size(), met);
+        if (cross == Cross::Met) return SizeCount::Met;
+        if (cross == Cross::GaveUp) return SizeCount::GaveUp;
+    }
     std::vector<Point> copy(points.begin(), points.end());
     std::vector<DiscRow> setRows;
     for (int set = 0; set < 2; ++set) {
@@ -511,10 +550,18 @@ bool countBySize(std::span<Point> points, std::span<const ActiveDisc> discs,
         for (size_t i = 0; i < some.size(); ++i)
             some[i] = discs[members[set][i]];
         rowsOfMembers(members[set], rows, setRows);
+        std::optional<DiscPair> found;
         sweepBand(set == 0 ? std::span<Point>(copy) : points, std::move(some), setRows, shared,
-                  tuning, discCount, hits, nullptr, splits - 1, true);
+                  tuning, discCount, hits, verify ? &found : nullptr, splits - 1, !verify);
+        if (found) {  // the counts so far are not this band's: undone
+            met = *found;
+            if (!hits.empty())
+                for (const ActiveDisc& d : discs)
+                    hits[static_cast<size_t>(d.id)] = 0;
+            return SizeCount::Met;
+        }
     }
-    return true;
+    return SizeCount::Counted;
 }
 
 void sweepBand(std::span<Point> points, std::vector<ActiveDisc>&& discs,
@@ -552,10 +599,23 @@ void sweepBand(std::span<Point> points, std::vector<ActiveDisc>&& discs,
     if (cells == CellCount::Met) settle(met);
     const int32_t large =
         cells == CellCount::Crowded && tuning.splitBySize && splits > 0 ? largeFrom(discs) : 0;
-    if (large > 0 && !disjoint) settle(findOverlapInBand(discs));
-    if (large > 0 && disjoint &&
-        countBySize(points, discs, rows, shared, tuning, discCount, hits, splits, large))
-        return;
+    if (large > 0) {
+        DiscPair pair;
+        SizeCount sized = countBySize(points, discs, rows, shared, tuning, discCount, hits, splits,
+                                      large, !disjoint, pair);
+        if (sized == SizeCount::GaveUp) {
+            settle(findOverlapInBand(discs));
+            if (disjoint)
+                sized = countBySize(points, discs, rows, shared, tuning, discCount, hits, splits,
+                                    large, false, pair);
+        } else if (sized == SizeCount::Met) {
+            settle(pair);
+        }
+        if (sized == SizeCount::Counted) {
+            settle(std::nullopt);
+            return;
+        }
+    }
     SlabOverlap slabCheck;
     const auto slabsFor = [&]() { return checked ? nullptr : &slabCheck; };
     const auto settleBySlabs = [&] {

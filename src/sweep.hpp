@@ -81,6 +81,8 @@ inline constexpr size_t kDiscsPerBand = 4096;
 inline constexpr size_t kBridgedAbove = size_t{1} << 18;
 inline constexpr size_t kMostCopiesPer = 8;
 inline constexpr int kMostSizeSplits = 2;
+// How many tests of a small disc against a large one the split's check may make, a disc.
+inline constexpr size_t kCrossTestsPerDisc = 4;
 struct CountTuning {
     size_t discsPerBand = kDiscsPerBand;
     size_t bridgedAbove = kBridgedAbove;

@@ -85,8 +85,8 @@ std::vector<dc::CountTuning> tunings() {
 std::string describe(const dc::CountTuning& t) {
     return "bands of " + std::to_string(t.discsPerBand) +
            (t.bridgedAbove < dc::kBridgedAbove ? " (bridged)" : "") +
-           (t.slabs ? ", slabs" : ", events") +
-           ", list of " + std::to_string(t.sweep.listCapacity) +
+           (t.slabs ? ", slabs" : ", events") + ", list of " +
+           std::to_string(t.sweep.listCapacity) +
            (t.sweep.wideLists ? " (AVX2 where it runs)" : " (SSE2)");
 }
 
@@ -516,6 +516,50 @@ TEST(Sweep, CheckFindsOnePairHiddenAmongManyDiscs) {
                 EXPECT_LT(met->first, met->second);
                 EXPECT_TRUE(
                     dc::discsMeet(v.discs[size_t(met->first)], v.discs[size_t(met->second)]));
+            }
+        }
+    }
+}
+
+// A band of two sizes of disc that crowd the grid's cells is counted in two parts by size,
+// each checked as it is counted: here one small disc moved to touch only the topmost of a
+// column of large ones (and one unit further, where it meets none), which only the test of
+// small discs against large ones sees. The counts are those of the run without the check.
+TEST(Sweep, CheckFindsASmallDiscTouchingOnlyALargeOne) {
+    for (const int64_t discs : {2'000, 20'000}) {
+        const dc::Input valid = dc::gen::generate(dc::gen::Shape::SubBucket, 3, 10'000, discs);
+        size_t top = 0;  // the topmost of the largest discs
+        for (size_t i = 0; i < valid.discs.size(); ++i) {
+            const Disc& d = valid.discs[i];
+            const Disc& t = valid.discs[top];
+            if (d.r > t.r || (d.r == t.r && d.cy > t.cy)) top = i;
+        }
+        const Disc big = valid.discs[top];
+        for (const int64_t gap : {0, 1}) {
+            std::vector<Disc> moved = valid.discs;
+            const size_t k = top == 0 ? 1 : 0;  // a radius-1 disc of the row
+            ASSERT_EQ(moved[k].r, 1);
+            moved[k].cx = big.cx;
+            moved[k].cy = static_cast<int32_t>(int64_t{big.cy} + big.r + 1 + gap);
+            std::vector<size_t> meets;
+            for (size_t i = 0; i < moved.size(); ++i)
+                if (i != k && dc::discsMeet(moved[i], moved[k])) meets.push_back(i);
+            ASSERT_EQ(meets, gap == 0 ? std::vector<size_t>{top} : std::vector<size_t>{});
+            for (const dc::Strategy strategy : {dc::Strategy::Chosen, dc::Strategy::Cells}) {
+                SCOPED_TRACE(std::to_string(discs) + " discs, gap " + std::to_string(gap) + ", " +
+                             std::string(dc::strategyName(strategy)));
+                const dc::CountTuning tuning = dc::tuningFor(strategy);
+                dc::Input input{valid.points, moved};
+                std::optional<dc::DiscPair> met;
+                const HitCounts counts = dc::countAll(input, tuning, &met);
+                EXPECT_EQ(counts, sweep(valid.points, moved, tuning));
+                if (gap == 0) {
+                    ASSERT_TRUE(met);
+                    EXPECT_EQ(*met, (dc::DiscPair{static_cast<int32_t>(std::min(k, top)),
+                                                  static_cast<int32_t>(std::max(k, top))}));
+                } else {
+                    EXPECT_FALSE(met);
+                }
             }
         }
     }
