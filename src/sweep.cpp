@@ -499,13 +499,13 @@ int32_t largeFrom(std::span<const ActiveDisc> discs) {
 enum class Cross { Clear, Met, GaveUp };
 Cross crossMeeting(std::span<const ActiveDisc> discs, std::span<const uint32_t> small,
                    std::span<const uint32_t> large, uint64_t budget, DiscPair& met) {
-    int32_t smallest = 0;  // the largest radius among the small discs
+    int32_t smallReach = 0;  // the largest radius among the small discs
     for (const uint32_t i : small)
-        smallest = std::max(smallest, discs[i].r);
+        smallReach = std::max(smallReach, discs[i].r);
     uint64_t tests = 0;
     for (const uint32_t l : large) {
         const ActiveDisc& big = discs[l];
-        const int64_t reach = int64_t{big.r} + smallest;
+        const int64_t reach = int64_t{big.r} + smallReach;
         const auto from =
             std::lower_bound(small.begin(), small.end(), int64_t{big.cy} - reach,
                              [&](uint32_t i, int64_t y) { return int64_t{discs[i].cy} < y; });
