@@ -400,14 +400,122 @@ std::optional<DiscPair> findOverlap(std::span<const Disc> discs) {
     return detail::sweepCheck(discs);
 }
 
+namespace {
+
+// ---- the strip walk, for a band's discs in their order by cy ------------------------------
+//
+// R is the largest radius but for the few largest discs (at most one in kFewLarge), which are
+// set aside. The band is cut into strips of height 2R by cy, which its order makes runs of
+// the list, and each strip's small discs are sorted by cx. Two small discs that meet are at
+// most 2R apart in x and in y (r1 + r2 <= 2R), so in one strip or in two that follow each
+// other, within 2R in x: a walk along each strip and the next, by cx, tests every such pair.
+// A large disc that meets a small one has it within r + R of its cy: each large disc is tested
+// against every small disc of that stretch of the list (by bisection), and the large ones
+// against each other. Past kWalkTestsPerDisc tests a disc the walk gives up (radii spread
+// over the whole range, or crowds of small discs near large ones), so that it stays linear.
+constexpr size_t kFewLarge = 32;
+constexpr uint64_t kWalkTestsPerDisc = 16;
+constexpr uint64_t kWalkTestsFloor = 1 << 12;
+
+enum class Walk { Disjoint, Met, GaveUp };
+
+DiscPair pairOfIds(const ActiveDisc& a, const ActiveDisc& b) {
+    return {std::min(a.id, b.id), std::max(a.id, b.id)};
+}
+
+Walk stripWalk(std::span<const ActiveDisc> discs, DiscPair& met) {
+    const size_t n = discs.size();
+    if (n < 2) return Walk::Disjoint;
+    // R: at most n / kFewLarge discs are larger.
+    std::vector<int32_t> radii(n);
+    for (size_t i = 0; i < n; ++i)
+        radii[i] = discs[i].r;
+    const size_t largeCount = n / kFewLarge;
+    std::nth_element(radii.begin(), radii.end() - 1 - static_cast<ptrdiff_t>(largeCount),
+                     radii.end());
+    const int64_t big = radii[n - 1 - largeCount];
+    const int64_t height = std::max<int64_t>(2 * big, 1);
+    std::vector<uint32_t> small, large;
+    small.reserve(n);
+    for (size_t i = 0; i < n; ++i)
+        (discs[i].r > big ? large : small).push_back(static_cast<uint32_t>(i));
+    uint64_t tests = 0;
+    const uint64_t budget = kWalkTestsPerDisc * n + kWalkTestsFloor;
+    const auto test = [&](uint32_t a, uint32_t b) {
+        ++tests;
+        if (!discsMeetFlat(discs[a], discs[b])) return false;
+        met = pairOfIds(discs[a], discs[b]);
+        return true;
+    };
+
+    // The large discs, against the small discs of their stretch and against each other.
+    for (size_t k = 0; k < large.size(); ++k) {
+        const ActiveDisc& d = discs[large[k]];
+        const int64_t reach = int64_t{d.r} + big;
+        auto it = std::lower_bound(small.begin(), small.end(), int64_t{d.cy} - reach,
+                                   [&](uint32_t i, int64_t y) { return discs[i].cy < y; });
+        for (; it != small.end() && discs[*it].cy <= int64_t{d.cy} + reach; ++it)
+            if (test(large[k], *it)) return Walk::Met;
+        for (size_t j = k + 1; j < large.size(); ++j)
+            if (test(large[k], large[j])) return Walk::Met;
+        if (tests > budget) return Walk::GaveUp;
+    }
+
+    // The strips of the small discs, each sorted by cx.
+    const int64_t y0 = small.empty() ? 0 : discs[small.front()].cy;
+    const auto stripOf = [&](uint32_t i) { return (int64_t{discs[i].cy} - y0) / height; };
+    const auto byX = [&](uint32_t a, uint32_t b) { return discs[a].cx < discs[b].cx; };
+    const int64_t reach = 2 * big;
+    size_t from = 0;                  // this strip: small[from, to)
+    size_t lastFrom = 0, lastTo = 0;  // the strip before, if it is the one just below
+    int64_t lastStrip = -2;
+    while (from < small.size()) {
+        const int64_t strip = stripOf(small[from]);
+        size_t to = from + 1;
+        while (to < small.size() && stripOf(small[to]) == strip)
+            ++to;
+        std::sort(small.begin() + static_cast<ptrdiff_t>(from),
+                  small.begin() + static_cast<ptrdiff_t>(to), byX);
+        const bool below = lastStrip == strip - 1;
+        size_t low = lastFrom;  // the window's start in the strip below
+        for (size_t i = from; i < to; ++i) {
+            const int64_t x = discs[small[i]].cx;
+            for (size_t j = i + 1; j < to && discs[small[j]].cx - x <= reach; ++j)
+                if (test(small[i], small[j])) return Walk::Met;
+            if (below) {
+                while (low < lastTo && x - discs[small[low]].cx > reach)
+                    ++low;
+                for (size_t j = low; j < lastTo && discs[small[j]].cx - x <= reach; ++j)
+                    if (test(small[i], small[j])) return Walk::Met;
+            }
+            if (tests > budget) return Walk::GaveUp;
+        }
+        lastFrom = from;
+        lastTo = to;
+        lastStrip = strip;
+        from = to;
+    }
+    return Walk::Disjoint;
+}
+
+}  // namespace
+
 std::optional<DiscPair> findOverlapInBand(std::span<const ActiveDisc> discs) {
+    DiscPair met;
+    switch (stripWalk(discs, met)) {
+        case Walk::Disjoint:
+            return std::nullopt;
+        case Walk::Met:
+            return met;
+        case Walk::GaveUp:
+            break;
+    }
     std::vector<Disc> plain(discs.size());
     for (size_t i = 0; i < discs.size(); ++i)
         plain[i] = {discs[i].cx, discs[i].cy, discs[i].r};
-    const std::optional<DiscPair> met = findOverlap(plain);
-    if (!met) return std::nullopt;
-    const int32_t a = discs[size_t(met->first)].id, b = discs[size_t(met->second)].id;
-    return DiscPair{std::min(a, b), std::max(a, b)};
+    const std::optional<DiscPair> found = findOverlap(plain);
+    if (!found) return std::nullopt;
+    return pairOfIds(discs[size_t(found->first)], discs[size_t(found->second)]);
 }
 
 }  // namespace dc

@@ -589,8 +589,24 @@ DC_WIDE_TARGET DC_ALWAYS_INLINE inline __m256i squaresNear(const WindowList& lis
     return near;
 }
 
+// The squares of the low halves of the 64-bit lanes: the masked form, with every lane set,
+// as GCC 12 warns of an undefined operand in its own header for the plain one.
+__attribute__((target("avx512f"))) inline __m512i squareLow(__m512i a) {
+    return _mm512_maskz_mul_epu32(0xFF, a, a);
+}
+
+// The lanes where u^2 > w^2 - v^2, from the low halves of the 64-bit lanes, where v <= w.
+__attribute__((target("avx512f,avx512vl,avx512bw"))) inline __mmask8 apartIn(__m512i u, __m512i v,
+                                                                             __m512i w) {
+    const __m512i rest = _mm512_maskz_sub_epi64(0xFF, squareLow(w), squareLow(v));
+    return _mm512_cmpgt_epu64_mask(squareLow(u), rest);
+}
+
 // A bit for each entry e of [from, to) (to - from <= 64) whose bounding square meets that of
-// an entry before it (squaresNear), sixteen lanes a step with AVX-512, else eight.
+// an entry before it (squaresNear), sixteen lanes a step with AVX-512, else eight; with
+// AVX-512, only those that meet one: where the squares meet, the exact test follows in the
+// same lanes, so that staggered rows of discs, whose squares meet at every step, need no
+// second pass.
 __attribute__((target("avx512f,avx512vl,avx512bw"))) uint64_t opensNearAvx512(
     const int32_t* cx, const int32_t* cy, const int32_t* r, size_t from, size_t to) {
     const __m512i bias = _mm512_set1_epi32(std::numeric_limits<int32_t>::min());
@@ -611,7 +627,25 @@ __attribute__((target("avx512f,avx512vl,avx512bw"))) uint64_t opensNearAvx512(
                 _mm512_cmpge_epu32_mask(x, ex), _mm512_sub_epi32(ex, x), _mm512_sub_epi32(x, ex));
             const __m512i dy = _mm512_mask_blend_epi32(
                 _mm512_cmpge_epu32_mask(y, ey), _mm512_sub_epi32(ey, y), _mm512_sub_epi32(y, ey));
-            any |= _mm512_mask_cmple_epu32_mask(_mm512_mask_cmple_epu32_mask(in, dx, d), dy, d);
+            const __mmask16 square =
+                _mm512_mask_cmple_epu32_mask(_mm512_mask_cmple_epu32_mask(in, dx, d), dy, d);
+            if (square == 0) continue;
+            // The exact test where squares meet: dx^2 <= d^2 - dy^2 in 64 bits, the even
+            // lanes and the odd ones (shifted down) in the low halves of 64-bit lanes; where
+            // the square's test passes, dx, dy <= d < 2^32 and nothing wraps.
+            const __mmask8 evenApart = apartIn(dx, dy, d);
+            const __mmask8 oddApart = apartIn(_mm512_maskz_srli_epi64(0xFF, dx, 32),
+                                              _mm512_maskz_srli_epi64(0xFF, dy, 32),
+                                              _mm512_maskz_srli_epi64(0xFF, d, 32));
+            // Lane 2i is even lane i, lane 2i + 1 odd lane i.
+            const auto spread = [](unsigned m) {
+                m = (m | (m << 4)) & 0x0F0Fu;
+                m = (m | (m << 2)) & 0x3333u;
+                return (m | (m << 1)) & 0x5555u;
+            };
+            const auto apartLanes =
+                static_cast<__mmask16>(spread(evenApart) | (spread(oddApart) << 1));
+            any |= static_cast<__mmask16>(square & ~apartLanes);
         }
         near |= uint64_t{any != 0} << (e - from);
     }
