@@ -528,7 +528,7 @@ Cross crossMeeting(std::span<const ActiveDisc> discs, std::span<const uint32_t> 
 // known to be disjoint), a small disc is first tested against the large ones that it may
 // reach, and each part is checked as it is counted: Met, with the pair and nothing counted,
 // where two discs meet; GaveUp, with nothing counted, where the small discs that the large
-// ones reach are too many to test (the caller checks the band and asks again without).
+// ones reach are too many to test.
 enum class SizeCount { Counted, Met, GaveUp };
 SizeCount countBySize(std::span<Point> points, std::span<const ActiveDisc> discs,
                       std::span<const DiscRow> rows, SortScratch* shared, const CountTuning& tuning,
@@ -543,7 +543,8 @@ SizeCount countBySize(std::span<Point> points, std::span<const ActiveDisc> discs
         if (cross == Cross::Met) return SizeCount::Met;
         if (cross == Cross::GaveUp) return SizeCount::GaveUp;
     }
-    std::vector<Point> copy(points.begin(), points.end());
+    // Both parts take the same points: no count depends on their order, which the event
+    // sweep changes.
     std::vector<DiscRow> setRows;
     for (int set = 0; set < 2; ++set) {
         std::vector<ActiveDisc> some(members[set].size());
@@ -551,8 +552,8 @@ SizeCount countBySize(std::span<Point> points, std::span<const ActiveDisc> discs
             some[i] = discs[members[set][i]];
         rowsOfMembers(members[set], rows, setRows);
         std::optional<DiscPair> found;
-        sweepBand(set == 0 ? std::span<Point>(copy) : points, std::move(some), setRows, shared,
-                  tuning, discCount, hits, verify ? &found : nullptr, splits - 1, !verify);
+        sweepBand(points, std::move(some), setRows, shared, tuning, discCount, hits,
+                  verify ? &found : nullptr, splits - 1, !verify);
         if (found) {  // the counts so far are not this band's: undone
             met = *found;
             if (!hits.empty())
@@ -603,7 +604,10 @@ void sweepBand(std::span<Point> points, std::vector<ActiveDisc>&& discs,
         DiscPair pair;
         SizeCount sized = countBySize(points, discs, rows, shared, tuning, discCount, hits, splits,
                                       large, !disjoint, pair);
-        if (sized == SizeCount::GaveUp) {
+        // Where the large discs reach too many small ones to test, the band is checked on its
+        // own first if it is to be checked anyway (the split then saves more than the sweep
+        // would cost with its check), else counted as if of one size.
+        if (sized == SizeCount::GaveUp && !checked) {
             settle(findOverlapInBand(discs));
             if (disjoint)
                 sized = countBySize(points, discs, rows, shared, tuning, discCount, hits, splits,
