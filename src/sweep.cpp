@@ -751,6 +751,21 @@ HitCounts countAll(Input& input, CountTuning tuning, std::optional<DiscPair>* ov
         // two discs meet (then the count goes on below, the pair already found).
         bool found = false;
         if (largestBand(bands) > tuning.bridgedAbove) {
+            // The cell count's cost follows its cells, not the cache: where it takes the whole
+            // of a lone band, it counts it with no bridges (crowds at ten and thirty times the
+            // largest input grew 1.27 and 1.71 times as fast per number in bridged bands).
+            if (bandCount(bands) == 1 && tuning.cells) {
+                DiscPair met;
+                const CellCount cells = countByCells(input.points, sorted, hits, discCount,
+                                                     tuning.cellTuning, overlap ? &met : nullptr);
+                if (cells == CellCount::Counted) return hits;
+                if (cells == CellCount::Met) {
+                    if (overlap) *overlap = met;
+                    found = true;
+                }
+            }
+        }
+        if (!found && largestBand(bands) > tuning.bridgedAbove) {
             const Bands bridged = makeBridgedBands(sorted, perBand, discCount / kMostCopiesPer);
             if (bandCount(bridged) > 1) {
                 if (countBridged(input.points, sorted, rows, bridged, tuning, discCount, hits,
