@@ -464,34 +464,47 @@ Walk stripWalk(std::span<const ActiveDisc> discs, DiscPair& met) {
     // The strips of the small discs, each sorted by cx.
     const int64_t y0 = small.empty() ? 0 : discs[small.front()].cy;
     const auto stripOf = [&](uint32_t i) { return (int64_t{discs[i].cy} - y0) / height; };
-    const auto byX = [&](uint32_t a, uint32_t b) { return discs[a].cx < discs[b].cx; };
+    const auto meets = [&](const ActiveDisc& a, const ActiveDisc& b) {
+        ++tests;
+        if (!discsMeetFlat(a, b)) return false;
+        met = pairOfIds(a, b);
+        return true;
+    };
     const int64_t reach = 2 * big;
-    size_t from = 0;                  // this strip: small[from, to)
-    size_t lastFrom = 0, lastTo = 0;  // the strip before, if it is the one just below
+    // Each strip's discs copied out in order by cx (by 64-bit keys: cx offset by 2^31 above
+    // the place in the strip), this strip's and the one before.
+    std::vector<uint64_t> keys;
+    std::vector<ActiveDisc> here, before;
     int64_t lastStrip = -2;
-    while (from < small.size()) {
+    for (size_t from = 0; from < small.size();) {
         const int64_t strip = stripOf(small[from]);
         size_t to = from + 1;
         while (to < small.size() && stripOf(small[to]) == strip)
             ++to;
-        std::sort(small.begin() + static_cast<ptrdiff_t>(from),
-                  small.begin() + static_cast<ptrdiff_t>(to), byX);
+        keys.clear();
+        for (size_t i = from; i < to; ++i)
+            keys.push_back(uint64_t{static_cast<uint32_t>(discs[small[i]].cx) ^ 0x8000'0000u}
+                               << 32 |
+                           (i - from));
+        std::sort(keys.begin(), keys.end());
+        here.resize(keys.size());
+        for (size_t k = 0; k < keys.size(); ++k)
+            here[k] = discs[small[from + (keys[k] & 0xFFFF'FFFFu)]];
         const bool below = lastStrip == strip - 1;
-        size_t low = lastFrom;  // the window's start in the strip below
-        for (size_t i = from; i < to; ++i) {
-            const int64_t x = discs[small[i]].cx;
-            for (size_t j = i + 1; j < to && discs[small[j]].cx - x <= reach; ++j)
-                if (test(small[i], small[j])) return Walk::Met;
+        size_t low = 0;  // the window's start in the strip below
+        for (size_t i = 0; i < here.size(); ++i) {
+            const int64_t x = here[i].cx;
+            for (size_t j = i + 1; j < here.size() && here[j].cx - x <= reach; ++j)
+                if (meets(here[i], here[j])) return Walk::Met;
             if (below) {
-                while (low < lastTo && x - discs[small[low]].cx > reach)
+                while (low < before.size() && x - before[low].cx > reach)
                     ++low;
-                for (size_t j = low; j < lastTo && discs[small[j]].cx - x <= reach; ++j)
-                    if (test(small[i], small[j])) return Walk::Met;
+                for (size_t j = low; j < before.size() && before[j].cx - x <= reach; ++j)
+                    if (meets(here[i], before[j])) return Walk::Met;
             }
             if (tests > budget) return Walk::GaveUp;
         }
-        lastFrom = from;
-        lastTo = to;
+        std::swap(here, before);
         lastStrip = strip;
         from = to;
     }
