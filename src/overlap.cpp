@@ -477,9 +477,12 @@ Walk stripWalk(std::span<const ActiveDisc> discs, DiscPair& met) {
     std::vector<ActiveDisc> here, before;
     int64_t lastStrip = -2;
     for (size_t from = 0; from < small.size();) {
+        // One division a strip: the discs are in order by cy, so the strip ends at the first
+        // whose cy reaches the next strip's bottom.
         const int64_t strip = stripOf(small[from]);
+        const int64_t next = y0 + (strip + 1) * height;
         size_t to = from + 1;
-        while (to < small.size() && stripOf(small[to]) == strip)
+        while (to < small.size() && discs[small[to]].cy < next)
             ++to;
         keys.clear();
         for (size_t i = from; i < to; ++i)
