@@ -615,7 +615,7 @@ CellCount countCells(std::span<const Point> points, std::span<const DiscRecord> 
         if (pair) {
             if (met) {
                 const int32_t p = list[pair->first].id, q = list[pair->second].id;
-                *met = p < q ? DiscPair{p, q} : DiscPair{q, p};
+                *met = orderedPair(p, q);
             }
             return CellCount::Met;
         }

@@ -41,17 +41,36 @@ std::string diagnosticLine(std::string_view source, int64_t line, std::string_vi
     return text.append(": ").append(what);
 }
 
-int64_t expectedHeapBytes(const char* path) {
-    // Opened only once it is known to be a regular file: opening a FIFO, even without
-    // blocking, would let its writer start while nobody reads.
+namespace {
+
+// The file at `path` opened for reading if it is a regular file, with its size; fd -1 where
+// it is not or cannot be opened. Opened only once it is known to be a regular file: opening a
+// FIFO, even without blocking, would let its writer start while nobody reads.
+struct RegularFile {
+    int fd = -1;
+    int64_t size = 0;
+};
+RegularFile openRegular(const char* path) {
     struct stat named {};
-    if (::stat(path, &named) != 0 || !S_ISREG(named.st_mode)) return 0;
+    if (::stat(path, &named) != 0 || !S_ISREG(named.st_mode)) return {};
     const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return 0;
-    const FdCloser closer{fd};
+    if (fd < 0) return {};
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return 0;
-    const int64_t size = st.st_size;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return {};
+    }
+    return {fd, st.st_size};
+}
+
+}  // namespace
+
+int64_t expectedHeapBytes(const char* path) {
+    const RegularFile file = openRegular(path);
+    if (file.fd < 0) return 0;
+    const int fd = file.fd;
+    const FdCloser closer{fd};
+    const int64_t size = file.size;
     char head[64];
     const ssize_t got = ::pread(fd, head, sizeof head, 0);
     int64_t n = 0;
@@ -99,14 +118,9 @@ namespace {
 // The lines where the records of the two discs start, read again from the file, which must
 // still be a regular file: 0 for both where they cannot be had (a pipe, a file changed since).
 std::pair<int64_t, int64_t> linesOfDiscs(const char* path, int64_t points, DiscPair pair) {
-    // Opened only once it is known to be a regular file, as in expectedHeapBytes.
-    struct stat named {};
-    if (::stat(path, &named) != 0 || !S_ISREG(named.st_mode)) return {0, 0};
-    const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    const int fd = openRegular(path).fd;
     if (fd < 0) return {0, 0};
     const FdCloser closer{fd};
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return {0, 0};
     // The header's two numbers, then two a point and three a disc.
     const auto firstNumber = [points](int32_t disc) { return 2 + 2 * points + 3 * int64_t{disc}; };
     const int64_t wanted[] = {firstNumber(pair.first), firstNumber(pair.second)};

@@ -26,7 +26,7 @@ bool meet(const IdDisc& a, const IdDisc& b) {
 }
 
 DiscPair pairOf(const IdDisc& a, const IdDisc& b) {
-    return a.id < b.id ? DiscPair{a.id, b.id} : DiscPair{b.id, a.id};
+    return orderedPair(a.id, b.id);
 }
 
 // ---- the sweep ------------------------------------------------------------------------------
@@ -419,10 +419,6 @@ constexpr uint64_t kWalkTestsFloor = 1 << 12;
 
 enum class Walk { Disjoint, Met, GaveUp };
 
-DiscPair pairOfIds(const ActiveDisc& a, const ActiveDisc& b) {
-    return {std::min(a.id, b.id), std::max(a.id, b.id)};
-}
-
 Walk stripWalk(std::span<const ActiveDisc> discs, DiscPair& met) {
     const size_t n = discs.size();
     if (n < 2) return Walk::Disjoint;
@@ -441,10 +437,10 @@ Walk stripWalk(std::span<const ActiveDisc> discs, DiscPair& met) {
         (discs[i].r > big ? large : small).push_back(static_cast<uint32_t>(i));
     uint64_t tests = 0;
     const uint64_t budget = kWalkTestsPerDisc * n + kWalkTestsFloor;
-    const auto test = [&](uint32_t a, uint32_t b) {
+    const auto meets = [&](const ActiveDisc& a, const ActiveDisc& b) {
         ++tests;
-        if (!discsMeetFlat(discs[a], discs[b])) return false;
-        met = pairOfIds(discs[a], discs[b]);
+        if (!discsMeetFlat(a, b)) return false;
+        met = orderedPair(a.id, b.id);
         return true;
     };
 
@@ -455,21 +451,15 @@ Walk stripWalk(std::span<const ActiveDisc> discs, DiscPair& met) {
         auto it = std::lower_bound(small.begin(), small.end(), int64_t{d.cy} - reach,
                                    [&](uint32_t i, int64_t y) { return discs[i].cy < y; });
         for (; it != small.end() && discs[*it].cy <= int64_t{d.cy} + reach; ++it)
-            if (test(large[k], *it)) return Walk::Met;
+            if (meets(d, discs[*it])) return Walk::Met;
         for (size_t j = k + 1; j < large.size(); ++j)
-            if (test(large[k], large[j])) return Walk::Met;
+            if (meets(d, discs[large[j]])) return Walk::Met;
         if (tests > budget) return Walk::GaveUp;
     }
 
     // The strips of the small discs, each sorted by cx.
     const int64_t y0 = small.empty() ? 0 : discs[small.front()].cy;
     const auto stripOf = [&](uint32_t i) { return (int64_t{discs[i].cy} - y0) / height; };
-    const auto meets = [&](const ActiveDisc& a, const ActiveDisc& b) {
-        ++tests;
-        if (!discsMeetFlat(a, b)) return false;
-        met = pairOfIds(a, b);
-        return true;
-    };
     const int64_t reach = 2 * big;
     // Each strip's discs copied out in order by cx (by 64-bit keys: cx offset by 2^31 above
     // the place in the strip), this strip's and the one before.
@@ -531,7 +521,7 @@ std::optional<DiscPair> findOverlapInBand(std::span<const ActiveDisc> discs) {
         plain[i] = {discs[i].cx, discs[i].cy, discs[i].r};
     const std::optional<DiscPair> found = findOverlap(plain);
     if (!found) return std::nullopt;
-    return pairOfIds(discs[size_t(found->first)], discs[size_t(found->second)]);
+    return orderedPair(discs[size_t(found->first)].id, discs[size_t(found->second)].id);
 }
 
 }  // namespace dc

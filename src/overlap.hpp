@@ -26,6 +26,11 @@ struct DiscPair {
     friend bool operator==(const DiscPair&, const DiscPair&) = default;
 };
 
+// The pair of two distinct ids, the lesser first.
+inline DiscPair orderedPair(int32_t a, int32_t b) {
+    return a < b ? DiscPair{a, b} : DiscPair{b, a};
+}
+
 // Whether closed discs a and b share a point: (a.cx - b.cx)^2 + (a.cy - b.cy)^2 <=
 // (a.r + b.r)^2, decided exactly in 64-bit unsigned arithmetic. Constraint: radii >= 0.
 //

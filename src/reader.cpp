@@ -1156,7 +1156,7 @@ constexpr uint64_t bytesEqual(uint64_t w, unsigned char c) {
 }
 constexpr uint64_t spaceBytes(uint64_t w) {
     const uint64_t low = w & kLowBits;
-    const uint64_t fromTab = low + 0x0101'0101'0101'0101 * (0x80 - '\t');  // low >= 9
+    const uint64_t fromTab = low + 0x0101'0101'0101'0101 * (0x80 - '\t');     // low >= 9
     const uint64_t pastCr = low + 0x0101'0101'0101'0101 * (0x80 - '\r' - 1);  // low >= 14
     return (fromTab & ~pastCr & ~w & kHighBits) | bytesEqual(w, ' ');
 }

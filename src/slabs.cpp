@@ -4,7 +4,6 @@
 #include <bit>
 #include <cassert>
 #include <cstddef>
-#include <cstdlib>
 #include <limits>
 
 #include "cpu.hpp"
@@ -541,12 +540,6 @@ DC_WIDE_TARGET inline EightSlabs slabsOfEight(const ActiveDisc* discs, int32_t x
     return out;
 }
 
-// Sweeps the slabs left to right: at each, the entries held only left of it go, the discs
-// that open in it come, and each of its points takes the first of its two candidates among
-// the entries held at its x that holds it. The list never overflows: the caller has counted.
-// With CheckRows (discs of one cy in any order), RowsMeet where a disc that opens meets a
-// held entry of its own cy in x; else Counted. The slabs' points are pointStart[s] to
-// pointStart[s + 1] of `points`.
 // findOverlapInBand, by all pairs where the discs are few (most bands' discs beyond the
 // slabs' range number a handful).
 std::optional<DiscPair> findOverlapAmongFew(std::span<const ActiveDisc> discs) {
@@ -554,39 +547,53 @@ std::optional<DiscPair> findOverlapAmongFew(std::span<const ActiveDisc> discs) {
     if (discs.size() > kFew) return findOverlapInBand(discs);
     for (size_t i = 0; i < discs.size(); ++i)
         for (size_t j = i + 1; j < discs.size(); ++j)
-            if (discsMeetFlat(discs[i], discs[j]))
-                return DiscPair{std::min(discs[i].id, discs[j].id),
-                                std::max(discs[i].id, discs[j].id)};
+            if (discsMeetFlat(discs[i], discs[j])) return orderedPair(discs[i].id, discs[j].id);
     return std::nullopt;
 }
 
-// Whether the bounding square of any of the list's entries [0, to) meets that of (cx, cy,
-// r): the filter of firstMeetingEntry without its branches on the lanes, OR-ed into `near`,
-// so that a slab's opens are all filtered in passes whose loops the processor predicts.
-DC_WIDE_TARGET DC_ALWAYS_INLINE inline __m256i squaresNear(const WindowList& list, size_t to,
-                                                           const Disc& d, __m256i near) {
+// The lanes of the list's group from k whose bounding squares meet that of the disc whose
+// centre, offset by 2^31, is (ex, ey) and whose radius is er: |dx| and |dy| both at most the
+// sum of the radii, exactly, as the distance of the offset coordinates as unsigned values (the
+// greater less the lesser) against the radii's sum, which fits 32 bits unsigned.
+DC_WIDE_TARGET DC_ALWAYS_INLINE inline __m256i squaresMeet(const WindowList& list, size_t k,
+                                                           __m256i ex, __m256i ey, __m256i er) {
     const __m256i bias = _mm256_set1_epi32(std::numeric_limits<int32_t>::min());
-    const __m256i ex = _mm256_xor_si256(_mm256_set1_epi32(d.cx), bias);
-    const __m256i ey = _mm256_xor_si256(_mm256_set1_epi32(d.cy), bias);
-    const __m256i er = _mm256_set1_epi32(d.r);
-    const auto group = [&](size_t k) DC_ALWAYS_INLINE DC_WIDE_TARGET {
-        const __m256i x = _mm256_xor_si256(loadHeldWide(list.cx.data() + k), bias);
-        const __m256i y = _mm256_xor_si256(loadHeldWide(list.cy.data() + k), bias);
-        const __m256i r = _mm256_add_epi32(loadHeldWide(list.r.data() + k), er);
-        const __m256i dx = _mm256_sub_epi32(_mm256_max_epu32(x, ex), _mm256_min_epu32(x, ex));
-        const __m256i dy = _mm256_sub_epi32(_mm256_max_epu32(y, ey), _mm256_min_epu32(y, ey));
-        return _mm256_and_si256(_mm256_cmpeq_epi32(_mm256_max_epu32(dx, r), r),
-                                _mm256_cmpeq_epi32(_mm256_max_epu32(dy, r), r));
-    };
+    const __m256i x = _mm256_xor_si256(loadHeldWide(list.cx.data() + k), bias);
+    const __m256i y = _mm256_xor_si256(loadHeldWide(list.cy.data() + k), bias);
+    const __m256i r = _mm256_add_epi32(loadHeldWide(list.r.data() + k), er);
+    const __m256i dx = _mm256_sub_epi32(_mm256_max_epu32(x, ex), _mm256_min_epu32(x, ex));
+    const __m256i dy = _mm256_sub_epi32(_mm256_max_epu32(y, ey), _mm256_min_epu32(y, ey));
+    return _mm256_and_si256(_mm256_cmpeq_epi32(_mm256_max_epu32(dx, r), r),
+                            _mm256_cmpeq_epi32(_mm256_max_epu32(dy, r), r));
+}
+
+// The disc's centre offset by 2^31 and its radius, in every lane, for squaresMeet.
+struct OffsetDisc {
+    __m256i ex, ey, er;
+};
+DC_WIDE_TARGET DC_ALWAYS_INLINE inline OffsetDisc offsetDisc(const Disc& d) {
+    const __m256i bias = _mm256_set1_epi32(std::numeric_limits<int32_t>::min());
+    return {_mm256_xor_si256(_mm256_set1_epi32(d.cx), bias),
+            _mm256_xor_si256(_mm256_set1_epi32(d.cy), bias), _mm256_set1_epi32(d.r)};
+}
+
+// Whether the bounding square of any of the list's entries [0, to) meets that of d, without
+// branches on the lanes, so that a slab's opens are all filtered in passes whose loops the
+// processor predicts.
+DC_WIDE_TARGET DC_ALWAYS_INLINE inline bool anySquareMeets(const WindowList& list, size_t to,
+                                                           const Disc& d) {
+    const OffsetDisc o = offsetDisc(d);
+    __m256i near = _mm256_setzero_si256();
     size_t k = 0;
     for (; k + kGroup <= to; k += kGroup)
-        near = _mm256_or_si256(near, group(k));
+        near = _mm256_or_si256(near, squaresMeet(list, k, o.ex, o.ey, o.er));
     if (k < to) {
         const __m256i inRange = _mm256_cmpgt_epi32(_mm256_set1_epi32(static_cast<int32_t>(to - k)),
                                                    _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
-        near = _mm256_or_si256(near, _mm256_and_si256(group(k), inRange));
+        near = _mm256_or_si256(near,
+                               _mm256_and_si256(squaresMeet(list, k, o.ex, o.ey, o.er), inRange));
     }
-    return near;
+    return !_mm256_testz_si256(near, near);
 }
 
 // The squares of the low halves of the 64-bit lanes: the masked form, with every lane set,
@@ -603,7 +610,7 @@ __attribute__((target("avx512f,avx512vl,avx512bw"))) inline __mmask8 apartIn(__m
 }
 
 // A bit for each entry e of [from, to) (to - from <= 64) whose bounding square meets that of
-// an entry before it (squaresNear), sixteen lanes a step with AVX-512, else eight; with
+// an entry before it (anySquareMeets), sixteen lanes a step with AVX-512, else eight; with
 // AVX-512, only those that meet one: where the squares meet, the exact test follows in the
 // same lanes, so that staggered rows of discs, whose squares meet at every step, need no
 // second pass.
@@ -657,33 +664,19 @@ DC_WIDE_TARGET inline uint64_t opensNear(const WindowList& list, size_t from, si
         cpuHasAll(CpuFeature::Avx512F, CpuFeature::Avx512Vl, CpuFeature::Avx512Bw);
     if (wide) return opensNearAvx512(list.cx.data(), list.cy.data(), list.r.data(), from, to);
     uint64_t near = 0;
-    for (size_t e = from; e < to; ++e) {
-        const __m256i lanes =
-            squaresNear(list, e, {list.cx[e], list.cy[e], list.r[e]}, _mm256_setzero_si256());
-        near |= uint64_t{!_mm256_testz_si256(lanes, lanes)} << (e - from);
-    }
+    for (size_t e = from; e < to; ++e)
+        near |= uint64_t{anySquareMeets(list, e, {list.cx[e], list.cy[e], list.r[e]})}
+                << (e - from);
     return near;
 }
 
-// The first of the list's entries [from, to) that meets the disc (cx, cy, r), or to: a filter of
-// eight 32-bit lanes a step, exact, on the bounding squares (|dx| and |dy| both at most the sum of
-// the radii: the distance of the coordinates offset by 2^31 as unsigned values, the greater less
-// the lesser, against the radii's sum, which fits 32 bits unsigned), then discsMeet on the
-// few lanes it passes.
+// The first of the list's entries [from, to) that meets `self`, or to: squaresMeet, then
+// discsMeet on the few lanes it passes.
 DC_WIDE_TARGET inline size_t firstMeetingEntry(const WindowList& list, size_t from, size_t to,
                                                const Disc& self) {
-    const __m256i bias = _mm256_set1_epi32(std::numeric_limits<int32_t>::min());
-    const __m256i ex = _mm256_xor_si256(_mm256_set1_epi32(self.cx), bias);
-    const __m256i ey = _mm256_xor_si256(_mm256_set1_epi32(self.cy), bias);
-    const __m256i er = _mm256_set1_epi32(self.r);
+    const OffsetDisc o = offsetDisc(self);
     for (size_t k = from; k < to; k += kGroup) {
-        const __m256i x = _mm256_xor_si256(loadHeldWide(list.cx.data() + k), bias);
-        const __m256i y = _mm256_xor_si256(loadHeldWide(list.cy.data() + k), bias);
-        const __m256i d = _mm256_add_epi32(loadHeldWide(list.r.data() + k), er);
-        const __m256i dx = _mm256_sub_epi32(_mm256_max_epu32(x, ex), _mm256_min_epu32(x, ex));
-        const __m256i dy = _mm256_sub_epi32(_mm256_max_epu32(y, ey), _mm256_min_epu32(y, ey));
-        const __m256i near = _mm256_and_si256(_mm256_cmpeq_epi32(_mm256_max_epu32(dx, d), d),
-                                              _mm256_cmpeq_epi32(_mm256_max_epu32(dy, d), d));
+        const __m256i near = squaresMeet(list, k, o.ex, o.ey, o.er);
         auto lanes = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(near)));
         if (to - k < kGroup) lanes &= (1u << (to - k)) - 1;
         for (; lanes != 0; lanes &= lanes - 1) {
@@ -694,6 +687,12 @@ DC_WIDE_TARGET inline size_t firstMeetingEntry(const WindowList& list, size_t fr
     return to;
 }
 
+// Sweeps the slabs left to right: at each, the entries held only left of it go, the discs
+// that open in it come, and each of its points takes the first of its two candidates among
+// the entries held at its x that holds it. The list never overflows: the caller has counted.
+// With CheckRows (discs of one cy in any order), RowsMeet where a disc that opens meets a
+// held entry of its own cy in x; else Counted. The slabs' points are pointStart[s] to
+// pointStart[s + 1] of `points`.
 template <bool CheckRows>
 DC_NOINLINE DC_WIDE_TARGET SlabCount sweepSlabs(
     std::span<const Point> points, std::span<const size_t> pointStart,
@@ -707,9 +706,10 @@ DC_NOINLINE DC_WIDE_TARGET SlabCount sweepSlabs(
     const auto meetingOf = [&](size_t e) -> std::optional<DiscPair> {
         const size_t j = firstMeetingEntry(list, 0, e, {list.cx[e], list.cy[e], list.r[e]});
         if (j == e) return std::nullopt;
-        const int32_t p = first[static_cast<uint32_t>(list.key[j]) >> kSlotBits].id;
-        const int32_t q = first[static_cast<uint32_t>(list.key[e]) >> kSlotBits].id;
-        return DiscPair{std::min(p, q), std::max(p, q)};
+        const auto id = [&](size_t entry) {
+            return first[static_cast<uint32_t>(list.key[entry]) >> kSlotBits].id;
+        };
+        return orderedPair(id(j), id(e));
     };
     // Points are read eight at a time from any point of a slab: the last few of the list are
     // read from a copy with room past them, so that the list need not be readable past its

@@ -513,7 +513,7 @@ Cross crossMeeting(std::span<const ActiveDisc> discs, std::span<const uint32_t> 
              ++it) {
             if (++tests > budget) return Cross::GaveUp;
             if (discsMeetFlat(discs[*it], big)) {
-                met = {std::min(big.id, discs[*it].id), std::max(big.id, discs[*it].id)};
+                met = orderedPair(big.id, discs[*it].id);
                 return Cross::Met;
             }
         }
@@ -764,9 +764,8 @@ HitCounts countAll(Input& input, CountTuning tuning, std::optional<DiscPair>* ov
                     found = true;
                 }
             }
-        }
-        if (!found && largestBand(bands) > tuning.bridgedAbove) {
-            const Bands bridged = makeBridgedBands(sorted, perBand, discCount / kMostCopiesPer);
+            const Bands bridged =
+                found ? Bands{} : makeBridgedBands(sorted, perBand, discCount / kMostCopiesPer);
             if (bandCount(bridged) > 1) {
                 if (countBridged(input.points, sorted, rows, bridged, tuning, discCount, hits,
                                  overlap))
