@@ -88,11 +88,18 @@ struct PortableRun {
     }
 };
 
-// Each disc's count is its two runs' counts, written once.
+// Each disc's count is its two runs' counts, written once. The counters follow the discs'
+// ids, not their cells: past the cache each write would miss (at thirty times the largest
+// input, most of the count's time went to them), so the counter of the disc kHitsAhead on
+// is fetched while this one's runs are counted.
+constexpr size_t kHitsAhead = 8;
 template <typename Run>
 DC_ALWAYS_INLINE inline void countEach(std::span<const CellDisc> list, const CellRuns& g,
                                        HitCounts& hits) {
-    for (const CellDisc& d : list) {
+    for (size_t i = 0; i < list.size(); ++i) {
+        const CellDisc& d = list[i];
+        if (i + kHitsAhead < list.size())
+            __builtin_prefetch(hits.data() + list[i + kHitsAhead].id, 1);
         const auto row0 = static_cast<size_t>(g.up.of(int64_t{d.cy} - d.r));
         const size_t height = static_cast<size_t>(g.up.of(int64_t{d.cy} + d.r)) + 1 - row0;
         const size_t c0 = static_cast<size_t>(g.across.of(int64_t{d.cx} - d.r)) * g.rows + row0;
