@@ -736,6 +736,16 @@ DC_NOINLINE DC_WIDE_TARGET SlabCount sweepSlabs(
         }
         for (size_t k = openStart[s]; k < opensEnd; k += kGroup)
             appendEight(list, first, opens.data() + k, std::min(kGroup, opensEnd - k));
+        // Each disc that opened here against every other entry, the slab's other opens among
+        // them, so that two discs of one row are caught whichever opened first. Why after the
+        // appends: a check between two appends reads whole groups that the last append has
+        // just written entry by entry, and waited for those stores every time; here only the
+        // first check waits.
+        if constexpr (CheckRows) {
+            for (size_t e = list.size - (opensEnd - openStart[s]); e < list.size; ++e)
+                if (meetsInRow(list, e, list.cy[e], list.lo[e], list.hi[e])) [[unlikely]]
+                    return SlabCount::RowsMeet;
+        }
         // The overlap check: each disc that opened here against the entries before it, which
         // are every disc held here (the list has just dropped those held only further left)
         // and the slab's opens before it. The filter first, for all of them at once; the
@@ -748,21 +758,6 @@ DC_NOINLINE DC_WIDE_TARGET SlabCount sweepSlabs(
                 overlap->met = meetingOf(from + static_cast<size_t>(std::countr_zero(near)));
             for (size_t e = filtered; e < list.size && !overlap->met; ++e)  // past 64 opens
                 overlap->met = meetingOf(e);
-        }
-        // Each disc that opened here against every other entry, the slab's other opens among
-        // them, so that two discs of one row are caught whichever opened first. Why after the
-        // appends: a check between two appends reads whole groups that the last append has
-        // just written entry by entry, and waited for those stores every time; here only the
-        // first check waits. While the overlap check above runs and has found no pair, no two
-        // discs of one row can meet here or at any slab before: two discs of one cy that meet
-        // are a pair that meets, held together at the slab where the later of them opens,
-        // where the check tests it. So the rows are checked only from the slab where it
-        // finds a pair, this slab's opens first, or without it.
-        if constexpr (CheckRows) {
-            if (!overlap || overlap->met)
-                for (size_t e = list.size - (opensEnd - openStart[s]); e < list.size; ++e)
-                    if (meetsInRow(list, e, list.cy[e], list.lo[e], list.hi[e])) [[unlikely]]
-                        return SlabCount::RowsMeet;
         }
         for (size_t i = pointsBegin; i < pointsEnd; i += kCreditLag) {
             const size_t end = std::min(pointsEnd, i + kCreditLag);
