@@ -609,37 +609,57 @@ __attribute__((target("avx512f,avx512vl,avx512bw"))) inline __mmask8 apartIn(__m
     return _mm512_cmpgt_epu64_mask(squareLow(u), rest);
 }
 
-// A bit for each entry e of [from, to) (to - from <= 64) whose bounding square meets that of
-// an entry before it (anySquareMeets), sixteen lanes a step with AVX-512, else eight; with
-// AVX-512, only those that meet one: where the squares meet, the exact test follows in the
-// same lanes, so that staggered rows of discs, whose squares meet at every step, need no
-// second pass.
+// The lanes of `in` where two discs whose centres lie |dx| and |dy| apart and whose radii sum
+// to d (all three unsigned 32-bit lanes) may meet: where a test in float cannot tell them
+// apart. Why it never leaves out a pair that meets: each conversion and each product rounds
+// to nearest, within a factor 1 +- u of the exact value (u = 2^-24), so the computed
+// dx^2 + dy^2 is at most (1 + u)^4 times the exact one and the computed d^2 (1 + 2^-20) at
+// least (1 - u)^4 times the exact d^2 (1 + 2^-20); where dx^2 + dy^2 <= d^2, the first is
+// then at most the second, as ((1 + u) / (1 - u))^4 < 1 + 2^-20. Nothing overflows (every
+// value is below 2^65) and nothing is subnormal (each is 0 or at least 1). Discs further
+// apart than about a millionth of d pass by none of it.
+__attribute__((target("avx512f"))) inline __mmask16 mayMeetAvx512(__mmask16 in, __m512i dx,
+                                                                  __m512i dy, __m512i d) {
+    const __m512 fx = _mm512_maskz_cvtepu32_ps(0xFFFF, dx);
+    const __m512 fy = _mm512_maskz_cvtepu32_ps(0xFFFF, dy);
+    const __m512 fd = _mm512_maskz_cvtepu32_ps(0xFFFF, d);
+    const __m512 apart = _mm512_fmadd_ps(fx, fx, _mm512_mul_ps(fy, fy));
+    const __m512 reach = _mm512_mul_ps(_mm512_mul_ps(fd, fd), _mm512_set1_ps(1.0f + 0x1p-20f));
+    return _mm512_mask_cmp_ps_mask(in, apart, reach, _CMP_LE_OQ);
+}
+
+// |a - b| of signed 32-bit lanes, as unsigned 32-bit lanes (where it is the exact value).
+__attribute__((target("avx512f"))) inline __m512i gapAvx512(__m512i a, __m512i b) {
+    return _mm512_mask_sub_epi32(_mm512_sub_epi32(b, a), _mm512_cmpgt_epi32_mask(a, b), a, b);
+}
+
+// A bit for each entry e of [from, to) (to - from <= 64) that meets an entry before it,
+// sixteen lanes a step: the float test of mayMeetAvx512 for every lane, then, on the lanes
+// it cannot settle (none where no two discs nearly touch), the exact 64-bit test. Why: the
+// test of the bounding squares that came first let through every pair whose squares meet,
+// about one step in three on large or staggered discs, and the branch to the exact test
+// went the wrong way there at about every other open.
 __attribute__((target("avx512f,avx512vl,avx512bw"))) uint64_t opensNearAvx512(
     const int32_t* cx, const int32_t* cy, const int32_t* r, size_t from, size_t to) {
-    const __m512i bias = _mm512_set1_epi32(std::numeric_limits<int32_t>::min());
-    const __m512i places = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
     uint64_t near = 0;
     for (size_t e = from; e < to; ++e) {
-        const __m512i ex = _mm512_xor_si512(_mm512_set1_epi32(cx[e]), bias);
-        const __m512i ey = _mm512_xor_si512(_mm512_set1_epi32(cy[e]), bias);
+        const __m512i ex = _mm512_set1_epi32(cx[e]);
+        const __m512i ey = _mm512_set1_epi32(cy[e]);
         const __m512i er = _mm512_set1_epi32(r[e]);
         __mmask16 any = 0;
         for (size_t k = 0; k < e; k += 16) {
-            const __mmask16 in = _mm512_cmpgt_epi32_mask(
-                _mm512_set1_epi32(static_cast<int32_t>(std::min<size_t>(e - k, 16))), places);
-            const __m512i x = _mm512_xor_si512(_mm512_maskz_loadu_epi32(in, cx + k), bias);
-            const __m512i y = _mm512_xor_si512(_mm512_maskz_loadu_epi32(in, cy + k), bias);
+            const auto in = static_cast<__mmask16>((1u << std::min<size_t>(e - k, 16)) - 1);
+            const __m512i dx = gapAvx512(_mm512_maskz_loadu_epi32(in, cx + k), ex);
+            const __m512i dy = gapAvx512(_mm512_maskz_loadu_epi32(in, cy + k), ey);
             const __m512i d = _mm512_add_epi32(_mm512_maskz_loadu_epi32(in, r + k), er);
-            const __m512i dx = _mm512_mask_blend_epi32(
-                _mm512_cmpge_epu32_mask(x, ex), _mm512_sub_epi32(ex, x), _mm512_sub_epi32(x, ex));
-            const __m512i dy = _mm512_mask_blend_epi32(
-                _mm512_cmpge_epu32_mask(y, ey), _mm512_sub_epi32(ey, y), _mm512_sub_epi32(y, ey));
+            const __mmask16 close = mayMeetAvx512(in, dx, dy, d);
+            if (close == 0) [[likely]]
+                continue;
+            // The exact test: dx^2 <= d^2 - dy^2 in 64 bits, the even lanes and the odd ones
+            // (shifted down) in the low halves of 64-bit lanes, where dx, dy <= d < 2^32 and
+            // nothing wraps.
             const __mmask16 square =
-                _mm512_mask_cmple_epu32_mask(_mm512_mask_cmple_epu32_mask(in, dx, d), dy, d);
-            if (square == 0) continue;
-            // The exact test where squares meet: dx^2 <= d^2 - dy^2 in 64 bits, the even
-            // lanes and the odd ones (shifted down) in the low halves of 64-bit lanes; where
-            // the square's test passes, dx, dy <= d < 2^32 and nothing wraps.
+                _mm512_mask_cmple_epu32_mask(_mm512_mask_cmple_epu32_mask(close, dx, d), dy, d);
             const __mmask8 evenApart = apartIn(dx, dy, d);
             const __mmask8 oddApart = apartIn(_mm512_maskz_srli_epi64(0xFF, dx, 32),
                                               _mm512_maskz_srli_epi64(0xFF, dy, 32),
