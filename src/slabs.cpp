@@ -577,36 +577,54 @@ DC_WIDE_TARGET DC_ALWAYS_INLINE inline OffsetDisc offsetDisc(const Disc& d) {
             _mm256_xor_si256(_mm256_set1_epi32(d.cy), bias), _mm256_set1_epi32(d.r)};
 }
 
-// Whether the bounding square of any of the list's entries [0, to) meets that of d, without
-// branches on the lanes, so that a slab's opens are all filtered in passes whose loops the
-// processor predicts.
-DC_WIDE_TARGET DC_ALWAYS_INLINE inline bool anySquareMeets(const WindowList& list, size_t to,
-                                                           const Disc& d) {
-    const OffsetDisc o = offsetDisc(d);
+// Unsigned 32-bit lanes as floats, each rounded to nearest once: the two 16-bit halves
+// convert exactly, the high one is scaled exactly, and only their sum rounds.
+DC_WIDE_TARGET inline __m256 unsignedToFloat(__m256i v) {
+    const __m256 high = _mm256_cvtepi32_ps(_mm256_srli_epi32(v, 16));
+    const __m256 low = _mm256_cvtepi32_ps(_mm256_and_si256(v, _mm256_set1_epi32(0xFFFF)));
+    return _mm256_add_ps(_mm256_mul_ps(high, _mm256_set1_ps(65536.0f)), low);
+}
+
+// The margin of the float tests below: the computed d^2, times this, is never less than a
+// computed dx^2 + dy^2 whose exact value is at most d^2.
+constexpr float kFloatMargin = 1.0f + 0x1p-20f;
+
+// mayMeetAvx512 (below) in eight lanes, on |dx|, |dy| and d as unsigned 32-bit lanes: all
+// ones where the two discs may meet. The same proof: each conversion and product rounds once.
+DC_WIDE_TARGET inline __m256i mayMeetWide(__m256i dx, __m256i dy, __m256i d) {
+    const __m256 fx = unsignedToFloat(dx);
+    const __m256 fy = unsignedToFloat(dy);
+    const __m256 fd = unsignedToFloat(d);
+    const __m256 apart = _mm256_add_ps(_mm256_mul_ps(fx, fx), _mm256_mul_ps(fy, fy));
+    const __m256 reach = _mm256_mul_ps(_mm256_mul_ps(fd, fd), _mm256_set1_ps(kFloatMargin));
+    return _mm256_castps_si256(_mm256_cmp_ps(apart, reach, _CMP_LE_OQ));
+}
+
+// |a - b| of signed 32-bit lanes, as unsigned 32-bit lanes (where it is the exact value).
+DC_WIDE_TARGET inline __m256i gapWide(__m256i a, __m256i b) {
+    return _mm256_sub_epi32(_mm256_max_epi32(a, b), _mm256_min_epi32(a, b));
+}
+
+// Whether any of the list's entries [0, to) may meet d (mayMeetWide), without branches on
+// the lanes, so that a slab's opens are all filtered in passes whose loops the processor
+// predicts.
+DC_WIDE_TARGET DC_ALWAYS_INLINE inline bool anyMayMeet(const WindowList& list, size_t to,
+                                                       const Disc& d) {
+    const __m256i ex = _mm256_set1_epi32(d.cx);
+    const __m256i ey = _mm256_set1_epi32(d.cy);
+    const __m256i er = _mm256_set1_epi32(d.r);
+    const __m256i places = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     __m256i near = _mm256_setzero_si256();
-    size_t k = 0;
-    for (; k + kGroup <= to; k += kGroup)
-        near = _mm256_or_si256(near, squaresMeet(list, k, o.ex, o.ey, o.er));
-    if (k < to) {
-        const __m256i inRange = _mm256_cmpgt_epi32(_mm256_set1_epi32(static_cast<int32_t>(to - k)),
-                                                   _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
-        near = _mm256_or_si256(near,
-                               _mm256_and_si256(squaresMeet(list, k, o.ex, o.ey, o.er), inRange));
+    for (size_t k = 0; k < to; k += kGroup) {
+        // Lanes past `to` are entries after d, or spares: left out.
+        const __m256i in =
+            _mm256_cmpgt_epi32(_mm256_set1_epi32(static_cast<int32_t>(to - k)), places);
+        const __m256i dx = gapWide(loadHeldWide(list.cx.data() + k), ex);
+        const __m256i dy = gapWide(loadHeldWide(list.cy.data() + k), ey);
+        const __m256i sum = _mm256_add_epi32(loadHeldWide(list.r.data() + k), er);
+        near = _mm256_or_si256(near, _mm256_and_si256(in, mayMeetWide(dx, dy, sum)));
     }
     return !_mm256_testz_si256(near, near);
-}
-
-// The squares of the low halves of the 64-bit lanes: the masked form, with every lane set,
-// as GCC 12 warns of an undefined operand in its own header for the plain one.
-__attribute__((target("avx512f"))) inline __m512i squareLow(__m512i a) {
-    return _mm512_maskz_mul_epu32(0xFF, a, a);
-}
-
-// The lanes where u^2 > w^2 - v^2, from the low halves of the 64-bit lanes, where v <= w.
-__attribute__((target("avx512f,avx512vl,avx512bw"))) inline __mmask8 apartIn(__m512i u, __m512i v,
-                                                                             __m512i w) {
-    const __m512i rest = _mm512_maskz_sub_epi64(0xFF, squareLow(w), squareLow(v));
-    return _mm512_cmpgt_epu64_mask(squareLow(u), rest);
 }
 
 // The lanes of `in` where two discs whose centres lie |dx| and |dy| apart and whose radii sum
@@ -616,31 +634,35 @@ __attribute__((target("avx512f,avx512vl,avx512bw"))) inline __mmask8 apartIn(__m
 // dx^2 + dy^2 is at most (1 + u)^4 times the exact one and the computed d^2 (1 + 2^-20) at
 // least (1 - u)^4 times the exact d^2 (1 + 2^-20); where dx^2 + dy^2 <= d^2, the first is
 // then at most the second, as ((1 + u) / (1 - u))^4 < 1 + 2^-20. Nothing overflows (every
-// value is below 2^65) and nothing is subnormal (each is 0 or at least 1). Discs further
-// apart than about a millionth of d pass by none of it.
+// value is below 2^65) and nothing is subnormal (each is 0 or at least 1). Of the pairs that
+// do not meet, only those within about a millionth of touching get through.
 __attribute__((target("avx512f"))) inline __mmask16 mayMeetAvx512(__mmask16 in, __m512i dx,
                                                                   __m512i dy, __m512i d) {
     const __m512 fx = _mm512_maskz_cvtepu32_ps(0xFFFF, dx);
     const __m512 fy = _mm512_maskz_cvtepu32_ps(0xFFFF, dy);
     const __m512 fd = _mm512_maskz_cvtepu32_ps(0xFFFF, d);
     const __m512 apart = _mm512_fmadd_ps(fx, fx, _mm512_mul_ps(fy, fy));
-    const __m512 reach = _mm512_mul_ps(_mm512_mul_ps(fd, fd), _mm512_set1_ps(1.0f + 0x1p-20f));
+    const __m512 reach = _mm512_mul_ps(_mm512_mul_ps(fd, fd), _mm512_set1_ps(kFloatMargin));
     return _mm512_mask_cmp_ps_mask(in, apart, reach, _CMP_LE_OQ);
 }
 
 // |a - b| of signed 32-bit lanes, as unsigned 32-bit lanes (where it is the exact value).
+// (The masked forms of max and min, with every lane set: GCC 12 warns of an undefined
+// operand in its own header for the plain ones.)
 __attribute__((target("avx512f"))) inline __m512i gapAvx512(__m512i a, __m512i b) {
-    return _mm512_mask_sub_epi32(_mm512_sub_epi32(b, a), _mm512_cmpgt_epi32_mask(a, b), a, b);
+    return _mm512_sub_epi32(_mm512_maskz_max_epi32(0xFFFF, a, b),
+                            _mm512_maskz_min_epi32(0xFFFF, a, b));
 }
 
-// A bit for each entry e of [from, to) (to - from <= 64) that meets an entry before it,
-// sixteen lanes a step: the float test of mayMeetAvx512 for every lane, then, on the lanes
-// it cannot settle (none where no two discs nearly touch), the exact 64-bit test. Why: the
-// test of the bounding squares that came first let through every pair whose squares meet,
-// about one step in three on large or staggered discs, and the branch to the exact test
-// went the wrong way there at about every other open.
-__attribute__((target("avx512f,avx512vl,avx512bw"))) uint64_t opensNearAvx512(
-    const int32_t* cx, const int32_t* cy, const int32_t* r, size_t from, size_t to) {
+// A bit for each entry e of [from, to) (to - from <= 64) that may meet an entry before it
+// (mayMeetAvx512), sixteen lanes a step, with no branch on what the lanes find: the caller
+// makes the exact test on the few it names (none where no two discs nearly touch). Why: the
+// test of the bounding squares that this replaced let through every pair whose squares
+// meet, about one step in three on large or staggered discs, and the branch to the exact
+// test that followed went the wrong way at about every other open there.
+__attribute__((target("avx512f"))) uint64_t opensNearAvx512(const int32_t* cx, const int32_t* cy,
+                                                            const int32_t* r, size_t from,
+                                                            size_t to) {
     uint64_t near = 0;
     for (size_t e = from; e < to; ++e) {
         const __m512i ex = _mm512_set1_epi32(cx[e]);
@@ -652,41 +674,22 @@ __attribute__((target("avx512f,avx512vl,avx512bw"))) uint64_t opensNearAvx512(
             const __m512i dx = gapAvx512(_mm512_maskz_loadu_epi32(in, cx + k), ex);
             const __m512i dy = gapAvx512(_mm512_maskz_loadu_epi32(in, cy + k), ey);
             const __m512i d = _mm512_add_epi32(_mm512_maskz_loadu_epi32(in, r + k), er);
-            const __mmask16 close = mayMeetAvx512(in, dx, dy, d);
-            if (close == 0) [[likely]]
-                continue;
-            // The exact test: dx^2 <= d^2 - dy^2 in 64 bits, the even lanes and the odd ones
-            // (shifted down) in the low halves of 64-bit lanes, where dx, dy <= d < 2^32 and
-            // nothing wraps.
-            const __mmask16 square =
-                _mm512_mask_cmple_epu32_mask(_mm512_mask_cmple_epu32_mask(close, dx, d), dy, d);
-            const __mmask8 evenApart = apartIn(dx, dy, d);
-            const __mmask8 oddApart = apartIn(_mm512_maskz_srli_epi64(0xFF, dx, 32),
-                                              _mm512_maskz_srli_epi64(0xFF, dy, 32),
-                                              _mm512_maskz_srli_epi64(0xFF, d, 32));
-            // Lane 2i is even lane i, lane 2i + 1 odd lane i.
-            const auto spread = [](unsigned m) {
-                m = (m | (m << 4)) & 0x0F0Fu;
-                m = (m | (m << 2)) & 0x3333u;
-                return (m | (m << 1)) & 0x5555u;
-            };
-            const auto apartLanes =
-                static_cast<__mmask16>(spread(evenApart) | (spread(oddApart) << 1));
-            any |= static_cast<__mmask16>(square & ~apartLanes);
+            any |= mayMeetAvx512(in, dx, dy, d);
         }
         near |= uint64_t{any != 0} << (e - from);
     }
     return near;
 }
 
-DC_WIDE_TARGET inline uint64_t opensNear(const WindowList& list, size_t from, size_t to) {
-    static const bool wide =
-        cpuHasAll(CpuFeature::Avx512F, CpuFeature::Avx512Vl, CpuFeature::Avx512Bw);
-    if (wide) return opensNearAvx512(list.cx.data(), list.cy.data(), list.r.data(), from, to);
+// opensNearAvx512 in the form `form` asks for (cpu.hpp), eight lanes a step for Avx2.
+DC_WIDE_TARGET inline uint64_t opensNear(const WindowList& list, size_t from, size_t to,
+                                         VectorForm form) {
+    static const bool hasAvx512 = cpuHas(CpuFeature::Avx512F);
+    if (formToRun(form, hasAvx512, true) == VectorForm::Avx512)
+        return opensNearAvx512(list.cx.data(), list.cy.data(), list.r.data(), from, to);
     uint64_t near = 0;
     for (size_t e = from; e < to; ++e)
-        near |= uint64_t{anySquareMeets(list, e, {list.cx[e], list.cy[e], list.r[e]})}
-                << (e - from);
+        near |= uint64_t{anyMayMeet(list, e, {list.cx[e], list.cy[e], list.r[e]})} << (e - from);
     return near;
 }
 
@@ -769,12 +772,12 @@ DC_NOINLINE DC_WIDE_TARGET SlabCount sweepSlabs(
         // The overlap check: each disc that opened here against the entries before it, which
         // are every disc held here (the list has just dropped those held only further left)
         // and the slab's opens before it. The filter first, for all of them at once; the
-        // exact tests only where it finds two squares that meet.
+        // exact tests only where it finds two discs that may meet.
         if (overlap && !overlap->met) [[unlikely]] {
             const size_t from = list.size - (opensEnd - openStart[s]);
             const size_t filtered = std::min(list.size, from + 64);
-            for (uint64_t near = opensNear(list, from, filtered); near != 0 && !overlap->met;
-                 near &= near - 1)
+            for (uint64_t near = opensNear(list, from, filtered, overlap->form);
+                 near != 0 && !overlap->met; near &= near - 1)
                 overlap->met = meetingOf(from + static_cast<size_t>(std::countr_zero(near)));
             for (size_t e = filtered; e < list.size && !overlap->met; ++e)  // past 64 opens
                 overlap->met = meetingOf(e);
