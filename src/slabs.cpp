@@ -577,32 +577,28 @@ DC_WIDE_TARGET DC_ALWAYS_INLINE inline OffsetDisc offsetDisc(const Disc& d) {
             _mm256_xor_si256(_mm256_set1_epi32(d.cy), bias), _mm256_set1_epi32(d.r)};
 }
 
-// Unsigned 32-bit lanes as floats, each rounded to nearest once: the two 16-bit halves
-// convert exactly, the high one is scaled exactly, and only their sum rounds.
-DC_WIDE_TARGET inline __m256 unsignedToFloat(__m256i v) {
-    const __m256 high = _mm256_cvtepi32_ps(_mm256_srli_epi32(v, 16));
-    const __m256 low = _mm256_cvtepi32_ps(_mm256_and_si256(v, _mm256_set1_epi32(0xFFFF)));
-    return _mm256_add_ps(_mm256_mul_ps(high, _mm256_set1_ps(65536.0f)), low);
-}
-
-// The margin of the float tests below: the computed d^2, times this, is never less than a
-// computed dx^2 + dy^2 whose exact value is at most d^2.
+// The float test of the slab sweep's overlap check: whether two discs whose centres lie dx
+// and dy apart (wrapped to 32 bits) and whose radii are r and r2 (r2 as a float) may meet,
+// where the test cannot tell them apart. Why it never leaves out a pair that meets: the
+// wrapped differences are never larger in magnitude than the exact ones (where |dx| >= 2^31
+// the wrapped one is 2^32 - |dx| <= 2^31), and each conversion, the sum of the radii and
+// each product round to nearest, within a factor 1 +- u of the exact value (u = 2^-24); so
+// the computed dx^2 + dy^2 is at most (1 + u)^4 times the exact one and the computed
+// (r + r2)^2 times kFloatMargin at least (1 - u)^6 kFloatMargin times the exact (r + r2)^2,
+// and where the discs meet the first is at most the second, as (1 + u)^4 / (1 - u)^6 <
+// 1 + 2^-20. Nothing overflows (every value is below 2^65) and nothing is subnormal (each is
+// 0 or at least 1). Of the pairs that do not meet, only those within about a millionth of
+// touching get through, and those whose centres lie 2^31 or more apart along an axis.
 constexpr float kFloatMargin = 1.0f + 0x1p-20f;
 
-// mayMeetAvx512 (below) in eight lanes, on |dx|, |dy| and d as unsigned 32-bit lanes: all
-// ones where the two discs may meet. The same proof: each conversion and product rounds once.
-DC_WIDE_TARGET inline __m256i mayMeetWide(__m256i dx, __m256i dy, __m256i d) {
-    const __m256 fx = unsignedToFloat(dx);
-    const __m256 fy = unsignedToFloat(dy);
-    const __m256 fd = unsignedToFloat(d);
+// In eight lanes: all ones where the discs may meet.
+DC_WIDE_TARGET inline __m256i mayMeetWide(__m256i dx, __m256i dy, __m256i r, __m256 r2) {
+    const __m256 fx = _mm256_cvtepi32_ps(dx);
+    const __m256 fy = _mm256_cvtepi32_ps(dy);
+    const __m256 fd = _mm256_add_ps(_mm256_cvtepi32_ps(r), r2);
     const __m256 apart = _mm256_add_ps(_mm256_mul_ps(fx, fx), _mm256_mul_ps(fy, fy));
     const __m256 reach = _mm256_mul_ps(_mm256_mul_ps(fd, fd), _mm256_set1_ps(kFloatMargin));
     return _mm256_castps_si256(_mm256_cmp_ps(apart, reach, _CMP_LE_OQ));
-}
-
-// |a - b| of signed 32-bit lanes, as unsigned 32-bit lanes (where it is the exact value).
-DC_WIDE_TARGET inline __m256i gapWide(__m256i a, __m256i b) {
-    return _mm256_sub_epi32(_mm256_max_epi32(a, b), _mm256_min_epi32(a, b));
 }
 
 // Whether any of the list's entries [0, to) may meet d (mayMeetWide), without branches on
@@ -612,69 +608,65 @@ DC_WIDE_TARGET DC_ALWAYS_INLINE inline bool anyMayMeet(const WindowList& list, s
                                                        const Disc& d) {
     const __m256i ex = _mm256_set1_epi32(d.cx);
     const __m256i ey = _mm256_set1_epi32(d.cy);
-    const __m256i er = _mm256_set1_epi32(d.r);
+    const __m256 er = _mm256_set1_ps(static_cast<float>(d.r));
     const __m256i places = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     __m256i near = _mm256_setzero_si256();
     for (size_t k = 0; k < to; k += kGroup) {
         // Lanes past `to` are entries after d, or spares: left out.
         const __m256i in =
             _mm256_cmpgt_epi32(_mm256_set1_epi32(static_cast<int32_t>(to - k)), places);
-        const __m256i dx = gapWide(loadHeldWide(list.cx.data() + k), ex);
-        const __m256i dy = gapWide(loadHeldWide(list.cy.data() + k), ey);
-        const __m256i sum = _mm256_add_epi32(loadHeldWide(list.r.data() + k), er);
-        near = _mm256_or_si256(near, _mm256_and_si256(in, mayMeetWide(dx, dy, sum)));
+        const __m256i dx = _mm256_sub_epi32(loadHeldWide(list.cx.data() + k), ex);
+        const __m256i dy = _mm256_sub_epi32(loadHeldWide(list.cy.data() + k), ey);
+        near = _mm256_or_si256(
+            near, _mm256_and_si256(in, mayMeetWide(dx, dy, loadHeldWide(list.r.data() + k), er)));
     }
     return !_mm256_testz_si256(near, near);
 }
 
-// The lanes of `in` where two discs whose centres lie |dx| and |dy| apart and whose radii sum
-// to d (all three unsigned 32-bit lanes) may meet: where a test in float cannot tell them
-// apart. Why it never leaves out a pair that meets: each conversion and each product rounds
-// to nearest, within a factor 1 +- u of the exact value (u = 2^-24), so the computed
-// dx^2 + dy^2 is at most (1 + u)^4 times the exact one and the computed d^2 (1 + 2^-20) at
-// least (1 - u)^4 times the exact d^2 (1 + 2^-20); where dx^2 + dy^2 <= d^2, the first is
-// then at most the second, as ((1 + u) / (1 - u))^4 < 1 + 2^-20. Nothing overflows (every
-// value is below 2^65) and nothing is subnormal (each is 0 or at least 1). Of the pairs that
-// do not meet, only those within about a millionth of touching get through.
+// In sixteen lanes, those of `in`, both radii as floats.
 __attribute__((target("avx512f"))) inline __mmask16 mayMeetAvx512(__mmask16 in, __m512i dx,
-                                                                  __m512i dy, __m512i d) {
-    const __m512 fx = _mm512_maskz_cvtepu32_ps(0xFFFF, dx);
-    const __m512 fy = _mm512_maskz_cvtepu32_ps(0xFFFF, dy);
-    const __m512 fd = _mm512_maskz_cvtepu32_ps(0xFFFF, d);
+                                                                  __m512i dy, __m512 r, __m512 r2) {
+    const __m512 fx = _mm512_maskz_cvtepi32_ps(0xFFFF, dx);
+    const __m512 fy = _mm512_maskz_cvtepi32_ps(0xFFFF, dy);
+    const __m512 fd = _mm512_add_ps(r, r2);
     const __m512 apart = _mm512_fmadd_ps(fx, fx, _mm512_mul_ps(fy, fy));
     const __m512 reach = _mm512_mul_ps(_mm512_mul_ps(fd, fd), _mm512_set1_ps(kFloatMargin));
     return _mm512_mask_cmp_ps_mask(in, apart, reach, _CMP_LE_OQ);
 }
 
-// |a - b| of signed 32-bit lanes, as unsigned 32-bit lanes (where it is the exact value).
-// (The masked forms of max and min, with every lane set: GCC 12 warns of an undefined
-// operand in its own header for the plain ones.)
-__attribute__((target("avx512f"))) inline __m512i gapAvx512(__m512i a, __m512i b) {
-    return _mm512_sub_epi32(_mm512_maskz_max_epi32(0xFFFF, a, b),
-                            _mm512_maskz_min_epi32(0xFFFF, a, b));
+// The radii of sixteen entries from `at`, as floats.
+__attribute__((target("avx512f"))) inline __m512 radiiAvx512(__mmask16 in, const int32_t* at) {
+    return _mm512_maskz_cvtepi32_ps(0xFFFF, _mm512_maskz_loadu_epi32(in, at));
 }
 
 // A bit for each entry e of [from, to) (to - from <= 64) that may meet an entry before it
 // (mayMeetAvx512), sixteen lanes a step, with no branch on what the lanes find: the caller
-// makes the exact test on the few it names (none where no two discs nearly touch). Why: the
-// test of the bounding squares that this replaced let through every pair whose squares
-// meet, about one step in three on large or staggered discs, and the branch to the exact
-// test that followed went the wrong way at about every other open there.
+// makes the exact test on the few it names (none where no two discs nearly touch). The
+// arrays must be readable for sixteen entries. Why: the test of the bounding squares that
+// this replaced let through every pair whose squares meet, about one step in three on large
+// or staggered discs, and the branch to the exact test that followed went the wrong way at
+// about every other open there. The first sixteen entries, which every open is tested
+// against, are read once for all: read open by open, each read waited for the stores of the
+// entries just appended.
 __attribute__((target("avx512f"))) uint64_t opensNearAvx512(const int32_t* cx, const int32_t* cy,
                                                             const int32_t* r, size_t from,
                                                             size_t to) {
+    const __m512i firstX = _mm512_loadu_si512(cx);
+    const __m512i firstY = _mm512_loadu_si512(cy);
+    const __m512 firstR = radiiAvx512(0xFFFF, r);
     uint64_t near = 0;
     for (size_t e = from; e < to; ++e) {
         const __m512i ex = _mm512_set1_epi32(cx[e]);
         const __m512i ey = _mm512_set1_epi32(cy[e]);
-        const __m512i er = _mm512_set1_epi32(r[e]);
-        __mmask16 any = 0;
-        for (size_t k = 0; k < e; k += 16) {
+        const __m512 er = _mm512_set1_ps(static_cast<float>(r[e]));
+        const auto firstIn = static_cast<__mmask16>((1u << std::min<size_t>(e, 16)) - 1);
+        __mmask16 any = mayMeetAvx512(firstIn, _mm512_sub_epi32(firstX, ex),
+                                      _mm512_sub_epi32(firstY, ey), firstR, er);
+        for (size_t k = 16; k < e; k += 16) {
             const auto in = static_cast<__mmask16>((1u << std::min<size_t>(e - k, 16)) - 1);
-            const __m512i dx = gapAvx512(_mm512_maskz_loadu_epi32(in, cx + k), ex);
-            const __m512i dy = gapAvx512(_mm512_maskz_loadu_epi32(in, cy + k), ey);
-            const __m512i d = _mm512_add_epi32(_mm512_maskz_loadu_epi32(in, r + k), er);
-            any |= mayMeetAvx512(in, dx, dy, d);
+            const __m512i dx = _mm512_sub_epi32(_mm512_maskz_loadu_epi32(in, cx + k), ex);
+            const __m512i dy = _mm512_sub_epi32(_mm512_maskz_loadu_epi32(in, cy + k), ey);
+            any |= mayMeetAvx512(in, dx, dy, radiiAvx512(in, r + k), er);
         }
         near |= uint64_t{any != 0} << (e - from);
     }
