@@ -639,30 +639,60 @@ __attribute__((target("avx512f"))) inline __m512 radiiAvx512(__mmask16 in, const
     return _mm512_maskz_cvtepi32_ps(0xFFFF, _mm512_maskz_loadu_epi32(in, at));
 }
 
-// A bit for each entry e of [from, to) (to - from <= 64) that may meet an entry before it
-// (mayMeetAvx512), sixteen lanes a step, with no branch on what the lanes find: the caller
-// makes the exact test on the few it names (none where no two discs nearly touch). The
-// arrays must be readable for sixteen entries. Why: the test of the bounding squares that
-// this replaced let through every pair whose squares meet, about one step in three on large
-// or staggered discs, and the branch to the exact test that followed went the wrong way at
-// about every other open there. The first sixteen entries, which every open is tested
-// against, are read once for all: read open by open, each read waited for the stores of the
-// entries just appended.
-__attribute__((target("avx512f"))) uint64_t opensNearAvx512(const int32_t* cx, const int32_t* cy,
-                                                            const int32_t* r, size_t from,
-                                                            size_t to) {
-    const __m512i firstX = _mm512_loadu_si512(cx);
-    const __m512i firstY = _mm512_loadu_si512(cy);
-    const __m512 firstR = radiiAvx512(0xFFFF, r);
+// opensNearAvx512 (below) for lists of at most 16 * Blocks entries (to <= 16 * Blocks),
+// the list read once into registers.
+template <int Blocks>
+__attribute__((target("avx512f"))) DC_ALWAYS_INLINE inline uint64_t opensNearIn(
+    const int32_t* cx, const int32_t* cy, const int32_t* r, size_t from, size_t to) {
+    __m512i blockX[Blocks];
+    __m512i blockY[Blocks];
+    __m512 blockR[Blocks];
+    const uint64_t listed = to == 64 ? ~uint64_t{0} : (uint64_t{1} << to) - 1;
+    for (int j = 0; j < Blocks; ++j) {
+        const auto in = static_cast<__mmask16>(listed >> (16 * j));
+        blockX[j] = _mm512_maskz_loadu_epi32(in, cx + 16 * j);
+        blockY[j] = _mm512_maskz_loadu_epi32(in, cy + 16 * j);
+        blockR[j] = radiiAvx512(in, r + 16 * j);
+    }
     uint64_t near = 0;
     for (size_t e = from; e < to; ++e) {
         const __m512i ex = _mm512_set1_epi32(cx[e]);
         const __m512i ey = _mm512_set1_epi32(cy[e]);
         const __m512 er = _mm512_set1_ps(static_cast<float>(r[e]));
-        const auto firstIn = static_cast<__mmask16>((1u << std::min<size_t>(e, 16)) - 1);
-        __mmask16 any = mayMeetAvx512(firstIn, _mm512_sub_epi32(firstX, ex),
-                                      _mm512_sub_epi32(firstY, ey), firstR, er);
-        for (size_t k = 16; k < e; k += 16) {
+        const uint64_t before = (uint64_t{1} << e) - 1;
+        unsigned any = 0;
+        for (int j = 0; j < Blocks; ++j)
+            any |= mayMeetAvx512(static_cast<__mmask16>(before >> (16 * j)),
+                                 _mm512_sub_epi32(blockX[j], ex), _mm512_sub_epi32(blockY[j], ey),
+                                 blockR[j], er);
+        near |= uint64_t{any != 0} << (e - from);
+    }
+    return near;
+}
+
+// A bit for each entry e of [from, to) (to - from <= 64) that may meet an entry before it
+// (mayMeetAvx512), sixteen lanes a step, with no branch on what the lanes find: the caller
+// makes the exact test on the few it names (none where no two discs nearly touch). Why: the
+// test of the bounding squares that this replaced let through every pair whose squares
+// meet, about one step in three on large or staggered discs, and the branch to the exact
+// test that followed went the wrong way at about every other open there. Lists of up to 64
+// entries are read once for all their opens, into registers (opensNearIn), and each open's
+// steps run without a loop: about a tenth less time in this filter, on every shape, than
+// the groups read open by open.
+__attribute__((target("avx512f"))) uint64_t opensNearAvx512(const int32_t* cx, const int32_t* cy,
+                                                            const int32_t* r, size_t from,
+                                                            size_t to) {
+    if (to <= 16) return opensNearIn<1>(cx, cy, r, from, to);
+    if (to <= 32) return opensNearIn<2>(cx, cy, r, from, to);
+    if (to <= 48) return opensNearIn<3>(cx, cy, r, from, to);
+    if (to <= 64) return opensNearIn<4>(cx, cy, r, from, to);
+    uint64_t near = 0;
+    for (size_t e = from; e < to; ++e) {
+        const __m512i ex = _mm512_set1_epi32(cx[e]);
+        const __m512i ey = _mm512_set1_epi32(cy[e]);
+        const __m512 er = _mm512_set1_ps(static_cast<float>(r[e]));
+        __mmask16 any = 0;
+        for (size_t k = 0; k < e; k += 16) {
             const auto in = static_cast<__mmask16>((1u << std::min<size_t>(e - k, 16)) - 1);
             const __m512i dx = _mm512_sub_epi32(_mm512_maskz_loadu_epi32(in, cx + k), ex);
             const __m512i dy = _mm512_sub_epi32(_mm512_maskz_loadu_epi32(in, cy + k), ey);

@@ -900,10 +900,11 @@ TEST(Sweep, CoordinatesAtTheEndsOfInt32) {
 // The slab sweep's check in each of its vector forms on pairs at the edge of meeting: touching
 // (at exactly r1 + r2, along an axis and along a 3-4-5 diagonal, never in a row of one cy) and a
 // unit of radius or of distance short of it, with radii of 0, of about 1e9 and summing past 2^31,
-// where a float test cannot tell the two apart and the exact one must; alone, and above a column of
-// 44 discs that cross the same lines, so that the pair's entries lie past the list's first sixteen
-// and in the upper half of a step of either form. The check names the pair exactly where it meets;
-// the counts of the disjoint ones are brute force's.
+// where a float test cannot tell the two apart and the exact one must; alone, and opening beside
+// columns of 20, 44 and 100 wide discs that cross the same lines, so that the pair's entries lie
+// past the list's first sixteen, in the upper half of a step of either form, and in lists of
+// every length up to and past 64. The check names the pair exactly where it meets; the counts
+// of the disjoint ones are brute force's.
 class SlabCheckForms : public ::testing::TestWithParam<dc::VectorForm> {};
 
 TEST_P(SlabCheckForms, FindsExactlyThePairsThatMeet) {
@@ -962,19 +963,23 @@ TEST_P(SlabCheckForms, FindsExactlyThePairsThatMeet) {
     tuning.slabCheck = form;
     for (const PairCase& c : pairs) {
         ASSERT_EQ(dc::discsMeet(c.a, c.b), c.meet) << c.what;
-        for (const bool column : {false, true}) {
-            if (column && !c.small) continue;
-            SCOPED_TRACE(std::string(c.what) + (column ? ", above a column" : ", alone"));
+        for (const int32_t column : {0, 20, 44, 100}) {
+            if (column > 0 && !c.small) continue;
+            SCOPED_TRACE(std::string(c.what) + ", beside a column of " + std::to_string(column));
+            // Discs of radius 50 on x = 0, 101 apart; the pair above them, 20 to the right, so
+            // that both open in a slab where the whole column is held.
             std::vector<Disc> discs;
-            const int32_t lift = column ? 1'000 : 0;
-            if (column) addColumn(discs, 0, 100, 44);
-            const Disc a{c.a.cx, c.a.cy + lift, c.a.r};
-            const Disc b{c.b.cx, c.b.cy + lift, c.b.r};
+            for (int32_t j = 0; j < column; ++j)
+                discs.push_back({0, 100 + 101 * j, 50});
+            const int32_t right = column > 0 ? 20 : 0;
+            const int32_t lift = column > 0 ? 20'000 : 0;
+            const Disc a{c.a.cx + right, c.a.cy + lift, c.a.r};
+            const Disc b{c.b.cx + right, c.b.cy + lift, c.b.r};
             discs.push_back(a);
             discs.push_back(b);
             // Points at both ends of the x range, on a line that the discs cross (so that the
-            // slabs span every disc), and so few that one slab takes them all, the pair's
-            // discs opening after the column's.
+            // slabs span every disc), and so few that the slabs are a quarter of the column's
+            // width or wider.
             const std::vector<Point> points = {
                 {kMin, a.cy}, {kMax, a.cy}, {a.cx, a.cy}, {b.cx, b.cy}};
             dc::Input input{points, discs};
