@@ -781,20 +781,12 @@ DC_NOINLINE DC_WIDE_TARGET SlabCount sweepSlabs(
         }
         for (size_t k = openStart[s]; k < opensEnd; k += kGroup)
             appendEight(list, first, opens.data() + k, std::min(kGroup, opensEnd - k));
-        // Each disc that opened here against every other entry, the slab's other opens among
-        // them, so that two discs of one row are caught whichever opened first. Why after the
-        // appends: a check between two appends reads whole groups that the last append has
-        // just written entry by entry, and waited for those stores every time; here only the
-        // first check waits.
-        if constexpr (CheckRows) {
-            for (size_t e = list.size - (opensEnd - openStart[s]); e < list.size; ++e)
-                if (meetsInRow(list, e, list.cy[e], list.lo[e], list.hi[e])) [[unlikely]]
-                    return SlabCount::RowsMeet;
-        }
         // The overlap check: each disc that opened here against the entries before it, which
         // are every disc held here (the list has just dropped those held only further left)
         // and the slab's opens before it. The filter first, for all of them at once; the
-        // exact tests only where it finds two discs that may meet.
+        // exact tests only where it finds two discs that may meet. `clear`: none of this
+        // slab's opens meets another entry.
+        bool clear = false;
         if (overlap && !overlap->met) [[unlikely]] {
             const size_t from = list.size - (opensEnd - openStart[s]);
             const size_t filtered = std::min(list.size, from + 64);
@@ -803,6 +795,22 @@ DC_NOINLINE DC_WIDE_TARGET SlabCount sweepSlabs(
                 overlap->met = meetingOf(from + static_cast<size_t>(std::countr_zero(near)));
             for (size_t e = filtered; e < list.size && !overlap->met; ++e)  // past 64 opens
                 overlap->met = meetingOf(e);
+            clear = !overlap->met;
+        }
+        // Each disc that opened here against every other entry, the slab's other opens among
+        // them, so that two discs of one row are caught whichever opened first. Not where the
+        // check has found the slab clear: two discs of one cy whose x ranges meet are two
+        // discs that meet (at a point of their common row), and an open that meets a later
+        // one has been tested as the later one's entry before it. Why after the appends: a
+        // check between two appends reads whole groups that the last append has just written
+        // entry by entry, and waited for those stores every time; here only the first check
+        // waits.
+        if constexpr (CheckRows) {
+            if (!clear) {
+                for (size_t e = list.size - (opensEnd - openStart[s]); e < list.size; ++e)
+                    if (meetsInRow(list, e, list.cy[e], list.lo[e], list.hi[e])) [[unlikely]]
+                        return SlabCount::RowsMeet;
+            }
         }
         for (size_t i = pointsBegin; i < pointsEnd; i += kCreditLag) {
             const size_t end = std::min(pointsEnd, i + kCreditLag);
