@@ -639,8 +639,31 @@ __attribute__((target("avx512f"))) inline __m512 radiiAvx512(__mmask16 in, const
     return _mm512_maskz_cvtepi32_ps(0xFFFF, _mm512_maskz_loadu_epi32(in, at));
 }
 
-// opensNearAvx512 (below) for lists of at most 16 * Blocks entries (to <= 16 * Blocks),
-// the list read once into registers.
+// The bits of opensNearAvx512 (below) for the entries e of [first, last), each tested
+// against the entries before it in the first Used blocks of sixteen (e <= 16 * Used), which
+// the caller has read.
+template <int Used>
+__attribute__((target("avx512f"))) DC_ALWAYS_INLINE inline uint64_t opensAgainst(
+    const __m512i* blockX, const __m512i* blockY, const __m512* blockR, const int32_t* cx,
+    const int32_t* cy, const int32_t* r, size_t first, size_t last, size_t from) {
+    uint64_t near = 0;
+    for (size_t e = first; e < last; ++e) {
+        const __m512i ex = _mm512_set1_epi32(cx[e]);
+        const __m512i ey = _mm512_set1_epi32(cy[e]);
+        const __m512 er = _mm512_set1_ps(static_cast<float>(r[e]));
+        const uint64_t before = (uint64_t{1} << e) - 1;
+        unsigned any = 0;
+        for (int j = 0; j < Used; ++j)
+            any |= mayMeetAvx512(static_cast<__mmask16>(before >> (16 * j)),
+                                 _mm512_sub_epi32(blockX[j], ex), _mm512_sub_epi32(blockY[j], ey),
+                                 blockR[j], er);
+        near |= uint64_t{any != 0} << (e - from);
+    }
+    return near;
+}
+
+// opensNearAvx512 for lists of at most 16 * Blocks entries (to <= 16 * Blocks), the list
+// read once into registers, each open tested against the blocks that hold entries before it.
 template <int Blocks>
 __attribute__((target("avx512f"))) DC_ALWAYS_INLINE inline uint64_t opensNearIn(
     const int32_t* cx, const int32_t* cy, const int32_t* r, size_t from, size_t to) {
@@ -654,19 +677,19 @@ __attribute__((target("avx512f"))) DC_ALWAYS_INLINE inline uint64_t opensNearIn(
         blockY[j] = _mm512_maskz_loadu_epi32(in, cy + 16 * j);
         blockR[j] = radiiAvx512(in, r + 16 * j);
     }
-    uint64_t near = 0;
-    for (size_t e = from; e < to; ++e) {
-        const __m512i ex = _mm512_set1_epi32(cx[e]);
-        const __m512i ey = _mm512_set1_epi32(cy[e]);
-        const __m512 er = _mm512_set1_ps(static_cast<float>(r[e]));
-        const uint64_t before = (uint64_t{1} << e) - 1;
-        unsigned any = 0;
-        for (int j = 0; j < Blocks; ++j)
-            any |= mayMeetAvx512(static_cast<__mmask16>(before >> (16 * j)),
-                                 _mm512_sub_epi32(blockX[j], ex), _mm512_sub_epi32(blockY[j], ey),
-                                 blockR[j], er);
-        near |= uint64_t{any != 0} << (e - from);
-    }
+    const auto part = [&](int used) {
+        return std::min(to, size_t{16} * static_cast<size_t>(used));
+    };
+    const auto start = [&](int used) {
+        return std::max(from, size_t{16} * static_cast<size_t>(used - 1));
+    };
+    uint64_t near = opensAgainst<1>(blockX, blockY, blockR, cx, cy, r, from, part(1), from);
+    if constexpr (Blocks >= 2)
+        near |= opensAgainst<2>(blockX, blockY, blockR, cx, cy, r, start(2), part(2), from);
+    if constexpr (Blocks >= 3)
+        near |= opensAgainst<3>(blockX, blockY, blockR, cx, cy, r, start(3), part(3), from);
+    if constexpr (Blocks >= 4)
+        near |= opensAgainst<4>(blockX, blockY, blockR, cx, cy, r, start(4), part(4), from);
     return near;
 }
 
