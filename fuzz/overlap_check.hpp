@@ -147,19 +147,26 @@ inline std::string checkOverlapDiscs(const std::vector<dc::Disc>& discs) {
     std::vector<dc::Point> centres(discs.size());
     for (size_t i = 0; i < discs.size(); ++i)
         centres[i] = {discs[i].cx, discs[i].cy};
+    // The slab sweep's filter also in its eight-lane form, which AVX-512 hosts leave out.
     for (const dc::Strategy strategy : dc::allStrategies()) {
         if (!dc::strategyRuns(strategy)) continue;
-        for (const bool withPoints : {true, false}) {
-            const size_t perBand = withPoints ? dc::kDiscsPerBand : 2;
-            dc::Input input{withPoints ? centres : std::vector<dc::Point>{}, discs};
-            std::optional<dc::DiscPair> met;
-            dc::countAll(input, dc::tuningFor(strategy, perBand), &met);
-            if (bad(met))
-                return complain(
-                    ("countAll by " + std::string(dc::strategyName(strategy)) + ", bands of " +
-                     std::to_string(perBand) + (withPoints ? "" : ", no points"))
-                        .c_str(),
-                    met);
+        for (const dc::VectorForm form : {dc::VectorForm::Best, dc::VectorForm::Avx2}) {
+            if (form != dc::VectorForm::Best && strategy != dc::Strategy::Slabs) continue;
+            for (const bool withPoints : {true, false}) {
+                const size_t perBand = withPoints ? dc::kDiscsPerBand : 2;
+                dc::Input input{withPoints ? centres : std::vector<dc::Point>{}, discs};
+                std::optional<dc::DiscPair> met;
+                dc::CountTuning tuning = dc::tuningFor(strategy, perBand);
+                tuning.slabCheck = form;
+                dc::countAll(input, tuning, &met);
+                if (bad(met))
+                    return complain(
+                        ("countAll by " + std::string(dc::strategyName(strategy)) +
+                         (form == dc::VectorForm::Avx2 ? " (eight lanes)" : "") + ", bands of " +
+                         std::to_string(perBand) + (withPoints ? "" : ", no points"))
+                            .c_str(),
+                        met);
+            }
         }
     }
     return "";

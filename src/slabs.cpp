@@ -577,96 +577,164 @@ DC_WIDE_TARGET DC_ALWAYS_INLINE inline OffsetDisc offsetDisc(const Disc& d) {
             _mm256_xor_si256(_mm256_set1_epi32(d.cy), bias), _mm256_set1_epi32(d.r)};
 }
 
-// Whether the bounding square of any of the list's entries [0, to) meets that of d, without
-// branches on the lanes, so that a slab's opens are all filtered in passes whose loops the
-// processor predicts.
-DC_WIDE_TARGET DC_ALWAYS_INLINE inline bool anySquareMeets(const WindowList& list, size_t to,
-                                                           const Disc& d) {
-    const OffsetDisc o = offsetDisc(d);
+// The float test of the slab sweep's overlap check: whether two discs whose centres lie dx
+// and dy apart (wrapped to 32 bits) and whose radii are r and r2 (r2 as a float) may meet,
+// where the test cannot tell them apart. Why it never leaves out a pair that meets: the
+// wrapped differences are never larger in magnitude than the exact ones (where |dx| >= 2^31
+// the wrapped one is 2^32 - |dx| <= 2^31), and each conversion, the sum of the radii and
+// each product round to nearest, within a factor 1 +- u of the exact value (u = 2^-24); so
+// the computed dx^2 + dy^2 is at most (1 + u)^4 times the exact one and the computed
+// (r + r2)^2 times kFloatMargin at least (1 - u)^6 kFloatMargin times the exact (r + r2)^2,
+// and where the discs meet the first is at most the second, as (1 + u)^4 / (1 - u)^6 <
+// 1 + 2^-20. Nothing overflows (every value is below 2^65) and nothing is subnormal (each is
+// 0 or at least 1). Of the pairs that do not meet, only those within about a millionth of
+// touching get through, and those whose centres lie 2^31 or more apart along an axis.
+constexpr float kFloatMargin = 1.0f + 0x1p-20f;
+
+// In eight lanes: all ones where the discs may meet.
+DC_WIDE_TARGET inline __m256i mayMeetWide(__m256i dx, __m256i dy, __m256i r, __m256 r2) {
+    const __m256 fx = _mm256_cvtepi32_ps(dx);
+    const __m256 fy = _mm256_cvtepi32_ps(dy);
+    const __m256 fd = _mm256_add_ps(_mm256_cvtepi32_ps(r), r2);
+    const __m256 apart = _mm256_add_ps(_mm256_mul_ps(fx, fx), _mm256_mul_ps(fy, fy));
+    const __m256 reach = _mm256_mul_ps(_mm256_mul_ps(fd, fd), _mm256_set1_ps(kFloatMargin));
+    return _mm256_castps_si256(_mm256_cmp_ps(apart, reach, _CMP_LE_OQ));
+}
+
+// Whether any of the list's entries [0, to) may meet d (mayMeetWide), without branches on
+// the lanes, so that a slab's opens are all filtered in passes whose loops the processor
+// predicts.
+DC_WIDE_TARGET DC_ALWAYS_INLINE inline bool anyMayMeet(const WindowList& list, size_t to,
+                                                       const Disc& d) {
+    const __m256i ex = _mm256_set1_epi32(d.cx);
+    const __m256i ey = _mm256_set1_epi32(d.cy);
+    const __m256 er = _mm256_set1_ps(static_cast<float>(d.r));
+    const __m256i places = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     __m256i near = _mm256_setzero_si256();
-    size_t k = 0;
-    for (; k + kGroup <= to; k += kGroup)
-        near = _mm256_or_si256(near, squaresMeet(list, k, o.ex, o.ey, o.er));
-    if (k < to) {
-        const __m256i inRange = _mm256_cmpgt_epi32(_mm256_set1_epi32(static_cast<int32_t>(to - k)),
-                                                   _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
-        near = _mm256_or_si256(near,
-                               _mm256_and_si256(squaresMeet(list, k, o.ex, o.ey, o.er), inRange));
+    for (size_t k = 0; k < to; k += kGroup) {
+        // Lanes past `to` are entries after d, or spares: left out.
+        const __m256i in =
+            _mm256_cmpgt_epi32(_mm256_set1_epi32(static_cast<int32_t>(to - k)), places);
+        const __m256i dx = _mm256_sub_epi32(loadHeldWide(list.cx.data() + k), ex);
+        const __m256i dy = _mm256_sub_epi32(loadHeldWide(list.cy.data() + k), ey);
+        near = _mm256_or_si256(
+            near, _mm256_and_si256(in, mayMeetWide(dx, dy, loadHeldWide(list.r.data() + k), er)));
     }
     return !_mm256_testz_si256(near, near);
 }
 
-// The squares of the low halves of the 64-bit lanes: the masked form, with every lane set,
-// as GCC 12 warns of an undefined operand in its own header for the plain one.
-__attribute__((target("avx512f"))) inline __m512i squareLow(__m512i a) {
-    return _mm512_maskz_mul_epu32(0xFF, a, a);
+// In sixteen lanes, those of `in`, both radii as floats.
+__attribute__((target("avx512f"))) inline __mmask16 mayMeetAvx512(__mmask16 in, __m512i dx,
+                                                                  __m512i dy, __m512 r, __m512 r2) {
+    const __m512 fx = _mm512_maskz_cvtepi32_ps(0xFFFF, dx);
+    const __m512 fy = _mm512_maskz_cvtepi32_ps(0xFFFF, dy);
+    const __m512 fd = _mm512_add_ps(r, r2);
+    const __m512 apart = _mm512_fmadd_ps(fx, fx, _mm512_mul_ps(fy, fy));
+    const __m512 reach = _mm512_mul_ps(_mm512_mul_ps(fd, fd), _mm512_set1_ps(kFloatMargin));
+    return _mm512_mask_cmp_ps_mask(in, apart, reach, _CMP_LE_OQ);
 }
 
-// The lanes where u^2 > w^2 - v^2, from the low halves of the 64-bit lanes, where v <= w.
-__attribute__((target("avx512f,avx512vl,avx512bw"))) inline __mmask8 apartIn(__m512i u, __m512i v,
-                                                                             __m512i w) {
-    const __m512i rest = _mm512_maskz_sub_epi64(0xFF, squareLow(w), squareLow(v));
-    return _mm512_cmpgt_epu64_mask(squareLow(u), rest);
+// The radii of sixteen entries from `at`, as floats.
+__attribute__((target("avx512f"))) inline __m512 radiiAvx512(__mmask16 in, const int32_t* at) {
+    return _mm512_maskz_cvtepi32_ps(0xFFFF, _mm512_maskz_loadu_epi32(in, at));
 }
 
-// A bit for each entry e of [from, to) (to - from <= 64) whose bounding square meets that of
-// an entry before it (anySquareMeets), sixteen lanes a step with AVX-512, else eight; with
-// AVX-512, only those that meet one: where the squares meet, the exact test follows in the
-// same lanes, so that staggered rows of discs, whose squares meet at every step, need no
-// second pass.
-__attribute__((target("avx512f,avx512vl,avx512bw"))) uint64_t opensNearAvx512(
+// The bits of opensNearAvx512 (below) for the entries e of [first, last), each tested
+// against the entries before it in the first Used blocks of sixteen (e <= 16 * Used), which
+// the caller has read.
+template <int Used>
+__attribute__((target("avx512f"))) DC_ALWAYS_INLINE inline uint64_t opensAgainst(
+    const __m512i* blockX, const __m512i* blockY, const __m512* blockR, const int32_t* cx,
+    const int32_t* cy, const int32_t* r, size_t first, size_t last, size_t from) {
+    uint64_t near = 0;
+    for (size_t e = first; e < last; ++e) {
+        const __m512i ex = _mm512_set1_epi32(cx[e]);
+        const __m512i ey = _mm512_set1_epi32(cy[e]);
+        const __m512 er = _mm512_set1_ps(static_cast<float>(r[e]));
+        const uint64_t before = (uint64_t{1} << e) - 1;
+        unsigned any = 0;
+        for (int j = 0; j < Used; ++j)
+            any |= mayMeetAvx512(static_cast<__mmask16>(before >> (16 * j)),
+                                 _mm512_sub_epi32(blockX[j], ex), _mm512_sub_epi32(blockY[j], ey),
+                                 blockR[j], er);
+        near |= uint64_t{any != 0} << (e - from);
+    }
+    return near;
+}
+
+// opensNearAvx512 for lists of at most 16 * Blocks entries (to <= 16 * Blocks), the list
+// read once into registers, each open tested against the blocks that hold entries before it.
+template <int Blocks>
+__attribute__((target("avx512f"))) DC_ALWAYS_INLINE inline uint64_t opensNearIn(
     const int32_t* cx, const int32_t* cy, const int32_t* r, size_t from, size_t to) {
-    const __m512i bias = _mm512_set1_epi32(std::numeric_limits<int32_t>::min());
-    const __m512i places = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    __m512i blockX[Blocks];
+    __m512i blockY[Blocks];
+    __m512 blockR[Blocks];
+    const uint64_t listed = to == 64 ? ~uint64_t{0} : (uint64_t{1} << to) - 1;
+    for (int j = 0; j < Blocks; ++j) {
+        const auto in = static_cast<__mmask16>(listed >> (16 * j));
+        blockX[j] = _mm512_maskz_loadu_epi32(in, cx + 16 * j);
+        blockY[j] = _mm512_maskz_loadu_epi32(in, cy + 16 * j);
+        blockR[j] = radiiAvx512(in, r + 16 * j);
+    }
+    const auto part = [&](int used) {
+        return std::min(to, size_t{16} * static_cast<size_t>(used));
+    };
+    const auto start = [&](int used) {
+        return std::max(from, size_t{16} * static_cast<size_t>(used - 1));
+    };
+    uint64_t near = opensAgainst<1>(blockX, blockY, blockR, cx, cy, r, from, part(1), from);
+    if constexpr (Blocks >= 2)
+        near |= opensAgainst<2>(blockX, blockY, blockR, cx, cy, r, start(2), part(2), from);
+    if constexpr (Blocks >= 3)
+        near |= opensAgainst<3>(blockX, blockY, blockR, cx, cy, r, start(3), part(3), from);
+    if constexpr (Blocks >= 4)
+        near |= opensAgainst<4>(blockX, blockY, blockR, cx, cy, r, start(4), part(4), from);
+    return near;
+}
+
+// A bit for each entry e of [from, to) (to - from <= 64) that may meet an entry before it
+// (mayMeetAvx512), sixteen lanes a step, with no branch on what the lanes find: the caller
+// makes the exact test on the few it names (none where no two discs nearly touch). Why: the
+// test of the bounding squares that this replaced let through every pair whose squares
+// meet, about one step in three on large or staggered discs, and the branch to the exact
+// test that followed went the wrong way at about every other open there. Lists of up to 64
+// entries are read once for all their opens, into registers (opensNearIn), and each open's
+// steps run without a loop: about a tenth less time in this filter, on every shape, than
+// the groups read open by open.
+__attribute__((target("avx512f"))) uint64_t opensNearAvx512(const int32_t* cx, const int32_t* cy,
+                                                            const int32_t* r, size_t from,
+                                                            size_t to) {
+    if (to <= 16) return opensNearIn<1>(cx, cy, r, from, to);
+    if (to <= 32) return opensNearIn<2>(cx, cy, r, from, to);
+    if (to <= 48) return opensNearIn<3>(cx, cy, r, from, to);
+    if (to <= 64) return opensNearIn<4>(cx, cy, r, from, to);
     uint64_t near = 0;
     for (size_t e = from; e < to; ++e) {
-        const __m512i ex = _mm512_xor_si512(_mm512_set1_epi32(cx[e]), bias);
-        const __m512i ey = _mm512_xor_si512(_mm512_set1_epi32(cy[e]), bias);
-        const __m512i er = _mm512_set1_epi32(r[e]);
+        const __m512i ex = _mm512_set1_epi32(cx[e]);
+        const __m512i ey = _mm512_set1_epi32(cy[e]);
+        const __m512 er = _mm512_set1_ps(static_cast<float>(r[e]));
         __mmask16 any = 0;
         for (size_t k = 0; k < e; k += 16) {
-            const __mmask16 in = _mm512_cmpgt_epi32_mask(
-                _mm512_set1_epi32(static_cast<int32_t>(std::min<size_t>(e - k, 16))), places);
-            const __m512i x = _mm512_xor_si512(_mm512_maskz_loadu_epi32(in, cx + k), bias);
-            const __m512i y = _mm512_xor_si512(_mm512_maskz_loadu_epi32(in, cy + k), bias);
-            const __m512i d = _mm512_add_epi32(_mm512_maskz_loadu_epi32(in, r + k), er);
-            const __m512i dx = _mm512_mask_blend_epi32(
-                _mm512_cmpge_epu32_mask(x, ex), _mm512_sub_epi32(ex, x), _mm512_sub_epi32(x, ex));
-            const __m512i dy = _mm512_mask_blend_epi32(
-                _mm512_cmpge_epu32_mask(y, ey), _mm512_sub_epi32(ey, y), _mm512_sub_epi32(y, ey));
-            const __mmask16 square =
-                _mm512_mask_cmple_epu32_mask(_mm512_mask_cmple_epu32_mask(in, dx, d), dy, d);
-            if (square == 0) continue;
-            // The exact test where squares meet: dx^2 <= d^2 - dy^2 in 64 bits, the even
-            // lanes and the odd ones (shifted down) in the low halves of 64-bit lanes; where
-            // the square's test passes, dx, dy <= d < 2^32 and nothing wraps.
-            const __mmask8 evenApart = apartIn(dx, dy, d);
-            const __mmask8 oddApart = apartIn(_mm512_maskz_srli_epi64(0xFF, dx, 32),
-                                              _mm512_maskz_srli_epi64(0xFF, dy, 32),
-                                              _mm512_maskz_srli_epi64(0xFF, d, 32));
-            // Lane 2i is even lane i, lane 2i + 1 odd lane i.
-            const auto spread = [](unsigned m) {
-                m = (m | (m << 4)) & 0x0F0Fu;
-                m = (m | (m << 2)) & 0x3333u;
-                return (m | (m << 1)) & 0x5555u;
-            };
-            const auto apartLanes =
-                static_cast<__mmask16>(spread(evenApart) | (spread(oddApart) << 1));
-            any |= static_cast<__mmask16>(square & ~apartLanes);
+            const auto in = static_cast<__mmask16>((1u << std::min<size_t>(e - k, 16)) - 1);
+            const __m512i dx = _mm512_sub_epi32(_mm512_maskz_loadu_epi32(in, cx + k), ex);
+            const __m512i dy = _mm512_sub_epi32(_mm512_maskz_loadu_epi32(in, cy + k), ey);
+            any |= mayMeetAvx512(in, dx, dy, radiiAvx512(in, r + k), er);
         }
         near |= uint64_t{any != 0} << (e - from);
     }
     return near;
 }
 
-DC_WIDE_TARGET inline uint64_t opensNear(const WindowList& list, size_t from, size_t to) {
-    static const bool wide =
-        cpuHasAll(CpuFeature::Avx512F, CpuFeature::Avx512Vl, CpuFeature::Avx512Bw);
-    if (wide) return opensNearAvx512(list.cx.data(), list.cy.data(), list.r.data(), from, to);
+// opensNearAvx512 in the form `form` asks for (cpu.hpp), eight lanes a step for Avx2.
+DC_WIDE_TARGET inline uint64_t opensNear(const WindowList& list, size_t from, size_t to,
+                                         VectorForm form) {
+    static const bool hasAvx512 = cpuHas(CpuFeature::Avx512F);
+    if (formToRun(form, hasAvx512, true) == VectorForm::Avx512)
+        return opensNearAvx512(list.cx.data(), list.cy.data(), list.r.data(), from, to);
     uint64_t near = 0;
     for (size_t e = from; e < to; ++e)
-        near |= uint64_t{anySquareMeets(list, e, {list.cx[e], list.cy[e], list.r[e]})}
-                << (e - from);
+        near |= uint64_t{anyMayMeet(list, e, {list.cx[e], list.cy[e], list.r[e]})} << (e - from);
     return near;
 }
 
@@ -736,28 +804,36 @@ DC_NOINLINE DC_WIDE_TARGET SlabCount sweepSlabs(
         }
         for (size_t k = openStart[s]; k < opensEnd; k += kGroup)
             appendEight(list, first, opens.data() + k, std::min(kGroup, opensEnd - k));
-        // Each disc that opened here against every other entry, the slab's other opens among
-        // them, so that two discs of one row are caught whichever opened first. Why after the
-        // appends: a check between two appends reads whole groups that the last append has
-        // just written entry by entry, and waited for those stores every time; here only the
-        // first check waits.
-        if constexpr (CheckRows) {
-            for (size_t e = list.size - (opensEnd - openStart[s]); e < list.size; ++e)
-                if (meetsInRow(list, e, list.cy[e], list.lo[e], list.hi[e])) [[unlikely]]
-                    return SlabCount::RowsMeet;
-        }
         // The overlap check: each disc that opened here against the entries before it, which
         // are every disc held here (the list has just dropped those held only further left)
         // and the slab's opens before it. The filter first, for all of them at once; the
-        // exact tests only where it finds two squares that meet.
+        // exact tests only where it finds two discs that may meet. `clear`: none of this
+        // slab's opens meets another entry.
+        bool clear = false;
         if (overlap && !overlap->met) [[unlikely]] {
             const size_t from = list.size - (opensEnd - openStart[s]);
             const size_t filtered = std::min(list.size, from + 64);
-            for (uint64_t near = opensNear(list, from, filtered); near != 0 && !overlap->met;
-                 near &= near - 1)
+            for (uint64_t near = opensNear(list, from, filtered, overlap->form);
+                 near != 0 && !overlap->met; near &= near - 1)
                 overlap->met = meetingOf(from + static_cast<size_t>(std::countr_zero(near)));
             for (size_t e = filtered; e < list.size && !overlap->met; ++e)  // past 64 opens
                 overlap->met = meetingOf(e);
+            clear = !overlap->met;
+        }
+        // Each disc that opened here against every other entry, the slab's other opens among
+        // them, so that two discs of one row are caught whichever opened first. Not where the
+        // check has found the slab clear: two discs of one cy whose x ranges meet are two
+        // discs that meet (at a point of their common row), and an open that meets a later
+        // one has been tested as the later one's entry before it. Why after the appends: a
+        // check between two appends reads whole groups that the last append has just written
+        // entry by entry, and waited for those stores every time; here only the first check
+        // waits.
+        if constexpr (CheckRows) {
+            if (!clear) {
+                for (size_t e = list.size - (opensEnd - openStart[s]); e < list.size; ++e)
+                    if (meetsInRow(list, e, list.cy[e], list.lo[e], list.hi[e])) [[unlikely]]
+                        return SlabCount::RowsMeet;
+            }
         }
         for (size_t i = pointsBegin; i < pointsEnd; i += kCreditLag) {
             const size_t end = std::min(pointsEnd, i + kCreditLag);

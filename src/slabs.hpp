@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "active_set.hpp"
+#include "cpu.hpp"
 #include "overlap.hpp"
 #include "radix_sort.hpp"
 #include "records.hpp"
@@ -45,8 +46,11 @@ enum class SlabCount { Counted, Declined, RowsMeet };
 // at p.x, and the one that opens later (by slab) opens at or before p.x, where the other has
 // not ended; where p lies left (right) of the range, both reach left (right) of it. done says
 // whether it ran (not where countBySlabs declines before the discs are grouped, or finds
-// no range to sweep); met then names a pair by id (first < second), or none.
+// no range to sweep); met then names a pair by id (first < second), or none. The check's
+// filter comes in vector forms (cpu.hpp), `form` choosing one; its AVX-512 form needs
+// AVX-512 F. The result does not depend on it.
 struct SlabOverlap {
+    VectorForm form = VectorForm::Best;
     bool done = false;
     std::optional<DiscPair> met;
 };

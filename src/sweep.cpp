@@ -621,6 +621,7 @@ void sweepBand(std::span<Point> points, std::vector<ActiveDisc>&& discs,
         }
     }
     SlabOverlap slabCheck;
+    slabCheck.form = tuning.slabCheck;
     const auto slabsFor = [&]() { return checked ? nullptr : &slabCheck; };
     const auto settleBySlabs = [&] {
         if (slabCheck.done) settle(slabCheck.met);

@@ -90,6 +90,7 @@ struct CountTuning {
     bool cells = true;  // the cell count (cells.hpp) where it takes the input
     CellTuning cellTuning = {};
     bool slabs = true;  // the slab sweep (slabs.hpp) where it can; false: the event sweep
+    VectorForm slabCheck = VectorForm::Best;  // the form of the slab sweep's overlap filter
     // Where the cell count finds its cells crowded by discs of very different sizes and the
     // discs are disjoint, the discs split by size and each part counted on its own, up to
     // kMostSizeSplits times (three sizes).

@@ -79,6 +79,13 @@ std::vector<dc::CountTuning> tunings() {
     dc::CountTuning small;
     small.sweep.listCapacity = 2;
     all.push_back(small);
+    // The slab sweep's overlap filter in its eight-lane form, which the processor's own
+    // choice leaves out where it has AVX-512.
+    if (dc::strategyRuns(dc::Strategy::Slabs)) {
+        dc::CountTuning eight = dc::tuningFor(dc::Strategy::Slabs);
+        eight.slabCheck = dc::VectorForm::Avx2;
+        all.push_back(eight);
+    }
     return all;
 }
 
@@ -87,7 +94,8 @@ std::string describe(const dc::CountTuning& t) {
            (t.bridgedAbove < dc::kBridgedAbove ? " (bridged)" : "") +
            (t.slabs ? ", slabs" : ", events") + ", list of " +
            std::to_string(t.sweep.listCapacity) +
-           (t.sweep.wideLists ? " (AVX2 where it runs)" : " (SSE2)");
+           (t.sweep.wideLists ? " (AVX2 where it runs)" : " (SSE2)") +
+           (t.slabCheck == dc::VectorForm::Avx2 ? ", eight-lane slab check" : "");
 }
 
 std::string describe(const std::vector<Point>& points, const std::vector<Disc>& discs) {
@@ -888,6 +896,113 @@ TEST(Sweep, CoordinatesAtTheEndsOfInt32) {
     EXPECT_EQ(sweep(far, {top}), (HitCounts{64}));
     EXPECT_EQ(sweep(far, {bottom}), (HitCounts{64}));
 }
+
+// The slab sweep's check in each of its vector forms on pairs at the edge of meeting: touching
+// (at exactly r1 + r2, along an axis and along a 3-4-5 diagonal, never in a row of one cy) and a
+// unit of radius or of distance short of it, with radii of 0, of about 1e9 and summing past 2^31,
+// where a float test cannot tell the two apart and the exact one must; alone, and opening beside
+// columns of 20, 44 and 100 wide discs that cross the same lines, so that the pair's entries lie
+// past the list's first sixteen, in the upper half of a step of either form, and in lists of
+// every length up to and past 64. The check names the pair exactly where it meets; the counts
+// of the disjoint ones are brute force's.
+class SlabCheckForms : public ::testing::TestWithParam<dc::VectorForm> {};
+
+TEST_P(SlabCheckForms, FindsExactlyThePairsThatMeet) {
+    const dc::VectorForm form = GetParam();
+    if (!dc::strategyRuns(dc::Strategy::Slabs))
+        GTEST_SKIP() << "the slab sweep needs AVX2, which this processor lacks";
+    if (form == dc::VectorForm::Avx512 && !dc::cpuHas(dc::CpuFeature::Avx512F))
+        GTEST_SKIP() << "the sixteen-lane form needs AVX-512 F, which this processor lacks";
+    constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
+    constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+    struct PairCase {
+        const char* what;
+        Disc a, b;
+        bool meet;
+        bool small;  // fits above the column
+    };
+    const PairCase pairs[] = {
+        {"touching along y", {0, 0, 3}, {0, 7, 4}, true, true},
+        {"a unit apart along y", {0, 0, 3}, {0, 8, 4}, false, true},
+        {"a radius-0 disc on the rim", {0, 0, 5}, {3, 4, 0}, true, true},
+        {"a radius-0 disc just outside the rim", {0, 0, 5}, {3, 5, 0}, false, true},
+        {"two radius-0 discs a unit apart", {0, 0, 0}, {0, 1, 0}, false, true},
+        {"radius-1 discs at squared distance 5", {0, 0, 1}, {1, 2, 1}, false, true},
+        {"touching on a 3-4-5 diagonal, radii about 1e9",
+         {-600'000'000, -800'000'000, 500'000'000},
+         {600'000'000, 800'000'000, 1'500'000'000},
+         true,
+         false},
+        {"a unit of radius short of that",
+         {-600'000'000, -800'000'000, 500'000'000},
+         {600'000'000, 800'000'000, 1'499'999'999},
+         false,
+         false},
+        {"touching on a 3-4-5 diagonal, radii summing to 4e9",
+         {-1'200'000'000, -1'600'000'000, 2'000'000'000},
+         {1'200'000'000, 1'600'000'000, 2'000'000'000},
+         true,
+         false},
+        {"a unit of radius short of that",
+         {-1'200'000'000, -1'600'000'000, 2'000'000'000},
+         {1'200'000'000, 1'600'000'000, 1'999'999'999},
+         false,
+         false},
+        {"the largest radii, touching across the field",
+         {0, kMin + 1, kMax},
+         {0, kMax, kMax},
+         true,
+         false},
+        {"the largest radii, a unit apart across the field",
+         {0, kMin, kMax},
+         {0, kMax, kMax},
+         false,
+         false},
+    };
+    dc::CountTuning tuning = dc::tuningFor(dc::Strategy::Slabs);
+    tuning.slabCheck = form;
+    for (const PairCase& c : pairs) {
+        ASSERT_EQ(dc::discsMeet(c.a, c.b), c.meet) << c.what;
+        for (const int32_t column : {0, 20, 44, 100}) {
+            if (column > 0 && !c.small) continue;
+            SCOPED_TRACE(std::string(c.what) + ", beside a column of " + std::to_string(column));
+            // Discs of radius 50 on x = 0, 101 apart; the pair above them, 20 to the right, so
+            // that both open in a slab where the whole column is held.
+            std::vector<Disc> discs;
+            for (int32_t j = 0; j < column; ++j)
+                discs.push_back({0, 100 + 101 * j, 50});
+            const int32_t right = column > 0 ? 20 : 0;
+            const int32_t lift = column > 0 ? 20'000 : 0;
+            const Disc a{c.a.cx + right, c.a.cy + lift, c.a.r};
+            const Disc b{c.b.cx + right, c.b.cy + lift, c.b.r};
+            discs.push_back(a);
+            discs.push_back(b);
+            // Points at both ends of the x range, on a line that the discs cross (so that the
+            // slabs span every disc), and so few that the slabs are a quarter of the column's
+            // width or wider.
+            const std::vector<Point> points = {
+                {kMin, a.cy}, {kMax, a.cy}, {a.cx, a.cy}, {b.cx, b.cy}};
+            dc::Input input{points, discs};
+            std::optional<dc::DiscPair> met;
+            const HitCounts counts = dc::countAll(input, tuning, &met);
+            const auto ia = static_cast<int32_t>(discs.size() - 2);
+            ASSERT_EQ(met.has_value(), c.meet);
+            if (met) {
+                EXPECT_EQ(*met, (dc::DiscPair{ia, ia + 1}));
+            } else {
+                EXPECT_EQ(counts, dc::reference::bruteCounts(points, discs));
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, SlabCheckForms,
+                         ::testing::Values(dc::VectorForm::Avx2, dc::VectorForm::Avx512),
+                         [](const ::testing::TestParamInfo<dc::VectorForm>& info) {
+                             return std::string(info.param == dc::VectorForm::Avx2
+                                                    ? "EightLanes"
+                                                    : "SixteenLanes");
+                         });
 
 // Each strategy on its own, so that one this processor cannot run shows as skipped rather
 // than being left out of the tables above in silence: crowds of every kind the strategies
