@@ -60,6 +60,9 @@ inline constexpr uint64_t kCellMeanCrowding = 16;
 // line, 6.2 at 16, 7.5 at 32 and 9.6 at 48; on the grid shape (26 across) both took 5.8 ms,
 // the grid with 2 MiB more at its peak.
 inline constexpr uint64_t kCellsLeastCrossing = 32;
+// The mean crowding past which cells widened beyond 2R give way to cells 2R wide over only the
+// columns and rows that hold discs, where those take the discs.
+inline constexpr uint64_t kCellsWidenedCrowding = 8;
 
 // The count's tests of a disc against a run of points, and of discs against their
 // neighbours, come in vector forms (cpu.hpp); the result does not depend on the form. The
@@ -72,6 +75,7 @@ struct CellTuning {
     uint32_t cellCapacity = kCellCapacity;
     uint64_t meanCrowding = kCellMeanCrowding;
     uint64_t leastCrossing = kCellsLeastCrossing;
+    uint64_t widenedCrowding = kCellsWidenedCrowding;
     CellPath path = CellPath::Best;
 };
 

@@ -32,9 +32,13 @@ struct Outcome {
 
 // The count with every threshold but the one under test out of the way, so that small inputs
 // reach the count and its overlap check.
-Outcome run(const std::vector<Point>& points, const std::vector<Disc>& discs, CellPath path) {
+// With widenedCrowding 0, cells widened beyond 2R always give way to the listed columns and
+// rows of cells 2R wide, where those take the discs.
+Outcome run(const std::vector<Point>& points, const std::vector<Disc>& discs, CellPath path,
+            uint64_t widenedCrowding = dc::kCellsWidenedCrowding) {
     dc::CellTuning tuning;
     tuning.path = path;
+    tuning.widenedCrowding = widenedCrowding;
     tuning.leastCrossing = 0;
     tuning.cellCapacity = std::numeric_limits<uint32_t>::max();
     tuning.meanCrowding = std::numeric_limits<uint32_t>::max();
@@ -98,11 +102,15 @@ TEST_P(CellPaths, MatchThePortableFormOnRandomInputs) {
         const std::vector<Disc> discs = dctest::randomDiscs<Disc>(
             rng, round, false, [](const Disc& a, const Disc& b) { return dc::discsMeet(a, b); });
         const std::vector<Point> points = pointsAround(discs, rng);
-        const Outcome want = run(points, discs, CellPath::Portable);
-        met += want.verdict == CellCount::Met;
-        counted += want.verdict == CellCount::Counted;
-        expectSame(run(points, discs, GetParam()), want, "round " + std::to_string(round));
-        if (HasFatalFailure()) return;
+        for (const uint64_t widened : {uint64_t{0}, dc::kCellsWidenedCrowding}) {
+            const Outcome want = run(points, discs, CellPath::Portable, widened);
+            met += want.verdict == CellCount::Met;
+            counted += want.verdict == CellCount::Counted;
+            expectSame(
+                run(points, discs, GetParam(), widened), want,
+                "round " + std::to_string(round) + ", widened crowding " + std::to_string(widened));
+            if (HasFatalFailure()) return;
+        }
     }
     // Both outcomes occur often, so both kernels' paths were compared.
     EXPECT_GT(met, 500);
@@ -110,9 +118,11 @@ TEST_P(CellPaths, MatchThePortableFormOnRandomInputs) {
 }
 
 // Generated crowds, where runs hold from a few to dozens of points and discs, so that the
-// vector forms' full steps and their masked last steps are both taken.
+// vector forms' full steps and their masked last steps are both taken; with far discs, on
+// the grid of listed columns and rows.
 TEST_P(CellPaths, MatchThePortableFormOnGeneratedCrowds) {
-    for (const char* shape : {"crowd-4", "crowd-300", "column", "stagger", "dense", "one-spot"}) {
+    for (const char* shape : {"crowd-4", "crowd-300", "column", "stagger", "dense", "one-spot",
+                              "cellspread-161", "cellspread-1000"}) {
         const std::optional<dc::gen::ShapeChoice> choice = dc::gen::parseShapeName(shape);
         ASSERT_TRUE(choice) << shape;
         const dc::Input input = dc::gen::generate(*choice, 5, 6'000, 3'000);
