@@ -396,9 +396,9 @@ TEST(Cells, CrowdsWithFarDiscs) {
             for (int shift = 0; shift <= 26; shift += 2) {
                 discs.resize(crowd);
                 const int64_t distance = width << shift;
-                const int far = static_cast<int>(1 + rng() % 3);
+                const int farDiscs = static_cast<int>(1 + rng() % 3);
                 const int64_t reach = std::min<int64_t>(distance, kMax - 1000);
-                for (int f = 0; f < far; ++f) {
+                for (int f = 0; f < farDiscs; ++f) {
                     const int64_t offset = int64_t{f} * step;
                     discs.push_back({static_cast<int32_t>(at.dx * reach + offset),
                                      static_cast<int32_t>(at.dy * reach + offset), r});
