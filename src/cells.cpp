@@ -1,7 +1,6 @@
 #include "cells.hpp"
 
 #include <algorithm>
-#include <bit>
 #include <cassert>
 #include <cmath>
 #include <cstdlib>
@@ -66,8 +65,8 @@ struct Axis {
 struct DenseAxis {
     Axis axis;
     size_t of(int64_t x) const { return static_cast<size_t>(axis.of(x)); }
-    // of(x) for any x, or `none` where x is outside the grid.
-    size_t find(int64_t x, size_t none) const { return axis.covers(x) ? of(x) : none; }
+    // Whether x falls in one of the grid's columns (or rows).
+    bool covers(int64_t x) const { return axis.covers(x); }
 };
 
 inline constexpr uint32_t kUnlisted = std::numeric_limits<uint32_t>::max();
@@ -76,11 +75,7 @@ struct ListedAxis {
     Axis axis;
     const uint32_t* number;  // a cell's number, or kUnlisted; of() is for listed cells only
     size_t of(int64_t x) const { return number[axis.of(x)]; }
-    size_t find(int64_t x, size_t none) const {
-        if (!axis.covers(x)) return none;
-        const uint32_t n = number[axis.of(x)];
-        return n != kUnlisted ? n : none;
-    }
+    bool covers(int64_t x) const { return axis.covers(x) && number[axis.of(x)] != kUnlisted; }
 };
 
 // The grid: cell c = column * rows + row, column after column.
@@ -93,9 +88,7 @@ struct Grid {
     // The cell of a point, or cells() for a point in none: such a point lies outside every
     // disc's bounding square.
     size_t pointCell(Point p) const {
-        const size_t none = cells();
-        const size_t column = across.find(p.x, none), row = up.find(p.y, none);
-        return column != none && row != none ? column * rows + row : none;
+        return across.covers(p.x) && up.covers(p.y) ? cellOf(p.x, p.y) : cells();
     }
 };
 
@@ -434,7 +427,7 @@ void countDiscs(CellPath path, std::span<const CellDisc> list, const CellRuns<G>
 // discs the sample missed, and both ways of counting give the same counts.
 //
 // Where the crossing over the whole width falls below, it is estimated again over the parts
-// of the width that hold a sampled centre (kSampleParts of them), so that a crowd that a few
+// of the width (kSampleParts of them) that a sampled disc spans, so that a crowd that a few
 // far discs widen is not taken for a sparse set: the grid of listed columns (ListedAxis)
 // counts it at the crowd's cost.
 constexpr size_t kSampleSize = 4096;
@@ -458,14 +451,19 @@ std::optional<bool> sampleBelow(std::span<const DiscRecord> discs, uint64_t leas
     if (diameters * stride >= least * (extent + 1)) return false;
     const uint64_t part = static_cast<uint64_t>(int64_t{maxX} - minX) / kSampleParts + 1;
     const Axis parts{minX, int64_t{maxX} - minX, std::numeric_limits<uint64_t>::max() / part};
-    uint64_t held[kSampleParts / 64] = {};
+    // The sampled discs' spans across, clamped to the centres' range: +1 at the first part of
+    // each, -1 past its last.
+    int32_t opens[kSampleParts + 1] = {};
     for (size_t i = 0; i < discs.size(); i += stride) {
-        const auto p = static_cast<size_t>(parts.of(discs[i].cx));
-        held[p / 64] |= uint64_t{1} << (p % 64);
+        const DiscRecord& d = discs[i];
+        ++opens[parts.of(std::max<int64_t>(int64_t{d.cx} - d.r, minX))];
+        --opens[parts.of(std::min<int64_t>(int64_t{d.cx} + d.r, maxX)) + 1];
     }
     uint64_t heldParts = 0;
-    for (const uint64_t word : held)
-        heldParts += static_cast<uint64_t>(std::popcount(word));
+    for (int32_t i = 0, open = 0; i < static_cast<int32_t>(kSampleParts); ++i) {
+        open += opens[i];
+        heldParts += open > 0;
+    }
     // heldParts * part <= 2^33 + 2^10.
     return diameters * stride < least * (heldParts * part + 2 * static_cast<uint64_t>(largest));
 }
@@ -591,7 +589,10 @@ uint64_t sampleCrowding(std::span<const DiscRecord> discs, CellFn cell) {
 }
 
 // The count on one grid, from the check of its crowding (at most meanCrowding discs in a
-// disc's cell on the mean) on: Crowded, Met or Counted (see countByCells); releaseDiscs() and
+// disc's cell on the mean) on: Crowded, Met or Counted (see countByCells). Where it returns
+// Crowded, *plainMayFit (if given) tells whether the cells might be within
+// tuning.meanCrowding, which may be larger, so that a count under that bound is worth a try.
+// releaseDiscs() and
 // releasePoints() are called once `discs` and `points` are no longer needed, which is only ever on
 // the way to Counted.
 template <bool kById, typename G, typename DiscRecord, typename ReleaseDiscs,
@@ -599,7 +600,8 @@ template <bool kById, typename G, typename DiscRecord, typename ReleaseDiscs,
 CellCount countOnGrid(const G& grid, std::span<const Point> points,
                       std::span<const DiscRecord> discs, HitCounts& hits, size_t hitsSize,
                       DiscPair* met, const CellTuning& tuning, uint64_t meanCrowding,
-                      ReleaseDiscs& releaseDiscs, ReleasePoints& releasePoints) {
+                      ReleaseDiscs& releaseDiscs, ReleasePoints& releasePoints,
+                      bool* plainMayFit = nullptr) {
     const CellPath path = tuning.path;
     const size_t m = discs.size();
     const size_t cells = grid.cells();
@@ -609,8 +611,17 @@ CellCount countOnGrid(const G& grid, std::span<const Point> points,
     // before any is placed: where a sample of them already shows the cells far too crowded, before
     // even that.
     const auto discCell = [&](const DiscRecord& d) { return grid.cellOf(d.cx, d.cy); };
-    const uint64_t crowdingBound = meanCrowding * m;
-    if (sampleCrowding(discs, discCell) > 4 * crowdingBound) return CellCount::Crowded;
+    const uint64_t crowdingBound = meanCrowding * m, plainBound = tuning.meanCrowding * m;
+    bool mayFit = true;
+    const auto crowded = [&] {
+        if (plainMayFit) *plainMayFit = mayFit;
+        return CellCount::Crowded;
+    };
+    const uint64_t sampled = sampleCrowding(discs, discCell);
+    if (sampled > 4 * crowdingBound) {
+        mayFit = sampled <= 4 * plainBound;
+        return crowded();
+    }
     std::vector<uint32_t> start(cells + 1, 0);
     for (const DiscRecord& d : discs)
         ++start[discCell(d)];
@@ -621,7 +632,10 @@ CellCount countOnGrid(const G& grid, std::span<const Point> points,
             fullest = std::max(fullest, start[c]);
             crowding += uint64_t{start[c]} * start[c];
         }
-        if (fullest > tuning.cellCapacity || crowding > crowdingBound) return CellCount::Crowded;
+        if (fullest > tuning.cellCapacity || crowding > crowdingBound) {
+            mayFit = fullest <= tuning.cellCapacity && crowding <= plainBound;
+            return crowded();
+        }
     }
     std::vector<CellDisc> list(m);
     groupByCell(
@@ -736,9 +750,10 @@ CellCount countCells(std::span<const Point> points, std::span<const DiscRecord> 
     const bool fits = cols <= budget && static_cast<uint64_t>(up.count()) <= budget / cols;
     const Grid<DenseAxis> box{
         {across}, {up}, static_cast<size_t>(cols), static_cast<size_t>(fits ? up.count() : 0)};
+    bool boxMayFit = false;
     const auto countOnBox = [&](uint64_t meanCrowding) {
         return countOnGrid<kById>(box, points, discs, hits, hitsSize, met, tuning, meanCrowding,
-                                  releaseDiscs, releasePoints);
+                                  releaseDiscs, releasePoints, &boxMayFit);
     };
     // Widened cells that come out crowded are a sign of discs that leave much of the box
     // empty; there the listed grid below is tried first (see kCellsWidenedCrowding).
@@ -753,8 +768,7 @@ CellCount countCells(std::span<const Point> points, std::span<const DiscRecord> 
     // Where the listed grid does not take the discs, the box's grid does if its cells are
     // within the plain bound.
     const auto otherwise = [&] {
-        if (crowded && widenedCrowding < tuning.meanCrowding)
-            return countOnBox(tuning.meanCrowding);
+        if (crowded && boxMayFit) return countOnBox(tuning.meanCrowding);
         return crowded ? CellCount::Crowded : CellCount::Declined;
     };
 
@@ -766,12 +780,25 @@ CellCount countCells(std::span<const Point> points, std::span<const DiscRecord> 
     const auto allRows = static_cast<uint64_t>(narrowUp.count());
     if (allCols > budget || allRows > budget) return otherwise();
     std::vector<uint32_t> colNumber(allCols, 0), rowNumber(allRows, 0);
-    for (const DiscRecord& d : discs) {
-        colNumber[static_cast<size_t>(narrowAcross.of(int64_t{d.cx} - d.r))] = 1;
-        colNumber[static_cast<size_t>(narrowAcross.of(int64_t{d.cx} + d.r))] = 1;
-        rowNumber[static_cast<size_t>(narrowUp.of(int64_t{d.cy} - d.r))] = 1;
-        rowNumber[static_cast<size_t>(narrowUp.of(int64_t{d.cy} + d.r))] = 1;
+    const auto markEvery = [&](size_t stride) {
+        for (size_t i = 0; i < m; i += stride) {
+            const DiscRecord& d = discs[i];
+            colNumber[static_cast<size_t>(narrowAcross.of(int64_t{d.cx} - d.r))] = 1;
+            colNumber[static_cast<size_t>(narrowAcross.of(int64_t{d.cx} + d.r))] = 1;
+            rowNumber[static_cast<size_t>(narrowUp.of(int64_t{d.cy} - d.r))] = 1;
+            rowNumber[static_cast<size_t>(narrowUp.of(int64_t{d.cy} + d.r))] = 1;
+        }
+    };
+    // A sample of the discs lists some of the columns and rows first: where those already
+    // make too many cells, so would all.
+    if (const size_t stride = m / kSampleSize; stride >= 2) {
+        markEvery(stride);
+        const auto marked = [](const std::vector<uint32_t>& number) {
+            return static_cast<uint64_t>(std::count(number.begin(), number.end(), 1u));
+        };
+        if (marked(colNumber) > budget / marked(rowNumber)) return otherwise();
     }
+    markEvery(1);
     const uint32_t listedCols = numberMarked(colNumber), listedRows = numberMarked(rowNumber);
     // The mean crossing over the listed columns, as over the box's width above.
     if (listedCols > budget / listedRows || Wide{diameters} < Wide{least} * listedCols * narrow)
