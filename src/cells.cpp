@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <limits>
 #include <memory>
+#include <numeric>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -126,12 +127,36 @@ struct PortableRun {
     }
 };
 
+// Where each disc's count goes: straight to its counter, or, where the discs are many and
+// their ids fall all over the counters (a cache miss and an address translation a disc: at
+// thirty times the largest input the count took a quarter longer for it), to the next place
+// of its block of kIdBlock ids, to be added to the counters block by block (see the end of
+// countOnGrid).
+struct Credit {
+    int32_t id, count;
+};
+constexpr size_t kIdBlockBits = 16;
+constexpr size_t kDirectCreditBytes = size_t{1} << 20;
+
+struct Credits {
+    int32_t* hits;
+    Credit* blocked;  // null: straight to hits
+    uint32_t* next;   // the next place of each block of ids in `blocked`
+    void add(int32_t id, int32_t count) const {
+        if (!blocked) {
+            hits[id] += count;
+            return;
+        }
+        blocked[next[static_cast<uint32_t>(id) >> kIdBlockBits]++] = Credit{id, count};
+    }
+};
+
 // Each disc's count is its two runs' counts, written once.
 // The square's two rows are listed and so consecutive (ListedAxis): its cells in a column are
 // one run.
 template <typename Run, typename G>
 DC_ALWAYS_INLINE inline void countEach(std::span<const CellDisc> list, const CellRuns<G>& g,
-                                       HitCounts& hits) {
+                                       const Credits& credits) {
     const G& grid = g.grid;
     for (const CellDisc& d : list) {
         const size_t row0 = grid.up.of(int64_t{d.cy} - d.r);
@@ -143,7 +168,7 @@ DC_ALWAYS_INLINE inline void countEach(std::span<const CellDisc> list, const Cel
             const uint32_t from = g.start[first];
             return Run::count(d, reach, g.points + from, g.start[first + height] - from);
         };
-        hits[static_cast<size_t>(d.id)] += run(c0) + (c1 != c0 ? run(c1) : 0);
+        credits.add(d.id, run(c0) + (c1 != c0 ? run(c1) : 0));
     }
 }
 
@@ -362,14 +387,14 @@ __attribute__((target("avx2"), flatten)) std::optional<std::pair<uint32_t, uint3
 template <typename G>
 __attribute__((target("avx512f,popcnt"), flatten)) void countAvx512(std::span<const CellDisc> list,
                                                                     const CellRuns<G>& g,
-                                                                    HitCounts& hits) {
-    countEach<Avx512Run>(list, g, hits);
+                                                                    const Credits& credits) {
+    countEach<Avx512Run>(list, g, credits);
 }
 template <typename G>
 __attribute__((target("avx2,popcnt"), flatten)) void countAvx2(std::span<const CellDisc> list,
                                                                const CellRuns<G>& g,
-                                                               HitCounts& hits) {
-    countEach<Avx2Run>(list, g, hits);
+                                                               const Credits& credits) {
+    countEach<Avx2Run>(list, g, credits);
 }
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
@@ -377,8 +402,8 @@ __attribute__((target("avx2,popcnt"), flatten)) void countAvx2(std::span<const C
 #endif
 
 template <typename G>
-void countPortable(std::span<const CellDisc> list, const CellRuns<G>& g, HitCounts& hits) {
-    countEach<PortableRun>(list, g, hits);
+void countPortable(std::span<const CellDisc> list, const CellRuns<G>& g, const Credits& credits) {
+    countEach<PortableRun>(list, g, credits);
 }
 
 // The form that `path` asks for and the processor has.
@@ -406,16 +431,16 @@ std::optional<std::pair<uint32_t, uint32_t>> firstMeeting(CellPath path,
 // countEach in that form.
 template <typename G>
 void countDiscs(CellPath path, std::span<const CellDisc> list, const CellRuns<G>& g,
-                HitCounts& hits) {
+                const Credits& credits) {
     switch (formFor(path)) {
 #if DC_CELLS_WIDE
         case CellPath::Avx512:
-            return countAvx512(list, g, hits);
+            return countAvx512(list, g, credits);
         case CellPath::Avx2:
-            return countAvx2(list, g, hits);
+            return countAvx2(list, g, credits);
 #endif
         default:
-            return countPortable(list, g, hits);
+            return countPortable(list, g, credits);
     }
 }
 
@@ -609,7 +634,10 @@ CellCount countOnGrid(const G& grid, std::span<const Point> points,
     // The discs listed cell after cell, column after column; cell c's run is [start[c],
     // start[c + 1]). The discs counted into their cells, and declined if the cells are too crowded,
     // before any is placed: where a sample of them already shows the cells far too crowded, before
-    // even that.
+    // even that. Past a few megabytes of discs they are placed first (through blocks of cells, see
+    // groupByCell) and their cells judged after: counting them straight into a million cells
+    // misses the cache at every disc, as the scatter would (at thirty times the largest input,
+    // a sixth of the count's time).
     const auto discCell = [&](const DiscRecord& d) { return grid.cellOf(d.cx, d.cy); };
     const uint64_t crowdingBound = meanCrowding * m, plainBound = tuning.meanCrowding * m;
     bool mayFit = true;
@@ -623,19 +651,24 @@ CellCount countOnGrid(const G& grid, std::span<const Point> points,
         return crowded();
     }
     std::vector<uint32_t> start(cells + 1, 0);
-    for (const DiscRecord& d : discs)
-        ++start[discCell(d)];
-    {
+    // Whether the cells, start[c] discs in cell c (or start[c + 1] - start[c] once placed),
+    // are too crowded.
+    const auto tooCrowded = [&](bool placed) {
         uint32_t fullest = 0;
         uint64_t crowding = 0;  // the sum over the discs of the discs in their cells
         for (size_t c = 0; c < cells; ++c) {
-            fullest = std::max(fullest, start[c]);
-            crowding += uint64_t{start[c]} * start[c];
+            const uint32_t here = placed ? start[c + 1] - start[c] : start[c];
+            fullest = std::max(fullest, here);
+            crowding += uint64_t{here} * here;
         }
-        if (fullest > tuning.cellCapacity || crowding > crowdingBound) {
-            mayFit = fullest <= tuning.cellCapacity && crowding <= plainBound;
-            return crowded();
-        }
+        mayFit = fullest <= tuning.cellCapacity && crowding <= plainBound;
+        return fullest > tuning.cellCapacity || crowding > crowdingBound;
+    };
+    const bool countFirst = m * sizeof(CellDisc) <= kWideDigitBytes;
+    if (countFirst) {
+        for (const DiscRecord& d : discs)
+            ++start[discCell(d)];
+        if (tooCrowded(false)) return crowded();
     }
     std::vector<CellDisc> list(m);
     groupByCell(
@@ -648,7 +681,8 @@ CellCount countOnGrid(const G& grid, std::span<const Point> points,
             }
         },
         [&](const CellDisc& d) { return grid.cellOf(d.cx, d.cy); }, list.data(), start.data(),
-        true);
+        countFirst);
+    if (!countFirst && tooCrowded(true)) return crowded();
 
     // No two discs may meet (see firstMeeting).
     {
@@ -685,7 +719,22 @@ CellCount countOnGrid(const G& grid, std::span<const Point> points,
     // that the disc's bounding square meets, which are two runs of the grouped points. The
     // discs come cell by cell, so one disc's runs lie near the last one's.
     if (!kById || hits.empty()) hits.assign(kById ? hitsSize : m, 0);
-    countDiscs(path, list, CellRuns<G>{grid, pointStart.data(), grouped.get()}, hits);
+    Credits credits{hits.data(), nullptr, nullptr};
+    std::vector<uint32_t> next;
+    std::unique_ptr<Credit[]> blocked;
+    if (m * sizeof(int32_t) > kDirectCreditBytes) {
+        next.assign((hits.size() >> kIdBlockBits) + 2, 0);
+        for (const CellDisc& d : list)
+            ++next[(static_cast<uint32_t>(d.id) >> kIdBlockBits) + 1];
+        std::partial_sum(next.begin(), next.end(), next.begin());
+        blocked = std::make_unique_for_overwrite<Credit[]>(m);
+        credits = Credits{hits.data(), blocked.get(), next.data()};
+    }
+    countDiscs(path, list, CellRuns<G>{grid, pointStart.data(), grouped.get()}, credits);
+    // Block after block of ids, each block's counters in the cache.
+    if (blocked)
+        for (size_t i = 0; i < m; ++i)
+            hits[static_cast<size_t>(blocked[i].id)] += blocked[i].count;
     return CellCount::Counted;
 }
 

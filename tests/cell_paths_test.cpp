@@ -133,9 +133,11 @@ TEST_P(CellPaths, MatchThePortableFormOnGeneratedCrowds) {
 }
 
 // Past a few megabytes of records the count places discs and points through blocks of cells
-// instead of scattering them straight into their cells: a crowd of 300,000 discs and 600,000
-// points takes that path for both, and must count as the sweep does (with the bitmap, which
-// never uses the grid), in every form.
+// instead of scattering them straight into their cells, judges the cells' crowding once the
+// discs are placed, and adds the discs' counts to their counters through blocks of ids: a
+// crowd of 300,000 discs and 600,000 points takes those paths, and must count as the sweep does
+// (with the bitmap, which never uses the grid), in every form; so must the form by id that
+// countAll uses for a band, its discs in a shuffled order.
 TEST_P(CellPaths, CountLargeCrowdsThroughBlocksAsTheSweepDoes) {
     for (const char* shape : {"stagger", "dense"}) {
         const std::optional<dc::gen::ShapeChoice> choice = dc::gen::parseShapeName(shape);
@@ -146,6 +148,20 @@ TEST_P(CellPaths, CountLargeCrowdsThroughBlocksAsTheSweepDoes) {
         const Outcome got = run(input.points, input.discs, GetParam());
         ASSERT_EQ(got.verdict, CellCount::Counted) << shape;
         EXPECT_EQ(got.hits, swept) << shape;
+        std::vector<dc::ActiveDisc> band;
+        for (size_t i = 0; i < input.discs.size(); ++i) {
+            const Disc& d = input.discs[i];
+            band.push_back({d.cx, d.cy, d.r, static_cast<int32_t>(i)});
+        }
+        std::mt19937_64 rng(9);
+        std::shuffle(band.begin(), band.end(), rng);
+        dc::CellTuning tuning;
+        tuning.path = GetParam();
+        HitCounts byId;
+        ASSERT_EQ(dc::countByCells(input.points, band, byId, input.discs.size(), tuning),
+                  CellCount::Counted)
+            << shape;
+        EXPECT_EQ(byId, swept) << shape;
     }
 }
 
