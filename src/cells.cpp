@@ -128,26 +128,26 @@ struct PortableRun {
 };
 
 // Where each disc's count goes: straight to its counter, or, where the discs are many and
-// their ids fall all over the counters (a cache miss and an address translation a disc: at
-// thirty times the largest input the count took a quarter longer for it), to the next place
-// of its block of kIdBlock ids, to be added to the counters block by block (see the end of
-// countOnGrid).
-struct Credit {
-    int32_t id, count;
-};
+// their ids fall all over the counters (a cache miss and an address translation a disc), to
+// the next place of its block of 2^kIdBlockBits ids, to be added to the counters block by
+// block (see the end of countOnGrid). In-process, the staggered crowd at thirty times the
+// largest input counted in 410 ms against 495 straight to the counters, at ten times in 100
+// against 120 (medians of four alternating runs).
 constexpr size_t kIdBlockBits = 16;
 constexpr size_t kDirectCreditBytes = size_t{1} << 20;
 
 struct Credits {
     int32_t* hits;
-    Credit* blocked;  // null: straight to hits
-    uint32_t* next;   // the next place of each block of ids in `blocked`
+    int32_t* blocked;  // pairs of id and count; null: straight to hits
+    uint32_t* next;    // the next pair of each block of ids in `blocked`
     void add(int32_t id, int32_t count) const {
         if (!blocked) {
             hits[id] += count;
             return;
         }
-        blocked[next[static_cast<uint32_t>(id) >> kIdBlockBits]++] = Credit{id, count};
+        const uint32_t at = next[static_cast<uint32_t>(id) >> kIdBlockBits]++;
+        blocked[2 * size_t{at}] = id;
+        blocked[2 * size_t{at} + 1] = count;
     }
 };
 
@@ -636,8 +636,8 @@ CellCount countOnGrid(const G& grid, std::span<const Point> points,
     // before any is placed: where a sample of them already shows the cells far too crowded, before
     // even that. Past a few megabytes of discs they are placed first (through blocks of cells, see
     // groupByCell) and their cells judged after: counting them straight into a million cells
-    // misses the cache at every disc, as the scatter would (at thirty times the largest input,
-    // a sixth of the count's time).
+    // misses the cache at every disc, as the scatter would (on the staggered crowd at thirty
+    // times the largest input, 12 % of this function's time).
     const auto discCell = [&](const DiscRecord& d) { return grid.cellOf(d.cx, d.cy); };
     const uint64_t crowdingBound = meanCrowding * m, plainBound = tuning.meanCrowding * m;
     bool mayFit = true;
@@ -692,8 +692,8 @@ CellCount countOnGrid(const G& grid, std::span<const Point> points,
             ys[i] = list[i].cy;
             rs[i] = list[i].r;
         }
-        const CellColumns<G> columns{grid, start.data(), {xs.data(), ys.data(), rs.data()}};
-        const std::optional<std::pair<uint32_t, uint32_t>> pair = firstMeeting(path, list, columns);
+        const CellColumns<G> runs{grid, start.data(), {xs.data(), ys.data(), rs.data()}};
+        const std::optional<std::pair<uint32_t, uint32_t>> pair = firstMeeting(path, list, runs);
         if (pair) {
             if (met) {
                 const int32_t p = list[pair->first].id, q = list[pair->second].id;
@@ -704,9 +704,9 @@ CellCount countOnGrid(const G& grid, std::span<const Point> points,
     }
     releaseDiscs();
 
-    // The points grouped by cell in the same order; a point in no cell is beyond every disc's
-    // bounding square and is left out.
-    std::vector<uint32_t> pointStart(cells + 1);
+    // The points grouped by cell in the same order, their runs in the discs' (no longer needed);
+    // a point in no cell is beyond every disc's bounding square and is left out.
+    std::vector<uint32_t> pointStart = std::move(start);
     const auto grouped = std::make_unique_for_overwrite<Point[]>(points.size());
     const auto pointCell = [&](Point p) { return grid.pointCell(p); };
     groupByCell(
@@ -719,22 +719,27 @@ CellCount countOnGrid(const G& grid, std::span<const Point> points,
     // that the disc's bounding square meets, which are two runs of the grouped points. The
     // discs come cell by cell, so one disc's runs lie near the last one's.
     if (!kById || hits.empty()) hits.assign(kById ? hitsSize : m, 0);
+    // Where the counts go to their counters by blocks of ids (Credits), pairs of id and count
+    // hold them on the way.
+    const bool byBlocks = m * sizeof(int32_t) > kDirectCreditBytes;
+    std::unique_ptr<int32_t[]> pairs;
     Credits credits{hits.data(), nullptr, nullptr};
     std::vector<uint32_t> next;
-    std::unique_ptr<Credit[]> blocked;
-    if (m * sizeof(int32_t) > kDirectCreditBytes) {
+    if (byBlocks) {
+        pairs = std::make_unique_for_overwrite<int32_t[]>(2 * m);
         next.assign((hits.size() >> kIdBlockBits) + 2, 0);
         for (const CellDisc& d : list)
             ++next[(static_cast<uint32_t>(d.id) >> kIdBlockBits) + 1];
         std::partial_sum(next.begin(), next.end(), next.begin());
-        blocked = std::make_unique_for_overwrite<Credit[]>(m);
-        credits = Credits{hits.data(), blocked.get(), next.data()};
+        credits = Credits{hits.data(), pairs.get(), next.data()};
     }
     countDiscs(path, list, CellRuns<G>{grid, pointStart.data(), grouped.get()}, credits);
     // Block after block of ids, each block's counters in the cache.
-    if (blocked)
+    if (byBlocks) {
+        const int32_t* const blocked = pairs.get();
         for (size_t i = 0; i < m; ++i)
-            hits[static_cast<size_t>(blocked[i].id)] += blocked[i].count;
+            hits[static_cast<size_t>(blocked[2 * i])] += blocked[2 * i + 1];
+    }
     return CellCount::Counted;
 }
 
