@@ -832,7 +832,10 @@ CellCount countCells(std::span<const Point> points, std::span<const DiscRecord> 
     const Axis narrowAcross = axis(minX, extentX, narrow), narrowUp = axis(minY, extentY, narrow);
     const auto allCols = static_cast<uint64_t>(narrowAcross.count());
     const auto allRows = static_cast<uint64_t>(narrowUp.count());
-    if (allCols > budget || allRows > budget) return otherwise();
+    // Every number below kUnlisted, which marks the cells that are not listed.
+    if (allCols > std::min<uint64_t>(budget, kUnlisted - 1) ||
+        allRows > std::min<uint64_t>(budget, kUnlisted - 1))
+        return otherwise();
     std::vector<uint32_t> colNumber(allCols, 0), rowNumber(allRows, 0);
     const auto markEvery = [&](size_t stride) {
         for (size_t i = 0; i < m; i += stride) {
