@@ -613,6 +613,21 @@ uint64_t sampleCrowding(std::span<const DiscRecord> discs, CellFn cell) {
     return pairs * stride * stride;
 }
 
+// A step that releases a list, passed as a plain function and its list so that the count is
+// made once for every form of countByCells, whatever it releases; none by default.
+struct Release {
+    void (*step)(void*) = nullptr;
+    void* list = nullptr;
+    void operator()() const {
+        if (step) step(list);
+    }
+};
+
+template <typename T>
+Release releaseOf(std::vector<T>& list) {
+    return {[](void* v) { std::vector<T>().swap(*static_cast<std::vector<T>*>(v)); }, &list};
+}
+
 // The count on one grid, from the check of its crowding (at most meanCrowding discs in a
 // disc's cell on the mean) on: Crowded, Met or Counted (see countByCells). Where it returns
 // Crowded, *plainMayFit (if given) tells whether the cells might be within
@@ -620,12 +635,11 @@ uint64_t sampleCrowding(std::span<const DiscRecord> discs, CellFn cell) {
 // releaseDiscs() and
 // releasePoints() are called once `discs` and `points` are no longer needed, which is only ever on
 // the way to Counted.
-template <bool kById, typename G, typename DiscRecord, typename ReleaseDiscs,
-          typename ReleasePoints>
+template <bool kById, typename G, typename DiscRecord>
 CellCount countOnGrid(const G& grid, std::span<const Point> points,
                       std::span<const DiscRecord> discs, HitCounts& hits, size_t hitsSize,
                       DiscPair* met, const CellTuning& tuning, uint64_t meanCrowding,
-                      ReleaseDiscs& releaseDiscs, ReleasePoints& releasePoints,
+                      const Release& releaseDiscs, const Release& releasePoints,
                       bool* plainMayFit = nullptr) {
     const CellPath path = tuning.path;
     const size_t m = discs.size();
@@ -753,10 +767,10 @@ uint32_t numberMarked(std::vector<uint32_t>& number) {
 }
 
 // countByCells; see countOnGrid for releaseDiscs() and releasePoints().
-template <bool kById, typename DiscRecord, typename ReleaseDiscs, typename ReleasePoints>
+template <bool kById, typename DiscRecord>
 CellCount countCells(std::span<const Point> points, std::span<const DiscRecord> discs,
                      HitCounts& hits, size_t hitsSize, DiscPair* met, CellTuning tuning,
-                     ReleaseDiscs releaseDiscs, ReleasePoints releasePoints) {
+                     Release releaseDiscs, Release releasePoints) {
     const size_t m = discs.size();
     if (m == 0) {
         if (!kById) hits.clear();
@@ -871,22 +885,18 @@ CellCount countCells(std::span<const Point> points, std::span<const DiscRecord> 
 
 CellCount countByCells(std::span<const Point> points, std::span<const Disc> discs, HitCounts& hits,
                        DiscPair* met, CellTuning tuning) {
-    return countCells<false>(
-        points, discs, hits, 0, met, tuning, [] {}, [] {});
+    return countCells<false, Disc>(points, discs, hits, 0, met, tuning, {}, {});
 }
 
 CellCount countByCells(std::span<const Point> points, std::vector<ActiveDisc>& discs,
                        HitCounts& hitsById, size_t ids, CellTuning tuning, DiscPair* met) {
-    return countCells<true, ActiveDisc>(
-        points, discs, hitsById, ids, met, tuning,
-        [&discs] { std::vector<ActiveDisc>().swap(discs); }, [] {});
+    return countCells<true, ActiveDisc>(points, discs, hitsById, ids, met, tuning, releaseOf(discs),
+                                        {});
 }
 
 CellCount countByCells(Input& input, HitCounts& hits, DiscPair* met, CellTuning tuning) {
-    return countCells<false, Disc>(
-        input.points, input.discs, hits, 0, met, tuning,
-        [&input] { std::vector<Disc>().swap(input.discs); },
-        [&input] { std::vector<Point>().swap(input.points); });
+    return countCells<false, Disc>(input.points, input.discs, hits, 0, met, tuning,
+                                   releaseOf(input.discs), releaseOf(input.points));
 }
 
 }  // namespace dc
