@@ -64,7 +64,11 @@ inline constexpr uint64_t kCellMeanCrowding = 16;
 // the grid with 2 MiB more at its peak.
 inline constexpr uint64_t kCellsLeastCrossing = 32;
 // The mean crowding past which cells widened beyond 2R give way to cells 2R wide over only the
-// columns and rows that hold discs, where those take the discs.
+// columns and rows that hold discs, where those take the discs. On crowds with three far discs
+// (about K / 10 discs a widened cell; countAll in-process, medians of 15 runs, three rounds)
+// the widened cells took 7.3 to 7.8 ms at K = 20 where the listed ones took 8.8, 8.3 to 8.5
+// against 8.8 to 8.9 at 60, 9.3 to 9.4 against 6.1 to 9.0 at 80 and 11.0 to 13.1 against
+// 10.6 to 11.1 at 120.
 inline constexpr uint64_t kCellsWidenedCrowding = 8;
 
 // The count's tests of a disc against a run of points, and of discs against their
