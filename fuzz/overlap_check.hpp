@@ -169,6 +169,16 @@ inline std::string checkOverlapDiscs(const std::vector<dc::Disc>& discs) {
             }
         }
     }
+    // The cell count with its grid of listed columns and rows wherever its cells would be
+    // widened (the inputs are seldom crowded enough to reach it otherwise).
+    {
+        dc::CountTuning tuning = dc::tuningFor(dc::Strategy::Cells);
+        tuning.cellTuning.widenedCrowding = 0;
+        dc::Input input{centres, discs};
+        std::optional<dc::DiscPair> met;
+        dc::countAll(input, tuning, &met);
+        if (bad(met)) return complain("countAll by cells on listed columns and rows", met);
+    }
     return "";
 }
 

@@ -464,6 +464,19 @@ inline std::string checkSweepBytes(std::string_view bytes) {
                             std::to_string(met->second) + " meet, which are disjoint");
         }
     }
+    // The cell count with its grid of listed columns and rows wherever its cells would be
+    // widened (the inputs are seldom crowded enough to reach it otherwise).
+    {
+        dc::Input cellsInput = input;
+        std::optional<dc::DiscPair> met;
+        dc::CountTuning tuning = dc::tuningFor(dc::Strategy::Cells);
+        tuning.cellTuning.widenedCrowding = 0;
+        const dc::HitCounts counts = dc::countAll(cellsInput, tuning, &met);
+        if (std::string diff = diffCounts(truth, counts); !diff.empty())
+            return fail("countAll by cells on listed columns and rows differs from brute force:\n" +
+                        diff);
+        if (met) return fail("countAll by cells on listed columns and rows says two discs meet");
+    }
 
     // countAll holds few discs in a list and turns to the bitmap only past its capacity, which
     // these inputs seldom reach: the sweep again with the bitmap alone or a list of a few

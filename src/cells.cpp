@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <limits>
 #include <memory>
+#include <numeric>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -54,6 +55,44 @@ struct Axis {
     bool covers(int64_t x) const { return x >= low && x - low <= extent; }
 };
 
+// The grid's columns or rows along one axis: every cell of the axis (DenseAxis), or only the
+// cells that some disc's bounding square meets (ListedAxis), numbered in order, so that the
+// grid's cost follows the discs and not their bounding box (a crowd and a few far discs leave
+// most of the box's columns empty). A disc's square meets the cells of its two ends on the
+// axis (at most s = 2R apart, so the same or neighbouring cells), which hold its centre too:
+// every cell of a disc's centre or square is listed, and two neighbouring cells that are both
+// listed have consecutive numbers. That is all the count and the check ask of the numbers
+// (see countEach and meetingIn).
+struct DenseAxis {
+    Axis axis;
+    size_t of(int64_t x) const { return static_cast<size_t>(axis.of(x)); }
+    // Whether x falls in one of the grid's columns (or rows).
+    bool covers(int64_t x) const { return axis.covers(x); }
+};
+
+inline constexpr uint32_t kUnlisted = std::numeric_limits<uint32_t>::max();
+
+struct ListedAxis {
+    Axis axis;
+    const uint32_t* number;  // a cell's number, or kUnlisted; of() is for listed cells only
+    size_t of(int64_t x) const { return number[axis.of(x)]; }
+    bool covers(int64_t x) const { return axis.covers(x) && number[axis.of(x)] != kUnlisted; }
+};
+
+// The grid: cell c = column * rows + row, column after column.
+template <typename AxisT>
+struct Grid {
+    AxisT across, up;
+    size_t cols, rows;
+    size_t cells() const { return cols * rows; }
+    size_t cellOf(int64_t x, int64_t y) const { return across.of(x) * rows + up.of(y); }
+    // The cell of a point, or cells() for a point in none: such a point lies outside every
+    // disc's bounding square.
+    size_t pointCell(Point p) const {
+        return across.covers(p.x) && up.covers(p.y) ? cellOf(p.x, p.y) : cells();
+    }
+};
+
 // A disc in the list, with its index in the caller's list.
 struct CellDisc {
     int32_t cx, cy, r, id;
@@ -71,9 +110,9 @@ inline bool holdsFlat(const CellDisc& d, uint64_t reach, Point p) {
 }
 
 // The grouped points and the map from a disc to its two runs of them.
+template <typename G>
 struct CellRuns {
-    Axis across, up;
-    size_t rows;
+    G grid;
     const uint32_t* start;  // cell c's points are [start[c], start[c + 1])
     const Point* points;
 };
@@ -88,28 +127,48 @@ struct PortableRun {
     }
 };
 
-// Each disc's count is its two runs' counts, written once. The counters follow the discs'
-// ids, not their cells: past the cache each write would miss (at thirty times the largest
-// input, most of the count's time went to them), so the counter of the disc kHitsAhead on
-// is fetched while this one's runs are counted.
-constexpr size_t kHitsAhead = 8;
-template <typename Run>
-DC_ALWAYS_INLINE inline void countEach(std::span<const CellDisc> list, const CellRuns& g,
-                                       HitCounts& hits) {
-    for (size_t i = 0; i < list.size(); ++i) {
-        const CellDisc& d = list[i];
-        if (i + kHitsAhead < list.size())
-            __builtin_prefetch(hits.data() + list[i + kHitsAhead].id, 1);
-        const auto row0 = static_cast<size_t>(g.up.of(int64_t{d.cy} - d.r));
-        const size_t height = static_cast<size_t>(g.up.of(int64_t{d.cy} + d.r)) + 1 - row0;
-        const size_t c0 = static_cast<size_t>(g.across.of(int64_t{d.cx} - d.r)) * g.rows + row0;
-        const size_t c1 = static_cast<size_t>(g.across.of(int64_t{d.cx} + d.r)) * g.rows + row0;
+// Where each disc's count goes: straight to its counter, or, where the discs are many and
+// their ids fall all over the counters (a cache miss and an address translation a disc), to
+// the next place of its block of 2^kIdBlockBits ids, to be added to the counters block by
+// block (see the end of countOnGrid). In-process, the staggered crowd at thirty times the
+// largest input counted in 410 ms against 495 straight to the counters, at ten times in 100
+// against 120 (medians of four alternating runs).
+constexpr size_t kIdBlockBits = 16;
+constexpr size_t kDirectCreditBytes = size_t{1} << 20;
+
+struct Credits {
+    int32_t* hits;
+    int32_t* blocked;  // pairs of id and count; null: straight to hits
+    uint32_t* next;    // the next pair of each block of ids in `blocked`
+    void add(int32_t id, int32_t count) const {
+        if (!blocked) {
+            hits[id] += count;
+            return;
+        }
+        const uint32_t at = next[static_cast<uint32_t>(id) >> kIdBlockBits]++;
+        blocked[2 * size_t{at}] = id;
+        blocked[2 * size_t{at} + 1] = count;
+    }
+};
+
+// Each disc's count is its two runs' counts, written once.
+// The square's two rows are listed and so consecutive (ListedAxis): its cells in a column are
+// one run.
+template <typename Run, typename G>
+DC_ALWAYS_INLINE inline void countEach(std::span<const CellDisc> list, const CellRuns<G>& g,
+                                       const Credits& credits) {
+    const G& grid = g.grid;
+    for (const CellDisc& d : list) {
+        const size_t row0 = grid.up.of(int64_t{d.cy} - d.r);
+        const size_t height = grid.up.of(int64_t{d.cy} + d.r) + 1 - row0;
+        const size_t c0 = grid.across.of(int64_t{d.cx} - d.r) * grid.rows + row0;
+        const size_t c1 = grid.across.of(int64_t{d.cx} + d.r) * grid.rows + row0;
         const uint64_t reach = squaredReach(d.r);
         const auto run = [&](size_t first) {
             const uint32_t from = g.start[first];
             return Run::count(d, reach, g.points + from, g.start[first + height] - from);
         };
-        hits[static_cast<size_t>(d.id)] += run(c0) + (c1 != c0 ? run(c1) : 0);
+        credits.add(d.id, run(c0) + (c1 != c0 ? run(c1) : 0));
     }
 }
 
@@ -120,10 +179,10 @@ struct DiscColumns {
     const int32_t* r;
 };
 
-// The listed discs, their cells' runs, and the rows of the grid.
+// The listed discs, their cells' runs, and the grid.
+template <typename G>
 struct CellColumns {
-    Axis up;
-    size_t rows, cols;
+    G grid;
     const uint32_t* start;  // cell c's discs are [start[c], start[c + 1])
     DiscColumns discs;
 };
@@ -143,20 +202,23 @@ struct PortableMeet {
 // rows (see Axis). Each disc is tested against the discs after it in its own cell and in
 // the cell above it (the pairs with the cell below are tested from there), and against the
 // three cells beside it in the next column (the pairs with the column before are tested
-// from there): every pair of neighbouring cells is covered once. A disc's runs are tested
-// whole; the other disc is looked for only where one met.
-template <typename Meet>
+// from there): every pair of neighbouring cells is covered once. Where only some columns and
+// rows are listed, a neighbouring cell that holds a disc is listed and numbered next (see
+// ListedAxis), so it is among these; the next listed cell may also be one further off, whose
+// pairs are tested for nothing. A disc's runs are tested whole; the other disc is looked for
+// only where one met.
+template <typename Meet, typename G>
 DC_ALWAYS_INLINE inline std::optional<std::pair<uint32_t, uint32_t>> meetingIn(
-    std::span<const CellDisc> list, const CellColumns& g) {
-    const size_t m = list.size(), rows = g.rows;
+    std::span<const CellDisc> list, const CellColumns<G>& g) {
+    const size_t m = list.size(), rows = g.grid.rows;
     for (size_t i = 0, column = 0; i < m; ++i) {
         while (g.start[(column + 1) * rows] <= i)
             ++column;
-        const auto row = static_cast<size_t>(g.up.of(list[i].cy));
+        const size_t row = g.grid.up.of(list[i].cy);
         const size_t cell = column * rows + row;
         const auto after = static_cast<uint32_t>(i) + 1;
         const uint32_t aboveEnd = g.start[cell + (row + 1 < rows ? 2 : 1)];
-        const bool hasNext = column + 1 < g.cols;
+        const bool hasNext = column + 1 < g.grid.cols;
         const uint32_t besideFirst = hasNext ? g.start[cell + rows - (row > 0 ? 1 : 0)] : 0;
         const uint32_t besideEnd = hasNext ? g.start[cell + rows + (row + 1 < rows ? 2 : 1)] : 0;
         // Both runs are tested whatever the first says: one branch a disc, not two.
@@ -311,31 +373,37 @@ struct Avx2Meet {
     }
 };
 
+template <typename G>
 __attribute__((target("avx512f"), flatten)) std::optional<std::pair<uint32_t, uint32_t>>
-meetingAvx512(std::span<const CellDisc> list, const CellColumns& g) {
+meetingAvx512(std::span<const CellDisc> list, const CellColumns<G>& g) {
     return meetingIn<Avx512Meet>(list, g);
 }
+template <typename G>
 __attribute__((target("avx2"), flatten)) std::optional<std::pair<uint32_t, uint32_t>> meetingAvx2(
-    std::span<const CellDisc> list, const CellColumns& g) {
+    std::span<const CellDisc> list, const CellColumns<G>& g) {
     return meetingIn<Avx2Meet>(list, g);
 }
 
+template <typename G>
 __attribute__((target("avx512f,popcnt"), flatten)) void countAvx512(std::span<const CellDisc> list,
-                                                                    const CellRuns& g,
-                                                                    HitCounts& hits) {
-    countEach<Avx512Run>(list, g, hits);
+                                                                    const CellRuns<G>& g,
+                                                                    const Credits& credits) {
+    countEach<Avx512Run>(list, g, credits);
 }
+template <typename G>
 __attribute__((target("avx2,popcnt"), flatten)) void countAvx2(std::span<const CellDisc> list,
-                                                               const CellRuns& g, HitCounts& hits) {
-    countEach<Avx2Run>(list, g, hits);
+                                                               const CellRuns<G>& g,
+                                                               const Credits& credits) {
+    countEach<Avx2Run>(list, g, credits);
 }
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
 #endif
 #endif
 
-void countPortable(std::span<const CellDisc> list, const CellRuns& g, HitCounts& hits) {
-    countEach<PortableRun>(list, g, hits);
+template <typename G>
+void countPortable(std::span<const CellDisc> list, const CellRuns<G>& g, const Credits& credits) {
+    countEach<PortableRun>(list, g, credits);
 }
 
 // The form that `path` asks for and the processor has.
@@ -344,9 +412,10 @@ CellPath formFor(CellPath path) {
 }
 
 // meetingIn in that form.
+template <typename G>
 std::optional<std::pair<uint32_t, uint32_t>> firstMeeting(CellPath path,
                                                           std::span<const CellDisc> list,
-                                                          const CellColumns& g) {
+                                                          const CellColumns<G>& g) {
     switch (formFor(path)) {
 #if DC_CELLS_WIDE
         case CellPath::Avx512:
@@ -360,16 +429,18 @@ std::optional<std::pair<uint32_t, uint32_t>> firstMeeting(CellPath path,
 }
 
 // countEach in that form.
-void countDiscs(CellPath path, std::span<const CellDisc> list, const CellRuns& g, HitCounts& hits) {
+template <typename G>
+void countDiscs(CellPath path, std::span<const CellDisc> list, const CellRuns<G>& g,
+                const Credits& credits) {
     switch (formFor(path)) {
 #if DC_CELLS_WIDE
         case CellPath::Avx512:
-            return countAvx512(list, g, hits);
+            return countAvx512(list, g, credits);
         case CellPath::Avx2:
-            return countAvx2(list, g, hits);
+            return countAvx2(list, g, credits);
 #endif
         default:
-            return countPortable(list, g, hits);
+            return countPortable(list, g, credits);
     }
 }
 
@@ -379,7 +450,13 @@ void countDiscs(CellPath path, std::span<const CellDisc> list, const CellRuns& g
 // place of one over all of them, which was 2 to 3 % of a run on the inputs the grid declines.
 // Where it errs, the input is one near the threshold or one whose crossing comes from a few
 // discs the sample missed, and both ways of counting give the same counts.
+//
+// Where the crossing over the whole width falls below, it is estimated again over the parts
+// of the width (kSampleParts of them) that a sampled disc spans, so that a crowd that a few
+// far discs widen is not taken for a sparse set: the grid of listed columns (ListedAxis)
+// counts it at the crowd's cost.
 constexpr size_t kSampleSize = 4096;
+constexpr size_t kSampleParts = 1024;
 
 template <typename DiscRecord>
 std::optional<bool> sampleBelow(std::span<const DiscRecord> discs, uint64_t least) {
@@ -396,7 +473,24 @@ std::optional<bool> sampleBelow(std::span<const DiscRecord> discs, uint64_t leas
     }
     const auto extent = static_cast<uint64_t>(int64_t{maxX} - minX + 2 * int64_t{largest});
     // diameters * stride < 2^33 * 2^31; least <= 2^29 and extent + 1 <= 2^34.
-    return diameters * stride < least * (extent + 1);
+    if (diameters * stride >= least * (extent + 1)) return false;
+    const uint64_t part = static_cast<uint64_t>(int64_t{maxX} - minX) / kSampleParts + 1;
+    const Axis parts{minX, int64_t{maxX} - minX, std::numeric_limits<uint64_t>::max() / part};
+    // The sampled discs' spans across, clamped to the centres' range: +1 at the first part of
+    // each, -1 past its last.
+    int32_t opens[kSampleParts + 1] = {};
+    for (size_t i = 0; i < discs.size(); i += stride) {
+        const DiscRecord& d = discs[i];
+        ++opens[parts.of(std::max<int64_t>(int64_t{d.cx} - d.r, minX))];
+        --opens[parts.of(std::min<int64_t>(int64_t{d.cx} + d.r, maxX)) + 1];
+    }
+    uint64_t heldParts = 0;
+    for (int32_t i = 0, open = 0; i < static_cast<int32_t>(kSampleParts); ++i) {
+        open += opens[i];
+        heldParts += open > 0;
+    }
+    // heldParts * part <= 2^33 + 2^10.
+    return diameters * stride < least * (heldParts * part + 2 * static_cast<uint64_t>(largest));
 }
 
 // Writes the records of `in` whose cell (cell(record) in [0, cells], cells for none) is below
@@ -519,13 +613,164 @@ uint64_t sampleCrowding(std::span<const DiscRecord> discs, CellFn cell) {
     return pairs * stride * stride;
 }
 
-// countByCells; releaseDiscs() and releasePoints() are called once `discs` and `points` are no
-// longer needed, which is only ever on the way to Counted.
-template <bool kById, typename DiscRecord, typename ReleaseDiscs, typename ReleasePoints>
+// A step that releases a list, passed as a plain function and its list so that the count is
+// made once for every form of countByCells, whatever it releases; none by default.
+struct Release {
+    void (*step)(void*) = nullptr;
+    void* list = nullptr;
+    void operator()() const {
+        if (step) step(list);
+    }
+};
+
+template <typename T>
+Release releaseOf(std::vector<T>& list) {
+    return {[](void* v) { std::vector<T>().swap(*static_cast<std::vector<T>*>(v)); }, &list};
+}
+
+// The count on one grid, from the check of its crowding (at most meanCrowding discs in a
+// disc's cell on the mean) on: Crowded, Met or Counted (see countByCells). Where it returns
+// Crowded, *plainMayFit (if given) tells whether the cells might be within
+// tuning.meanCrowding, which may be larger, so that a count under that bound is worth a try.
+// releaseDiscs() and
+// releasePoints() are called once `discs` and `points` are no longer needed, which is only ever on
+// the way to Counted.
+template <bool kById, typename G, typename DiscRecord>
+CellCount countOnGrid(const G& grid, std::span<const Point> points,
+                      std::span<const DiscRecord> discs, HitCounts& hits, size_t hitsSize,
+                      DiscPair* met, const CellTuning& tuning, uint64_t meanCrowding,
+                      const Release& releaseDiscs, const Release& releasePoints,
+                      bool* plainMayFit = nullptr) {
+    const CellPath path = tuning.path;
+    const size_t m = discs.size();
+    const size_t cells = grid.cells();
+
+    // The discs listed cell after cell, column after column; cell c's run is [start[c],
+    // start[c + 1]). The discs counted into their cells, and declined if the cells are too crowded,
+    // before any is placed: where a sample of them already shows the cells far too crowded, before
+    // even that. Past a few megabytes of discs they are placed first (through blocks of cells, see
+    // groupByCell) and their cells judged after: counting them straight into a million cells
+    // misses the cache at every disc, as the scatter would (on the staggered crowd at thirty
+    // times the largest input, 12 % of this function's time).
+    const auto discCell = [&](const DiscRecord& d) { return grid.cellOf(d.cx, d.cy); };
+    const uint64_t crowdingBound = meanCrowding * m, plainBound = tuning.meanCrowding * m;
+    bool mayFit = true;
+    const auto crowded = [&] {
+        if (plainMayFit) *plainMayFit = mayFit;
+        return CellCount::Crowded;
+    };
+    const uint64_t sampled = sampleCrowding(discs, discCell);
+    if (sampled > 4 * crowdingBound) {
+        mayFit = sampled <= 4 * plainBound;
+        return crowded();
+    }
+    std::vector<uint32_t> start(cells + 1, 0);
+    // Whether the cells, start[c] discs in cell c (or start[c + 1] - start[c] once placed),
+    // are too crowded.
+    const auto tooCrowded = [&](bool placed) {
+        uint32_t fullest = 0;
+        uint64_t crowding = 0;  // the sum over the discs of the discs in their cells
+        for (size_t c = 0; c < cells; ++c) {
+            const uint32_t here = placed ? start[c + 1] - start[c] : start[c];
+            fullest = std::max(fullest, here);
+            crowding += uint64_t{here} * here;
+        }
+        mayFit = fullest <= tuning.cellCapacity && crowding <= plainBound;
+        return fullest > tuning.cellCapacity || crowding > crowdingBound;
+    };
+    const bool countFirst = m * sizeof(CellDisc) <= kWideDigitBytes;
+    if (countFirst) {
+        for (const DiscRecord& d : discs)
+            ++start[discCell(d)];
+        if (tooCrowded(false)) return crowded();
+    }
+    std::vector<CellDisc> list(m);
+    groupByCell(
+        discs, cells, discCell,
+        [](const DiscRecord& d, size_t i) {
+            if constexpr (kById) {
+                return CellDisc{d.cx, d.cy, d.r, d.id};
+            } else {
+                return CellDisc{d.cx, d.cy, d.r, static_cast<int32_t>(i)};
+            }
+        },
+        [&](const CellDisc& d) { return grid.cellOf(d.cx, d.cy); }, list.data(), start.data(),
+        countFirst);
+    if (!countFirst && tooCrowded(true)) return crowded();
+
+    // No two discs may meet (see firstMeeting).
+    {
+        std::vector<int32_t> xs(m), ys(m), rs(m);
+        for (size_t i = 0; i < m; ++i) {
+            xs[i] = list[i].cx;
+            ys[i] = list[i].cy;
+            rs[i] = list[i].r;
+        }
+        const CellColumns<G> runs{grid, start.data(), {xs.data(), ys.data(), rs.data()}};
+        const std::optional<std::pair<uint32_t, uint32_t>> pair = firstMeeting(path, list, runs);
+        if (pair) {
+            if (met) {
+                const int32_t p = list[pair->first].id, q = list[pair->second].id;
+                *met = orderedPair(p, q);
+            }
+            return CellCount::Met;
+        }
+    }
+    releaseDiscs();
+
+    // The points grouped by cell in the same order, their runs in the discs' (no longer needed);
+    // a point in no cell is beyond every disc's bounding square and is left out.
+    std::vector<uint32_t> pointStart = std::move(start);
+    const auto grouped = std::make_unique_for_overwrite<Point[]>(points.size());
+    const auto pointCell = [&](Point p) { return grid.pointCell(p); };
+    groupByCell(
+        points, cells, pointCell, [](Point p, size_t) { return p; }, pointCell, grouped.get(),
+        pointStart.data());
+    releasePoints();
+
+    // The count, disc by disc: a disc that holds a point holds it within r of its centre in
+    // each axis, so the point lies in one of the (at most) two columns and two rows of cells
+    // that the disc's bounding square meets, which are two runs of the grouped points. The
+    // discs come cell by cell, so one disc's runs lie near the last one's.
+    if (!kById || hits.empty()) hits.assign(kById ? hitsSize : m, 0);
+    // Where the counts go to their counters by blocks of ids (Credits), pairs of id and count
+    // hold them on the way.
+    const bool byBlocks = m * sizeof(int32_t) > kDirectCreditBytes;
+    std::unique_ptr<int32_t[]> pairs;
+    Credits credits{hits.data(), nullptr, nullptr};
+    std::vector<uint32_t> next;
+    if (byBlocks) {
+        pairs = std::make_unique_for_overwrite<int32_t[]>(2 * m);
+        next.assign((hits.size() >> kIdBlockBits) + 2, 0);
+        for (const CellDisc& d : list)
+            ++next[(static_cast<uint32_t>(d.id) >> kIdBlockBits) + 1];
+        std::partial_sum(next.begin(), next.end(), next.begin());
+        credits = Credits{hits.data(), pairs.get(), next.data()};
+    }
+    countDiscs(path, list, CellRuns<G>{grid, pointStart.data(), grouped.get()}, credits);
+    // Block after block of ids, each block's counters in the cache.
+    if (byBlocks) {
+        const int32_t* const blocked = pairs.get();
+        for (size_t i = 0; i < m; ++i)
+            hits[static_cast<size_t>(blocked[2 * i])] += blocked[2 * i + 1];
+    }
+    return CellCount::Counted;
+}
+
+// Numbers the marked (non-zero) cells of an axis in order and the others kUnlisted; returns
+// how many are marked.
+uint32_t numberMarked(std::vector<uint32_t>& number) {
+    uint32_t next = 0;
+    for (uint32_t& n : number)
+        n = n != 0 ? next++ : kUnlisted;
+    return next;
+}
+
+// countByCells; see countOnGrid for releaseDiscs() and releasePoints().
+template <bool kById, typename DiscRecord>
 CellCount countCells(std::span<const Point> points, std::span<const DiscRecord> discs,
                      HitCounts& hits, size_t hitsSize, DiscPair* met, CellTuning tuning,
-                     ReleaseDiscs releaseDiscs, ReleasePoints releasePoints) {
-    const CellPath path = tuning.path;
+                     Release releaseDiscs, Release releasePoints) {
     const size_t m = discs.size();
     if (m == 0) {
         if (!kById) hits.clear();
@@ -555,121 +800,103 @@ CellCount countCells(std::span<const Point> points, std::span<const DiscRecord> 
     const int64_t reach = largest;  // R
     const int64_t extentX = int64_t{maxX} - minX + 2 * reach;
     const int64_t extentY = int64_t{maxY} - minY + 2 * reach;
+    const auto axis = [&](int64_t low, int64_t extent, uint64_t side) {
+        return Axis{low - reach, extent, std::numeric_limits<uint64_t>::max() / side};
+    };
     // At least 2R, and about one cell a disc where the discs leave more room than that:
     // fewer, fuller cells cost less to set up than they add to the tests (on packed and
     // staggered crowds 5 to 10 % less time than cells 2R wide).
+    const uint64_t narrow = std::max(2 * static_cast<uint64_t>(largest), uint64_t{1});
     const double even = std::sqrt(double(extentX + 1) * double(extentY + 1) / double(m));
-    const uint64_t side =
-        std::max({2 * static_cast<uint64_t>(largest), static_cast<uint64_t>(even), uint64_t{1}});
-    const uint64_t mul = std::numeric_limits<uint64_t>::max() / side;
-    const Axis across{int64_t{minX} - reach, extentX, mul};
-    const Axis up{int64_t{minY} - reach, extentY, mul};
+    const uint64_t side = std::max(narrow, static_cast<uint64_t>(even));
     // extent + 1 <= 2^34, and 2^29 crossing discs are more than any input has.
-    if (!sampledBelow && diameters < least * (static_cast<uint64_t>(across.extent) + 1))
+    if (!sampledBelow && diameters < least * (static_cast<uint64_t>(extentX) + 1))
         return CellCount::Declined;
-    const auto cols = static_cast<uint64_t>(across.count());
     const uint64_t budget = tuning.cellsPerDisc * m + kCellsFloor;
-    if (cols > budget || static_cast<uint64_t>(up.count()) > budget / cols)
-        return CellCount::Declined;
-    const auto rows = static_cast<size_t>(up.count());
-    const size_t cells = static_cast<size_t>(cols) * rows;
-    const auto cellOf = [&](int64_t x, int64_t y) {
-        return static_cast<size_t>(across.of(x)) * rows + static_cast<size_t>(up.of(y));
+    const Axis across = axis(minX, extentX, side), up = axis(minY, extentY, side);
+    const auto cols = static_cast<uint64_t>(across.count());
+    const bool fits = cols <= budget && static_cast<uint64_t>(up.count()) <= budget / cols;
+    const Grid<DenseAxis> box{
+        {across}, {up}, static_cast<size_t>(cols), static_cast<size_t>(fits ? up.count() : 0)};
+    bool boxMayFit = false;
+    const auto countOnBox = [&](uint64_t meanCrowding) {
+        return countOnGrid<kById>(box, points, discs, hits, hitsSize, met, tuning, meanCrowding,
+                                  releaseDiscs, releasePoints, &boxMayFit);
+    };
+    // Widened cells that come out crowded are a sign of discs that leave much of the box
+    // empty; there the listed grid below is tried first (see kCellsWidenedCrowding).
+    const bool widened = side > narrow;
+    const uint64_t widenedCrowding = std::min(tuning.widenedCrowding, tuning.meanCrowding);
+    bool crowded = false;
+    if (fits) {
+        const CellCount verdict = countOnBox(widened ? widenedCrowding : tuning.meanCrowding);
+        if (verdict != CellCount::Crowded || !widened) return verdict;
+        crowded = true;
+    }
+    // Where the listed grid does not take the discs, the box's grid does if its cells are
+    // within the plain bound.
+    const auto otherwise = [&] {
+        if (crowded && boxMayFit) return countOnBox(tuning.meanCrowding);
+        return crowded ? CellCount::Crowded : CellCount::Declined;
     };
 
-    // The discs listed cell after cell, column after column; cell c's run is [start[c],
-    // start[c + 1]). The discs counted into their cells, and declined if the cells are too crowded,
-    // before any is placed: where a sample of them already shows the cells far too crowded, before
-    // even that.
-    const auto discCell = [&](const DiscRecord& d) { return cellOf(d.cx, d.cy); };
-    const uint64_t crowdingBound = tuning.meanCrowding * m;
-    if (sampleCrowding(discs, discCell) > 4 * crowdingBound) return CellCount::Crowded;
-    std::vector<uint32_t> start(cells + 1, 0);
-    for (const DiscRecord& d : discs)
-        ++start[discCell(d)];
-    {
-        uint32_t fullest = 0;
-        uint64_t crowding = 0;  // the sum over the discs of the discs in their cells
-        for (size_t c = 0; c < cells; ++c) {
-            fullest = std::max(fullest, start[c]);
-            crowding += uint64_t{start[c]} * start[c];
+    // Where the box's grid is too large, or its widened cells crowded, the discs may still
+    // fill few of its cells 2R wide (a crowd and a few far discs): a grid of only the columns
+    // and rows of cells 2R wide that a disc's bounding square meets (ListedAxis).
+    const Axis narrowAcross = axis(minX, extentX, narrow), narrowUp = axis(minY, extentY, narrow);
+    const auto allCols = static_cast<uint64_t>(narrowAcross.count());
+    const auto allRows = static_cast<uint64_t>(narrowUp.count());
+    // Every number below kUnlisted, which marks the cells that are not listed.
+    if (allCols > std::min<uint64_t>(budget, kUnlisted - 1) ||
+        allRows > std::min<uint64_t>(budget, kUnlisted - 1))
+        return otherwise();
+    std::vector<uint32_t> colNumber(allCols, 0), rowNumber(allRows, 0);
+    const auto markEvery = [&](size_t stride) {
+        for (size_t i = 0; i < m; i += stride) {
+            const DiscRecord& d = discs[i];
+            colNumber[static_cast<size_t>(narrowAcross.of(int64_t{d.cx} - d.r))] = 1;
+            colNumber[static_cast<size_t>(narrowAcross.of(int64_t{d.cx} + d.r))] = 1;
+            rowNumber[static_cast<size_t>(narrowUp.of(int64_t{d.cy} - d.r))] = 1;
+            rowNumber[static_cast<size_t>(narrowUp.of(int64_t{d.cy} + d.r))] = 1;
         }
-        if (fullest > tuning.cellCapacity || crowding > crowdingBound) return CellCount::Crowded;
-    }
-    std::vector<CellDisc> list(m);
-    groupByCell(
-        discs, cells, discCell,
-        [](const DiscRecord& d, size_t i) {
-            if constexpr (kById) {
-                return CellDisc{d.cx, d.cy, d.r, d.id};
-            } else {
-                return CellDisc{d.cx, d.cy, d.r, static_cast<int32_t>(i)};
-            }
-        },
-        [&](const CellDisc& d) { return cellOf(d.cx, d.cy); }, list.data(), start.data(), true);
-
-    // No two discs may meet (see firstMeeting).
-    {
-        std::vector<int32_t> xs(m), ys(m), rs(m);
-        for (size_t i = 0; i < m; ++i) {
-            xs[i] = list[i].cx;
-            ys[i] = list[i].cy;
-            rs[i] = list[i].r;
-        }
-        const CellColumns grid{
-            up, rows, static_cast<size_t>(cols), start.data(), {xs.data(), ys.data(), rs.data()}};
-        const std::optional<std::pair<uint32_t, uint32_t>> pair = firstMeeting(path, list, grid);
-        if (pair) {
-            if (met) {
-                const int32_t p = list[pair->first].id, q = list[pair->second].id;
-                *met = orderedPair(p, q);
-            }
-            return CellCount::Met;
-        }
-    }
-    releaseDiscs();
-
-    // The points grouped by cell in the same order; a point outside the grid is beyond every
-    // disc's bounding square and is left out.
-    std::vector<uint32_t> pointStart(cells + 1);
-    const auto grouped = std::make_unique_for_overwrite<Point[]>(points.size());
-    const auto pointCell = [&](Point p) {
-        return across.covers(p.x) && up.covers(p.y) ? cellOf(p.x, p.y) : cells;
     };
-    groupByCell(
-        points, cells, pointCell, [](Point p, size_t) { return p; }, pointCell, grouped.get(),
-        pointStart.data());
-    releasePoints();
-
-    // The count, disc by disc: a disc that holds a point holds it within r of its centre in
-    // each axis, so the point lies in one of the (at most) two columns and two rows of cells
-    // that the disc's bounding square meets, which are two runs of the grouped points. The
-    // discs come cell by cell, so one disc's runs lie near the last one's.
-    if (!kById || hits.empty()) hits.assign(kById ? hitsSize : m, 0);
-    countDiscs(path, list, CellRuns{across, up, rows, pointStart.data(), grouped.get()}, hits);
-    return CellCount::Counted;
+    // A sample of the discs lists some of the columns and rows first: where those already
+    // make too many cells, so would all.
+    if (const size_t stride = m / kSampleSize; stride >= 2) {
+        markEvery(stride);
+        const auto marked = [](const std::vector<uint32_t>& number) {
+            return static_cast<uint64_t>(std::count(number.begin(), number.end(), 1u));
+        };
+        if (marked(colNumber) > budget / marked(rowNumber)) return otherwise();
+    }
+    markEvery(1);
+    const uint32_t listedCols = numberMarked(colNumber), listedRows = numberMarked(rowNumber);
+    // The mean crossing over the listed columns, as over the box's width above.
+    if (listedCols > budget / listedRows || Wide{diameters} < Wide{least} * listedCols * narrow)
+        return otherwise();
+    const Grid<ListedAxis> grid{
+        {narrowAcross, colNumber.data()}, {narrowUp, rowNumber.data()}, listedCols, listedRows};
+    const CellCount verdict = countOnGrid<kById>(grid, points, discs, hits, hitsSize, met, tuning,
+                                                 tuning.meanCrowding, releaseDiscs, releasePoints);
+    return verdict == CellCount::Crowded ? otherwise() : verdict;
 }
 
 }  // namespace
 
 CellCount countByCells(std::span<const Point> points, std::span<const Disc> discs, HitCounts& hits,
                        DiscPair* met, CellTuning tuning) {
-    return countCells<false>(
-        points, discs, hits, 0, met, tuning, [] {}, [] {});
+    return countCells<false, Disc>(points, discs, hits, 0, met, tuning, {}, {});
 }
 
 CellCount countByCells(std::span<const Point> points, std::vector<ActiveDisc>& discs,
                        HitCounts& hitsById, size_t ids, CellTuning tuning, DiscPair* met) {
-    return countCells<true, ActiveDisc>(
-        points, discs, hitsById, ids, met, tuning,
-        [&discs] { std::vector<ActiveDisc>().swap(discs); }, [] {});
+    return countCells<true, ActiveDisc>(points, discs, hitsById, ids, met, tuning, releaseOf(discs),
+                                        {});
 }
 
 CellCount countByCells(Input& input, HitCounts& hits, DiscPair* met, CellTuning tuning) {
-    return countCells<false, Disc>(
-        input.points, input.discs, hits, 0, met, tuning,
-        [&input] { std::vector<Disc>().swap(input.discs); },
-        [&input] { std::vector<Point>().swap(input.points); });
+    return countCells<false, Disc>(input.points, input.discs, hits, 0, met, tuning,
+                                   releaseOf(input.discs), releaseOf(input.points));
 }
 
 }  // namespace dc

@@ -3,22 +3,25 @@
 //
 // The plane is cut into square cells at least s = 2R wide, R being the largest radius (and
 // wider where the discs leave room: about one cell a disc), and each disc is listed in the
-// cell of its centre. Two discs that meet have centres at most 2R <= s apart in each axis, so
-// in neighbouring cells: first each disc is tested against the discs of its own cell and of
-// the neighbouring cells after it, and the count goes ahead only when no two meet. Then a
-// point lies in at most one disc, and crediting it to the disc that holds it is what the
-// sweep does. A disc that holds a point holds it within r <= R of its centre in each axis, so
-// the point lies in one of the two columns and two rows of cells that the disc's bounding
-// square meets: with the points grouped by cell, column after column, each disc tests the
-// points of two runs and writes its count once.
+// cell of its centre. Where a few far discs leave most of their bounding box empty, only the
+// columns and rows of cells 2R wide that hold a disc's bounding square make the grid, so that
+// its cells follow the discs, not the box. Two discs that meet have centres at most 2R <= s apart
+// in each axis, so in neighbouring cells: first each disc is tested against the discs of its own
+// cell and of the neighbouring cells after it, and the count goes ahead only when no two meet. Then
+// a point lies in at most one disc, and crediting it to the disc that holds it is what the sweep
+// does. A disc that holds a point holds it within r <= R of its centre in each axis, so the point
+// lies in one of the two columns and two rows of cells that the disc's bounding square meets: with
+// the points grouped by cell, column after column, each disc tests the points of two runs and
+// writes its count once.
 //
 // Why: where many discs of one size cross every vertical line (packed or stacked small
 // discs, crowds of equal discs), the sweep pays a rank among all discs and walks of a bitmap
 // for each point, and more the more discs cross. Here a disc costs a few tests over two short
 // runs of points whatever the crowd. The grid is declined where few discs cross a line (the
-// sweep's short lists are cheaper there), where its cells would be many more than the discs,
-// and where they would be crowded (radii that differ by much, so that small discs share a
-// cell of a large one's size); see the thresholds below.
+// sweep's short lists are cheaper there), where its cells would be many more than the discs
+// (those of the listed columns and rows too), and where they would be crowded (radii that
+// differ by much, so that small discs share a cell of a large one's size); see the thresholds
+// below.
 #pragma once
 
 #include <cstddef>
@@ -60,6 +63,13 @@ inline constexpr uint64_t kCellMeanCrowding = 16;
 // line, 6.2 at 16, 7.5 at 32 and 9.6 at 48; on the grid shape (26 across) both took 5.8 ms,
 // the grid with 2 MiB more at its peak.
 inline constexpr uint64_t kCellsLeastCrossing = 32;
+// The mean crowding past which cells widened beyond 2R give way to cells 2R wide over only the
+// columns and rows that hold discs, where those take the discs. On crowds with three far discs
+// (about K / 10 discs a widened cell; countAll in-process, medians of 15 runs, three rounds)
+// the widened cells took 7.3 to 7.8 ms at K = 20 where the listed ones took 8.8, 8.3 to 8.5
+// against 8.8 to 8.9 at 60, 9.3 to 9.4 against 6.1 to 9.0 at 80 and 11.0 to 13.1 against
+// 10.6 to 11.1 at 120.
+inline constexpr uint64_t kCellsWidenedCrowding = 8;
 
 // The count's tests of a disc against a run of points, and of discs against their
 // neighbours, come in vector forms (cpu.hpp); the result does not depend on the form. The
@@ -72,6 +82,7 @@ struct CellTuning {
     uint32_t cellCapacity = kCellCapacity;
     uint64_t meanCrowding = kCellMeanCrowding;
     uint64_t leastCrossing = kCellsLeastCrossing;
+    uint64_t widenedCrowding = kCellsWidenedCrowding;
     CellPath path = CellPath::Best;
 };
 

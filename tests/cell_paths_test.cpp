@@ -32,9 +32,13 @@ struct Outcome {
 
 // The count with every threshold but the one under test out of the way, so that small inputs
 // reach the count and its overlap check.
-Outcome run(const std::vector<Point>& points, const std::vector<Disc>& discs, CellPath path) {
+// With widenedCrowding 0, cells widened beyond 2R always give way to the listed columns and
+// rows of cells 2R wide, where those take the discs.
+Outcome run(const std::vector<Point>& points, const std::vector<Disc>& discs, CellPath path,
+            uint64_t widenedCrowding = dc::kCellsWidenedCrowding) {
     dc::CellTuning tuning;
     tuning.path = path;
+    tuning.widenedCrowding = widenedCrowding;
     tuning.leastCrossing = 0;
     tuning.cellCapacity = std::numeric_limits<uint32_t>::max();
     tuning.meanCrowding = std::numeric_limits<uint32_t>::max();
@@ -98,11 +102,15 @@ TEST_P(CellPaths, MatchThePortableFormOnRandomInputs) {
         const std::vector<Disc> discs = dctest::randomDiscs<Disc>(
             rng, round, false, [](const Disc& a, const Disc& b) { return dc::discsMeet(a, b); });
         const std::vector<Point> points = pointsAround(discs, rng);
-        const Outcome want = run(points, discs, CellPath::Portable);
-        met += want.verdict == CellCount::Met;
-        counted += want.verdict == CellCount::Counted;
-        expectSame(run(points, discs, GetParam()), want, "round " + std::to_string(round));
-        if (HasFatalFailure()) return;
+        for (const uint64_t widened : {uint64_t{0}, dc::kCellsWidenedCrowding}) {
+            const Outcome want = run(points, discs, CellPath::Portable, widened);
+            met += want.verdict == CellCount::Met;
+            counted += want.verdict == CellCount::Counted;
+            expectSame(
+                run(points, discs, GetParam(), widened), want,
+                "round " + std::to_string(round) + ", widened crowding " + std::to_string(widened));
+            if (HasFatalFailure()) return;
+        }
     }
     // Both outcomes occur often, so both kernels' paths were compared.
     EXPECT_GT(met, 500);
@@ -110,9 +118,11 @@ TEST_P(CellPaths, MatchThePortableFormOnRandomInputs) {
 }
 
 // Generated crowds, where runs hold from a few to dozens of points and discs, so that the
-// vector forms' full steps and their masked last steps are both taken.
+// vector forms' full steps and their masked last steps are both taken; with far discs, on
+// the grid of listed columns and rows.
 TEST_P(CellPaths, MatchThePortableFormOnGeneratedCrowds) {
-    for (const char* shape : {"crowd-4", "crowd-300", "column", "stagger", "dense", "one-spot"}) {
+    for (const char* shape : {"crowd-4", "crowd-300", "column", "stagger", "dense", "one-spot",
+                              "cellspread-161", "cellspread-1000"}) {
         const std::optional<dc::gen::ShapeChoice> choice = dc::gen::parseShapeName(shape);
         ASSERT_TRUE(choice) << shape;
         const dc::Input input = dc::gen::generate(*choice, 5, 6'000, 3'000);
@@ -123,9 +133,11 @@ TEST_P(CellPaths, MatchThePortableFormOnGeneratedCrowds) {
 }
 
 // Past a few megabytes of records the count places discs and points through blocks of cells
-// instead of scattering them straight into their cells: a crowd of 300,000 discs and 600,000
-// points takes that path for both, and must count as the sweep does (with the bitmap, which
-// never uses the grid), in every form.
+// instead of scattering them straight into their cells, judges the cells' crowding once the
+// discs are placed, and adds the discs' counts to their counters through blocks of ids: a
+// crowd of 300,000 discs and 600,000 points takes those paths, and must count as the sweep does
+// (with the bitmap, which never uses the grid), in every form; so must the form by id that
+// countAll uses for a band, its discs in a shuffled order.
 TEST_P(CellPaths, CountLargeCrowdsThroughBlocksAsTheSweepDoes) {
     for (const char* shape : {"stagger", "dense"}) {
         const std::optional<dc::gen::ShapeChoice> choice = dc::gen::parseShapeName(shape);
@@ -136,6 +148,20 @@ TEST_P(CellPaths, CountLargeCrowdsThroughBlocksAsTheSweepDoes) {
         const Outcome got = run(input.points, input.discs, GetParam());
         ASSERT_EQ(got.verdict, CellCount::Counted) << shape;
         EXPECT_EQ(got.hits, swept) << shape;
+        std::vector<dc::ActiveDisc> band;
+        for (size_t i = 0; i < input.discs.size(); ++i) {
+            const Disc& d = input.discs[i];
+            band.push_back({d.cx, d.cy, d.r, static_cast<int32_t>(i)});
+        }
+        std::mt19937_64 rng(9);
+        std::shuffle(band.begin(), band.end(), rng);
+        dc::CellTuning tuning;
+        tuning.path = GetParam();
+        HitCounts byId;
+        ASSERT_EQ(dc::countByCells(input.points, band, byId, input.discs.size(), tuning),
+                  CellCount::Counted)
+            << shape;
+        EXPECT_EQ(byId, swept) << shape;
     }
 }
 

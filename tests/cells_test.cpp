@@ -59,7 +59,8 @@ std::string describe(std::span<const Point> points, std::span<const Disc> discs,
                      const CellTuning& t) {
     return "cells per disc " + std::to_string(t.cellsPerDisc) + ", capacity " +
            std::to_string(t.cellCapacity) + ", mean crowding " + std::to_string(t.meanCrowding) +
-           ", least crossing " + std::to_string(t.leastCrossing) + ", form " +
+           ", least crossing " + std::to_string(t.leastCrossing) + ", widened crowding " +
+           std::to_string(t.widenedCrowding) + ", form " +
            std::to_string(static_cast<int>(t.path)) + "\n" + dcfuzz::inputText(points, discs);
 }
 
@@ -139,7 +140,8 @@ CellTuning loose() {
 
 // The thresholds moved down and up from the loose tuning: capacities from one disc a cell to
 // any, budgets from none but the fixed floor to many cells a disc, mean crowdings from one to
-// any; and the defaults.
+// any, widened cells that give way to the listed columns and rows at any crowding or at none;
+// and the defaults.
 std::vector<CellTuning> tunings() {
     std::vector<CellTuning> all{CellTuning{}};
     for (const uint32_t capacity : {1u, 2u, 3u, dc::kCellCapacity, 0xFFFF'FFFFu}) {
@@ -155,6 +157,16 @@ std::vector<CellTuning> tunings() {
         t.meanCrowding = crowding;
         all.push_back(t);
     }
+    for (const uint64_t widened : {uint64_t{0}, uint64_t{1}, uint64_t{1} << 40}) {
+        CellTuning t = loose();
+        t.widenedCrowding = widened;
+        all.push_back(t);
+        t.cellsPerDisc = 1;
+        all.push_back(t);
+    }
+    CellTuning listed;
+    listed.widenedCrowding = 0;
+    all.push_back(listed);
     return all;
 }
 
@@ -342,6 +354,97 @@ TEST(Cells, BothSidesOfTheCapacityTheCrowdingAndTheBudget) {
     EXPECT_GT(capacitySwitches, 100);
     EXPECT_GT(crowdingSwitches, 100);
     EXPECT_GT(budgetSwitches, 40);
+}
+
+// ---- crowds and far discs ----------------------------------------------------------------
+
+// A crowd of equal discs (a lattice, touching or a little apart) and one to three far discs,
+// along an axis or on a slant, from next to the crowd to the ends of the 32-bit range: the
+// box of the discs grows from the crowd's to one whose grid of cells 2R wide has far more
+// cells than the discs, and one whose cells widened to about one a disc crowd the crowd's
+// discs together. Wherever the far discs are, the contract holds; up to 16 crowd widths away
+// the count takes the input whatever the box (its columns and rows are those of the discs);
+// past the budget on the box's columns and rows it may decline, and it does.
+// With pairs that meet placed in the crowd, it finds them at every distance.
+TEST(Cells, CrowdsWithFarDiscs) {
+    struct Placement {
+        const char* what;
+        int64_t dx, dy;  // the far discs' direction
+    };
+    const Placement placements[] = {{"to the right", 1, 0},
+                                    {"above", 0, 1},
+                                    {"on a slant", 1, 1},
+                                    {"to the lower left", -1, -1}};
+    std::mt19937_64 rng(31);
+    Tally far;
+    int nearMet = 0;
+    for (const Placement& at : placements) {
+        SCOPED_TRACE(at.what);
+        for (int round = 0; round < 24; ++round) {
+            const int32_t r = static_cast<int32_t>(2 + rng() % 6);
+            const int side = static_cast<int>(6 + rng() % 10);
+            const int32_t gap = static_cast<int32_t>(rng() % 2);  // 0: touching neighbours
+            const int32_t step = 2 * r + gap + 1;
+            std::vector<Disc> discs;
+            for (int i = 0; i < side; ++i)
+                for (int j = 0; j < side; ++j)
+                    discs.push_back({i * step, j * step, r});
+            const bool meeting = round % 4 == 3;
+            if (meeting) discs[rng() % discs.size()].r += 1 + gap;  // touches its neighbours
+            const int64_t width = int64_t{side} * step;
+            const size_t crowd = discs.size();
+            for (int shift = 0; shift <= 26; shift += 2) {
+                discs.resize(crowd);
+                const int64_t distance = width << shift;
+                const int farDiscs = static_cast<int>(1 + rng() % 3);
+                const int64_t reach = std::min<int64_t>(distance, kMax - 1000);
+                for (int f = 0; f < farDiscs; ++f) {
+                    const int64_t offset = int64_t{f} * step;
+                    discs.push_back({static_cast<int32_t>(at.dx * reach + offset),
+                                     static_cast<int32_t>(at.dy * reach + offset), r});
+                }
+                const std::vector<Point> points = pointsAround(rng, discs, 8 * side * side);
+                const Truth truth = bruteForce(points, discs);
+                ASSERT_EQ(truth.anyMeet, meeting);
+                CellTuning t;  // the defaults, but for the crowd's small crossing
+                t.leastCrossing = 0;
+                const CellCount v = expectContract(points, discs, truth, t);
+                if (shift <= 4) {
+                    EXPECT_EQ(v, meeting ? CellCount::Met : CellCount::Counted)
+                        << "far discs " << distance << " away\n"
+                        << describe(points, discs, t);
+                    nearMet += v == CellCount::Met;
+                } else {
+                    far.add(v);
+                }
+                if (testing::Test::HasFailure()) return;
+            }
+        }
+    }
+    EXPECT_GT(nearMet, 10);
+    EXPECT_GT(far.declined, 50);
+}
+
+// Generated crowds of 300 equal discs a column and three far discs, the far discs placed
+// so that the grid of the box's cells 2R wide has K / 10 cells a disc, on both sides of where
+// the box's widened cells hold more than the mean crowding allows (K near 160) and up to
+// K = 10,000 (3 columns of cells a disc): counted under the defaults, as the sweep counts
+// them; the discs numerous enough that the count judges their crossing on a sample.
+TEST(Cells, GeneratedCrowdsWithFarDiscsAreCounted) {
+    for (const int k : {41, 80, 155, 161, 400, 1000, 10'000}) {
+        const std::string name = "cellspread-" + std::to_string(k);
+        SCOPED_TRACE(name);
+        const auto choice = dc::gen::parseShapeName(name);
+        ASSERT_TRUE(choice.has_value());
+        for (const uint64_t seed : {1u, 2u, 3u}) {
+            const dc::Input in = dc::gen::generate(*choice, seed, 40'000, 20'000);
+            dc::Input copy = in;
+            const HitCounts expected = dc::countAll(copy, dc::tuningFor(dc::Strategy::Bitmap));
+            HitCounts hits;
+            ASSERT_EQ(dc::countByCells(in.points, in.discs, hits), CellCount::Counted);
+            EXPECT_EQ(hits, expected);
+        }
+    }
 }
 
 // ---- overlapping inputs -------------------------------------------------------------------
