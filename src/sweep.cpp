@@ -553,16 +553,21 @@ Cross crossByCells(std::span<const ActiveDisc> discs, std::span<const uint32_t> 
         return static_cast<size_t>(static_cast<uint64_t>((y - y0) >> shift) * columns +
                                    static_cast<uint64_t>((x - x0) >> shift));
     };
-    // The large discs in order by cell: cell c's are byCell[start[c], start[c + 1]). The
-    // counts are summed up to each cell's end, and each disc placed before its cell's end.
+    // The large discs in order by cell, by their positions in `discs`: cell c's are
+    // byCell[start[c], start[c + 1]). The counts are summed up to each cell's end, and each
+    // disc placed before its cell's end.
     std::vector<uint32_t> start(cells + 1, 0);
-    for (const uint32_t i : large)
-        ++start[cellOf(discs[i].cx, discs[i].cy)];
+    std::vector<uint32_t> cellAt(large.size());
+    for (size_t j = 0; j < large.size(); ++j) {
+        const ActiveDisc& d = discs[large[j]];
+        cellAt[j] = static_cast<uint32_t>(cellOf(d.cx, d.cy));
+        ++start[cellAt[j]];
+    }
     for (size_t c = 0; c < cells; ++c)
         start[c + 1] += start[c];
-    std::vector<ActiveDisc> byCell(large.size());
-    for (const uint32_t i : large)
-        byCell[--start[cellOf(discs[i].cx, discs[i].cy)]] = discs[i];
+    std::vector<uint32_t> byCell(large.size());
+    for (size_t j = 0; j < large.size(); ++j)
+        byCell[--start[cellAt[j]]] = large[j];
     uint64_t tests = 0;
     for (const uint32_t s : small) {
         const ActiveDisc& d = discs[s];
@@ -580,8 +585,8 @@ Cross crossByCells(std::span<const ActiveDisc> discs, std::span<const uint32_t> 
             tests += to - from;
             if (tests > budget) return Cross::GaveUp;
             for (size_t k = from; k < to; ++k)
-                if (discsMeetFlat(byCell[k], d)) {
-                    met = orderedPair(byCell[k].id, d.id);
+                if (const ActiveDisc& big = discs[byCell[k]]; discsMeetFlat(big, d)) {
+                    met = orderedPair(big.id, d.id);
                     return Cross::Met;
                 }
         }

@@ -585,7 +585,8 @@ std::vector<Disc> patchesInLines(int32_t pitch) {
 // small disc moved to touch only one of the largest discs, above, below, left or right of it
 // (the last in the list with room there), and one unit further, where it meets none: the
 // check names that pair, or none; the counts are brute force's where the discs are disjoint
-// and those of the run without the check where they meet.
+// and those of the run without the check where they meet. The unmoved discs under every
+// tuning, against the reference sweep.
 TEST(Sweep, CheckFindsASmallDiscTouchingOnlyALargeOne) {
     struct Case {
         std::string what;
@@ -616,6 +617,9 @@ TEST(Sweep, CheckFindsASmallDiscTouchingOnlyALargeOne) {
     const Side sides[] = {{"above", 0, 1}, {"below", 0, -1}, {"left", -1, 0}, {"right", 1, 0}};
     for (const Case& c : cases) {
         const std::vector<Disc>& valid = c.input.discs;
+        EXPECT_TRUE(countsUnderEveryTuning(
+            c.input.points, valid, dc::reference::sweepCounts(c.input.points, valid), false))
+            << c.what;
         int32_t largest = 0;
         for (const Disc& d : valid)
             largest = std::max(largest, d.r);
