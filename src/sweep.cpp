@@ -515,17 +515,36 @@ inline constexpr uint64_t kCrossCellsPerDisc = 2;
 
 // Calls visit(large disc, first, end) with the run [first, end) of `small` whose cy lies
 // within `reach` of the large disc's, for each large disc in order until a visit returns true.
+// The runs' ends are found by bisection where the large discs are few (a column across a row
+// of small ones: a few steps each where cursors would step over every small disc), else by
+// two cursors that only move forward.
 template <typename Visit>
 bool walkByCy(std::span<const ActiveDisc> discs, std::span<const uint32_t> small,
               std::span<const uint32_t> large, int64_t reach, Visit visit) {
+    const bool bisect =
+        large.size() * static_cast<size_t>(std::bit_width(small.size())) < small.size();
+    const auto below = [&](int64_t y) {
+        return [&discs, y](uint32_t i) { return int64_t{discs[i].cy} < y; };
+    };
     size_t first = 0, end = 0;
     for (const uint32_t l : large) {
         const ActiveDisc& big = discs[l];
-        while (first < small.size() && discs[small[first]].cy < int64_t{big.cy} - reach)
-            ++first;
-        end = std::max(end, first);
-        while (end < small.size() && discs[small[end]].cy <= int64_t{big.cy} + reach)
-            ++end;
+        const int64_t low = int64_t{big.cy} - reach;
+        const int64_t high = int64_t{big.cy} + reach;
+        if (bisect) {
+            first = static_cast<size_t>(
+                std::partition_point(small.begin(), small.end(), below(low)) - small.begin());
+            end = static_cast<size_t>(
+                std::partition_point(small.begin() + static_cast<ptrdiff_t>(first), small.end(),
+                                     below(high + 1)) -
+                small.begin());
+        } else {
+            while (first < small.size() && discs[small[first]].cy < low)
+                ++first;
+            end = std::max(end, first);
+            while (end < small.size() && discs[small[end]].cy <= high)
+                ++end;
+        }
         if (visit(big, first, end)) return true;
     }
     return false;

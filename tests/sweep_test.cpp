@@ -578,7 +578,8 @@ std::vector<Disc> patchesInLines(int32_t pitch) {
 // Bands of two sizes of disc that crowd the cell count's cells are counted in two parts by
 // size, each checked as it is counted, after the small discs are tested against the large
 // ones they may reach: by a walk by cy where it takes few tests (a column of large discs
-// across a row of small ones), else by a grid of the large discs (blocks of large discs with
+// across a row of small ones, whose runs the walk finds by cursors at 2,000 discs and by
+// bisection at 20,000), else by a grid of the large discs (blocks of large discs with
 // clusters of small ones between; large discs far apart in lines, which widen its cells, and
 // near), which gives up where the large discs near the small ones are too many to test (small
 // discs in the gaps of a lattice of large ones; the band is then checked whole). In each, one
