@@ -452,7 +452,7 @@ void rowsOfMembers(std::span<const uint32_t> members, std::span<const DiscRow> r
                    std::vector<DiscRow>& out) {
     out.clear();
     size_t row = 0;
-    for (size_t i = 0; i < members.size(); ++i) {
+    for (size_t i = 0; i < members.size() && row < rows.size(); ++i) {  // none past the rows
         while (row < rows.size() && rows[row].end <= members[i])
             ++row;
         if (row < rows.size() && rows[row].first <= members[i]) {
