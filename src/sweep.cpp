@@ -499,17 +499,19 @@ int32_t largeFrom(std::span<const ActiveDisc> discs) {
 // radius of a large disc) + (the largest of a small one) of each other in each axis. Two
 // ways to find the pairs that near, each exact:
 //  * the walk by cy: each large disc tests the small discs whose cy lies within D of its own,
-//    a run of `small` between two cursors that only move forward. It streams, but is blind to
-//    x, and takes every small disc in the strip across the band;
+//    a run of `small` (see walkByCy). It streams, but is blind to x, and takes every small
+//    disc in the strip across the band;
 //  * the grid: the large discs grouped by the cell of their centre in square cells 2^shift
 //    wide, more than 2D (and wider where the box of their centres would take more than
 //    kCrossCellsPerDisc cells a large disc), and each small disc tests those of the cells
 //    that the square of half-side D around its centre meets: at most two columns and two
 //    rows of cells. Disjoint large discs, at least a quarter of the largest's radius each,
 //    are few in any one cell (about one on blocks of equal ones), so the work is linear in
-//    the discs, at some ten nanoseconds a small disc.
-// The walk's tests are counted first (two cursors again); it is taken where they stay within
-// `budget`, the grid otherwise, which gives up (GaveUp) past `budget` tests of its own.
+//    the discs: on cellfill-33 (44,000 small discs, 56,000 large) 0.6 ms, where the walk
+//    would test 6.9 million pairs.
+// The walk's tests are counted first; it is taken where they stay within `budget`, the grid
+// otherwise, which gives up (GaveUp) past `budget` tests of its own: where the large discs
+// near the small ones are too many (small discs in the gaps of a lattice of large ones).
 enum class Cross { Clear, Met, GaveUp };
 inline constexpr uint64_t kCrossCellsPerDisc = 2;
 
