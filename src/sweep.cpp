@@ -562,8 +562,9 @@ Cross crossByCells(std::span<const ActiveDisc> discs, std::span<const uint32_t> 
         y0 = std::min<int64_t>(y0, discs[i].cy);
         y1 = std::max<int64_t>(y1, discs[i].cy);
     }
-    // 1 <= D < 2^32 and the box's sides are below 2^32: with cells at least 4 wide, the
-    // product of the sides below stays under 2^61.
+    // 4 <= D < 2^32 (where the discs split, the largest radius is at least 4: see largeFrom)
+    // and the box's sides are below 2^32: with cells at least 16 wide, the product of the
+    // sides below stays under 2^57, and the shift never passes 34.
     int shift = std::bit_width(static_cast<uint64_t>(2 * reach));
     const auto side = [&](int64_t span) { return static_cast<uint64_t>(span >> shift) + 1; };
     while (side(x1 - x0) * side(y1 - y0) > kCrossCellsPerDisc * large.size() + 1)
