@@ -560,17 +560,19 @@ std::vector<Disc> latticeWithGaps(int32_t n) {
     return discs;
 }
 
-// Two lines of eight radius-1000 discs, `pitch` apart, along y = 0 and y = 6,000, each disc
-// with a patch of 7 x 7 radius-1 discs 3 apart just to its right: each patch crowds one cell
-// of the cell count, and every small disc lies within reach of a line of large ones in y.
-std::vector<Disc> patchesInLines(int32_t pitch) {
+// Two lines of eight radius-1000 discs, `pitch` apart, along y = oy and y = oy + 6,000 from
+// x = ox, each disc with a patch of 7 x 7 discs of radius `small` (0 or 1) 3 apart just to its
+// right: each patch crowds one cell of the cell count, and every small disc lies within
+// reach of a line of large ones in y.
+std::vector<Disc> patchesInLines(int32_t pitch, int32_t small = 1, int32_t ox = 0, int32_t oy = 0) {
     std::vector<Disc> discs;
-    for (const int32_t y : {0, 6'000})
+    for (const int32_t y : {oy, oy + 6'000})
         for (int32_t k = 0; k < 8; ++k) {
-            discs.push_back({k * pitch, y, 1000});
+            const int32_t x = ox + k * pitch;
+            discs.push_back({x, y, 1000});
             for (int32_t i = 0; i < 7; ++i)
                 for (int32_t j = 0; j < 7; ++j)
-                    discs.push_back({k * pitch + 1005 + 3 * i, y + 3 * j - 9, 1});
+                    discs.push_back({x + 1005 + 3 * i, y + 3 * j - 9, small});
         }
     return discs;
 }
@@ -610,6 +612,10 @@ TEST(Sweep, CheckFindsASmallDiscTouchingOnlyALargeOne) {
         {"small discs in the gaps of a lattice of large ones", around(latticeWithGaps(30))},
         {"large discs far apart in lines, patches of small ones", around(patchesInLines(125'000))},
         {"large discs near in lines, patches of small ones", around(patchesInLines(2'100))},
+        {"large discs near in lines, patches of radius-0 ones", around(patchesInLines(2'100, 0))},
+        {"large discs in lines at the ends of int32, patches of small ones",
+         around(patchesInLines(2'100, 1, std::numeric_limits<int32_t>::max() - 20'000,
+                               std::numeric_limits<int32_t>::min() + 1'010))},
     };
     struct Side {
         const char* what;
