@@ -529,44 +529,164 @@ TEST(Sweep, CheckFindsOnePairHiddenAmongManyDiscs) {
     }
 }
 
-// A band of two sizes of disc that crowd the grid's cells is counted in two parts by size,
-// each checked as it is counted: here one small disc moved to touch only the topmost of a
-// column of large ones (and one unit further, where it meets none), which only the test of
-// small discs against large ones sees. The counts are those of the run without the check.
-TEST(Sweep, CheckFindsASmallDiscTouchingOnlyALargeOne) {
-    for (const int64_t discs : {2'000, 20'000}) {
-        const dc::Input valid = dc::gen::generate(dc::gen::Shape::SubBucket, 3, 10'000, discs);
-        size_t top = 0;  // the topmost of the largest discs
-        for (size_t i = 0; i < valid.discs.size(); ++i) {
-            const Disc& d = valid.discs[i];
-            const Disc& t = valid.discs[top];
-            if (d.r > t.r || (d.r == t.r && d.cy > t.cy)) top = i;
+// Every centre, the four points where each circle meets its axes, one just outside each
+// disc, and `spread` more anywhere in the discs' bounding box.
+std::vector<Point> pointsAround(const std::vector<Disc>& discs, size_t spread, uint64_t seed) {
+    std::vector<Point> points;
+    int32_t x0 = std::numeric_limits<int32_t>::max(), x1 = std::numeric_limits<int32_t>::min();
+    int32_t y0 = x0, y1 = x1;
+    for (const Disc& d : discs) {
+        points.insert(points.end(), {{d.cx, d.cy},
+                                     {d.cx - d.r, d.cy},
+                                     {d.cx + d.r, d.cy},
+                                     {d.cx, d.cy - d.r},
+                                     {d.cx, d.cy + d.r},
+                                     {d.cx + d.r + 1, d.cy}});
+        x0 = std::min(x0, d.cx - d.r);
+        x1 = std::max(x1, d.cx + d.r);
+        y0 = std::min(y0, d.cy - d.r);
+        y1 = std::max(y1, d.cy + d.r);
+    }
+    std::mt19937_64 rng(seed);
+    std::uniform_int_distribution<int32_t> x(x0, x1), y(y0, y1);
+    for (size_t i = 0; i < spread; ++i)
+        points.push_back({x(rng), y(rng)});
+    return points;
+}
+
+// A square lattice of radius-10 discs 21 apart, n by n, a radius-3 disc in the middle of each
+// gap (14.1 from the four around it) and one disc of radius 40 to the right: the radius-10
+// discs are the large ones of the split, and every small disc has dozens of them in reach.
+std::vector<Disc> latticeWithGaps(int32_t n) {
+    std::vector<Disc> discs;
+    for (int32_t i = 0; i < n; ++i)
+        for (int32_t j = 0; j < n; ++j) {
+            discs.push_back({21 * i, 21 * j, 10});
+            if (i + 1 < n && j + 1 < n) discs.push_back({21 * i + 10, 21 * j + 10, 3});
         }
-        const Disc big = valid.discs[top];
-        for (const int64_t gap : {0, 1}) {
-            std::vector<Disc> moved = valid.discs;
-            const size_t k = top == 0 ? 1 : 0;  // a radius-1 disc of the row
-            ASSERT_EQ(moved[k].r, 1);
-            moved[k].cx = big.cx;
-            moved[k].cy = static_cast<int32_t>(int64_t{big.cy} + big.r + 1 + gap);
+    discs.push_back({21 * n + 60, 10 * n, 40});
+    return discs;
+}
+
+// Two lines of eight radius-1000 discs, `pitch` apart, along y = oy and y = oy + 6,000 from
+// x = ox, each disc with a patch of 7 x 7 discs of radius `small` (0 or 1) 3 apart just to its
+// right: each patch crowds one cell of the cell count, and every small disc lies within
+// reach of a line of large ones in y.
+std::vector<Disc> patchesInLines(int32_t pitch, int32_t small = 1, int32_t ox = 0, int32_t oy = 0) {
+    std::vector<Disc> discs;
+    for (const int32_t y : {oy, oy + 6'000})
+        for (int32_t k = 0; k < 8; ++k) {
+            const int32_t x = ox + k * pitch;
+            discs.push_back({x, y, 1000});
+            for (int32_t i = 0; i < 7; ++i)
+                for (int32_t j = 0; j < 7; ++j)
+                    discs.push_back({x + 1005 + 3 * i, y + 3 * j - 9, small});
+        }
+    return discs;
+}
+
+// Bands of two sizes of disc that crowd the cell count's cells are counted in two parts by
+// size, each checked as it is counted, after the small discs are tested against the large
+// ones they may reach: by a walk by cy where it takes few tests (a column of large discs
+// across a row of small ones, whose runs the walk finds by cursors at 2,000 discs and by
+// bisection at 20,000), else by a grid of the large discs (blocks of large discs with
+// clusters of small ones between; large discs far apart in lines, which widen its cells, and
+// near), which gives up where the large discs near the small ones are too many to test (small
+// discs in the gaps of a lattice of large ones; the band is then checked whole). In each, one
+// small disc moved to touch only one of the largest discs, above, below, left or right of it
+// (the last in the list with room there), and one unit further, where it meets none: the
+// check names that pair, or none; the counts are brute force's where the discs are disjoint
+// and those of the run without the check where they meet. The unmoved discs under every
+// tuning, against the reference sweep.
+TEST(Sweep, CheckFindsASmallDiscTouchingOnlyALargeOne) {
+    struct Case {
+        std::string what;
+        dc::Input input;
+    };
+    const auto generated = [](dc::gen::Shape shape, int64_t parameter, int64_t discs) {
+        return dc::gen::generate({shape, parameter, dc::gen::Order::Shuffled}, 3, 10'000, discs);
+    };
+    const auto around = [](std::vector<Disc> discs) {
+        std::vector<Point> points = pointsAround(discs, 5'000, 11);
+        return dc::Input{std::move(points), std::move(discs)};
+    };
+    const Case cases[] = {
+        {"a column of large discs across a row of 2,000",
+         generated(dc::gen::Shape::SubBucket, 0, 2'000)},
+        {"a column of large discs across a row of 20,000",
+         generated(dc::gen::Shape::SubBucket, 0, 20'000)},
+        {"blocks of large discs, clusters of 33 small ones between",
+         generated(dc::gen::Shape::CellFill, 33, 3'000)},
+        {"small discs in the gaps of a lattice of large ones", around(latticeWithGaps(30))},
+        {"large discs far apart in lines, patches of small ones", around(patchesInLines(125'000))},
+        {"large discs near in lines, patches of small ones", around(patchesInLines(2'100))},
+        {"large discs near in lines, patches of radius-0 ones", around(patchesInLines(2'100, 0))},
+        {"large discs in lines at the ends of int32, patches of small ones",
+         around(patchesInLines(2'100, 1, std::numeric_limits<int32_t>::max() - 20'000,
+                               std::numeric_limits<int32_t>::min() + 1'010))},
+    };
+    struct Side {
+        const char* what;
+        int64_t dx, dy;
+    };
+    const Side sides[] = {{"above", 0, 1}, {"below", 0, -1}, {"left", -1, 0}, {"right", 1, 0}};
+    for (const Case& c : cases) {
+        const std::vector<Disc>& valid = c.input.discs;
+        EXPECT_TRUE(countsUnderEveryTuning(
+            c.input.points, valid, dc::reference::sweepCounts(c.input.points, valid), false))
+            << c.what;
+        int32_t largest = 0;
+        for (const Disc& d : valid)
+            largest = std::max(largest, d.r);
+        size_t k = 0;  // a small disc
+        while (valid[k].r >= largest / 4)
+            ++k;
+        // The discs that meet disc k of `discs`.
+        const auto meeting = [k](const std::vector<Disc>& discs) {
             std::vector<size_t> meets;
-            for (size_t i = 0; i < moved.size(); ++i)
-                if (i != k && dc::discsMeet(moved[i], moved[k])) meets.push_back(i);
-            ASSERT_EQ(meets, gap == 0 ? std::vector<size_t>{top} : std::vector<size_t>{});
-            for (const dc::Strategy strategy : {dc::Strategy::Chosen, dc::Strategy::Cells}) {
-                SCOPED_TRACE(std::to_string(discs) + " discs, gap " + std::to_string(gap) + ", " +
-                             std::string(dc::strategyName(strategy)));
-                const dc::CountTuning tuning = dc::tuningFor(strategy);
-                dc::Input input{valid.points, moved};
-                std::optional<dc::DiscPair> met;
-                const HitCounts counts = dc::countAll(input, tuning, &met);
-                EXPECT_EQ(counts, sweep(valid.points, moved, tuning));
-                if (gap == 0) {
-                    ASSERT_TRUE(met);
-                    EXPECT_EQ(*met, (dc::DiscPair{static_cast<int32_t>(std::min(k, top)),
-                                                  static_cast<int32_t>(std::max(k, top))}));
-                } else {
-                    EXPECT_FALSE(met);
+            for (size_t i = 0; i < discs.size(); ++i)
+                if (i != k && dc::discsMeet(discs[i], discs[k])) meets.push_back(i);
+            return meets;
+        };
+        for (const Side& side : sides) {
+            // Disc k moved to `gap` beyond touching disc i on this side.
+            const auto movedTo = [&](size_t i, int64_t gap) {
+                std::vector<Disc> moved = valid;
+                const int64_t d = int64_t{valid[i].r} + valid[k].r + gap;
+                moved[k].cx = static_cast<int32_t>(valid[i].cx + side.dx * d);
+                moved[k].cy = static_cast<int32_t>(valid[i].cy + side.dy * d);
+                return moved;
+            };
+            size_t big = valid.size();
+            for (size_t i = valid.size(); i-- > 0 && big == valid.size();)
+                if (valid[i].r == largest && meeting(movedTo(i, 0)) == std::vector<size_t>{i} &&
+                    meeting(movedTo(i, 1)).empty())
+                    big = i;
+            ASSERT_LT(big, valid.size()) << c.what << ": no room " << side.what;
+            for (const int64_t gap : {0, 1}) {
+                const std::vector<Disc> moved = movedTo(big, gap);
+                // Brute force, or past a few thousand discs the reference sweep (which
+                // equals it on disjoint discs).
+                const HitCounts expected = gap == 0 ? HitCounts{}
+                                           : moved.size() <= 3'000
+                                               ? dc::reference::bruteCounts(c.input.points, moved)
+                                               : dc::reference::sweepCounts(c.input.points, moved);
+                for (const dc::Strategy strategy : {dc::Strategy::Chosen, dc::Strategy::Cells}) {
+                    SCOPED_TRACE(c.what + ", " + side.what + ", gap " + std::to_string(gap) + ", " +
+                                 std::string(dc::strategyName(strategy)));
+                    const dc::CountTuning tuning = dc::tuningFor(strategy);
+                    dc::Input input{c.input.points, moved};
+                    std::optional<dc::DiscPair> met;
+                    const HitCounts counts = dc::countAll(input, tuning, &met);
+                    if (gap == 0) {
+                        EXPECT_EQ(counts, sweep(c.input.points, moved, tuning));
+                        ASSERT_TRUE(met);
+                        EXPECT_EQ(*met, (dc::DiscPair{static_cast<int32_t>(std::min(k, big)),
+                                                      static_cast<int32_t>(std::max(k, big))}));
+                    } else {
+                        EXPECT_EQ(counts, expected);
+                        EXPECT_FALSE(met);
+                    }
                 }
             }
         }
