@@ -509,9 +509,9 @@ __attribute__((target("avx512f,avx512vl,avx512bw"), flatten)) bool rangeAvx512(
 }
 #endif
 
-// The widest vector form this processor has.
-VectorForm bandForm() {
-    return formToRun(VectorForm::Best, detail::vectorPathAvailable(VectorForm::Avx512),
+// The widest vector form this processor has, at most `path`.
+VectorForm bandForm(VectorForm path) {
+    return formToRun(path, detail::vectorPathAvailable(VectorForm::Avx512),
                      detail::vectorPathAvailable(VectorForm::Avx2));
 }
 
@@ -610,7 +610,7 @@ void sortStrip(std::vector<ActiveDisc>& strip, std::vector<size_t>& runs,
     std::swap(strip, spare);
 }
 
-Walk stripWalk(std::span<const ActiveDisc> discs, DiscPair& met) {
+Walk stripWalk(std::span<const ActiveDisc> discs, VectorForm path, DiscPair& met) {
     const size_t n = discs.size();
     if (n < 2) return Walk::Disjoint;
     // R: at most n / kFewLarge discs are larger.
@@ -628,7 +628,7 @@ Walk stripWalk(std::span<const ActiveDisc> discs, DiscPair& met) {
     const int64_t height = std::max<int64_t>(2 * big, 1);
     uint64_t tests = 0;
     const uint64_t budget = kWalkTestsPerDisc * n + kWalkTestsFloor;
-    const VectorForm form = bandForm();
+    const VectorForm form = bandForm(path);
     // Whether d meets a disc of [from, to); if so `met` names the pair.
     const auto meetsAny = [&](const ActiveDisc& d, const ActiveDisc* from, const ActiveDisc* to) {
         tests += uint64_t(to - from);
@@ -746,9 +746,9 @@ Walk stripWalk(std::span<const ActiveDisc> discs, DiscPair& met) {
 
 }  // namespace
 
-std::optional<DiscPair> findOverlapInBand(std::span<const ActiveDisc> discs) {
+std::optional<DiscPair> detail::bandCheck(std::span<const ActiveDisc> discs, VectorPath path) {
     DiscPair met;
-    switch (stripWalk(discs, met)) {
+    switch (stripWalk(discs, path, met)) {
         case Walk::Disjoint:
             return std::nullopt;
         case Walk::Met:
@@ -762,6 +762,10 @@ std::optional<DiscPair> findOverlapInBand(std::span<const ActiveDisc> discs) {
     const std::optional<DiscPair> found = findOverlap(plain);
     if (!found) return std::nullopt;
     return orderedPair(discs[size_t(found->first)].id, discs[size_t(found->second)].id);
+}
+
+std::optional<DiscPair> findOverlapInBand(std::span<const ActiveDisc> discs) {
+    return detail::bandCheck(discs, detail::VectorPath::Best);
 }
 
 }  // namespace dc

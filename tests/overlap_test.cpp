@@ -3,9 +3,9 @@
 // on many seeded random small inputs (touching pairs, pairs one unit too far apart, nested
 // and repeated discs, radius 0, extreme coordinates), on generated valid inputs of every
 // shape, with one overlapping pair hidden among 100,000 valid discs, and on the inputs that
-// make the filter give up; the band check on random inputs and on layouts either side of each
-// way it has of testing a band (sparse and crowded bands, strips of few and of many discs, in
-// order or not, few and many large discs, crowds it gives up on).
+// make the filter give up; the band check, in each vector form, on random inputs and on
+// layouts either side of each way it has of testing a band (sparse and crowded bands, strips
+// of few and of many discs, in order or not, few and many large discs, crowds it gives up on).
 #include "overlap.hpp"
 
 #include <gtest/gtest.h>
@@ -353,17 +353,23 @@ bool anyMeetBrute(std::vector<Disc> discs) {
     return false;
 }
 
-// findOverlapInBand on the discs in order by cy (stable), each with its place in `discs` as
-// its id, against brute force; a pair it names must meet.
+// The band check on the discs in order by cy (stable), each with its place in `discs` as its
+// id, in every vector form this processor has, against brute force; a pair it names must meet.
 void expectBandAgrees(const std::vector<Disc>& discs, const std::string& what) {
     std::vector<dc::ActiveDisc> band(discs.size());
     for (size_t i = 0; i < discs.size(); ++i)
         band[i] = {discs[i].cx, discs[i].cy, discs[i].r, int32_t(i)};
     std::stable_sort(band.begin(), band.end(),
                      [](const dc::ActiveDisc& a, const dc::ActiveDisc& b) { return a.cy < b.cy; });
+    const bool any = anyMeetBrute(discs);
+    for (const VectorPath path : kPaths) {
+        if (!dc::detail::vectorPathAvailable(path)) continue;
+        const std::optional<DiscPair> found = dc::detail::bandCheck(band, path);
+        ASSERT_EQ(found.has_value(), any) << what << ", path " << int(path);
+        if (found) expectRealPair(discs, *found, what);
+    }
     const std::optional<DiscPair> found = dc::findOverlapInBand(band);
-    ASSERT_EQ(found.has_value(), anyMeetBrute(discs)) << what;
-    if (found) expectRealPair(discs, *found, what);
+    ASSERT_EQ(found.has_value(), any) << what;
 }
 
 // Random small inputs, as for findOverlap.
