@@ -686,25 +686,31 @@ Walk stripWalk(std::span<const ActiveDisc> discs, VectorForm path, DiscPair& met
     std::vector<size_t> runs;
     // A strip's small discs copied out in order by cx.
     const auto sortedCopy = [&](size_t from, size_t to, std::vector<ActiveDisc>& out) {
-        out.clear();
-        runs.clear();
-        for (size_t p = from; p < to; ++p) {
-            const ActiveDisc& d = discs[p];
-            if (d.r > big) continue;
-            if (out.empty() || d.cx < out.back().cx) runs.push_back(out.size());
-            out.push_back(d);
+        if (anyLarge) {
+            out.clear();
+            for (size_t p = from; p < to; ++p)
+                if (discs[p].r <= big) out.push_back(discs[p]);
+        } else {
+            out.assign(all + from, all + to);
         }
+        runs.clear();
+        for (size_t i = 0; i < out.size(); ++i)
+            if (i == 0 || out[i].cx < out[i - 1].cx) runs.push_back(i);
         sortStrip(out, runs, keys, spare);
     };
     size_t lastFrom = 0, lastTo = 0;  // the strip before, in the list
     bool beforeCopied = false;        // whether `before` holds its sorted copy
     for (size_t from = 0; from < n;) {
         // The discs are in order by cy, so the strip ends at the first that reaches the next
-        // strip's bottom.
+        // strip's bottom: found by steps that double, then by bisection.
         const int64_t next = int64_t{discs[from].cy} + height;
-        size_t to = from;
-        while (to < n && discs[to].cy < next)
-            ++to;
+        const auto below = [](const ActiveDisc& e, int64_t y) { return e.cy < y; };
+        size_t to = from + 1, step = 1;
+        while (to < n && discs[to].cy < next) {
+            to = std::min(n, from + 2 * step);
+            step *= 2;
+        }
+        to = size_t(std::lower_bound(all + from + step / 2, all + to, next, below) - all);
         if (to - lastFrom <= kFewInStrips) {
             for (size_t p = from; p < to; ++p)
                 if (meetsAny(discs[p], all + lastFrom, all + p)) return Walk::Met;

@@ -462,6 +462,19 @@ TEST(BandCheck, LayoutsAgreeWithBruteForce) {
             layouts.push_back(
                 {std::to_string(rowsPerRise) + " rows a strip" + (shuffled ? ", shuffled" : ""),
                  rows(200, 12, rowsPerRise, shuffled, rng)});
+    // Points on one line, a strip of their own, whose order by cx falls by one and by two;
+    // the last of the first four repeats the first, or lies one before it.
+    for (const int32_t fall : {1, 2})
+        for (const int32_t last : {10, 9}) {
+            std::vector<Disc> line;
+            for (const int32_t x : {10, 10 + 2 * fall, 10 + fall, last})
+                line.push_back({x, 0, 0});
+            for (int32_t i = 0; i < 20; ++i)
+                line.push_back({100 + 2 * i, 0, 0});
+            layouts.push_back({"points on a line falling by " + std::to_string(fall) +
+                                   ", the fourth at " + std::to_string(last),
+                               line});
+        }
     for (const Layout& layout : layouts) {
         const size_t n = layout.discs.size();
         expectBandAgrees(layout.discs, layout.what);
