@@ -640,12 +640,12 @@ Walk stripWalk(std::span<const ActiveDisc> discs, VectorForm path, DiscPair& met
 
     // The large discs, each against every disc of its stretch and the large discs before it.
     const ActiveDisc* const all = discs.data();
+    const auto below = [](const ActiveDisc& e, int64_t y) { return e.cy < y; };
     std::vector<ActiveDisc> large;
     for (size_t p = 0; p < n && anyLarge; ++p) {
         const ActiveDisc& d = discs[p];
         if (d.r <= big) continue;
         const int64_t reach = int64_t{d.r} + big;
-        const auto below = [](const ActiveDisc& e, int64_t y) { return e.cy < y; };
         const ActiveDisc* lo = std::lower_bound(all, all + p, int64_t{d.cy} - reach, below);
         const ActiveDisc* hi =
             std::lower_bound(all + p + 1, all + n, int64_t{d.cy} + reach + 1, below);
@@ -704,7 +704,6 @@ Walk stripWalk(std::span<const ActiveDisc> discs, VectorForm path, DiscPair& met
         // The discs are in order by cy, so the strip ends at the first that reaches the next
         // strip's bottom: found by steps that double, then by bisection.
         const int64_t next = int64_t{discs[from].cy} + height;
-        const auto below = [](const ActiveDisc& e, int64_t y) { return e.cy < y; };
         size_t to = from + 1, step = 1;
         while (to < n && discs[to].cy < next) {
             to = std::min(n, from + 2 * step);
