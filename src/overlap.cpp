@@ -613,10 +613,15 @@ void sortStrip(std::vector<ActiveDisc>& strip, std::vector<size_t>& runs,
 Walk stripWalk(std::span<const ActiveDisc> discs, VectorForm path, DiscPair& met) {
     const size_t n = discs.size();
     if (n < 2) return Walk::Disjoint;
-    // R: at most n / kFewLarge discs are larger.
-    int64_t big = 0;
+    // R: at most n / kFewLarge discs are larger (where all radii are one, that one).
+    int32_t least = discs[0].r, most = least;
+    for (const ActiveDisc& d : discs) {
+        least = std::min(least, d.r);
+        most = std::max(most, d.r);
+    }
+    int64_t big = most;
     bool anyLarge = false;
-    {
+    if (least != most) {
         const auto radii = std::make_unique_for_overwrite<int32_t[]>(n);
         for (size_t i = 0; i < n; ++i)
             radii[i] = discs[i].r;
