@@ -565,7 +565,8 @@ bool byCx(const ActiveDisc& a, const ActiveDisc& b) {
 }
 
 // Sorts one strip's discs by cx; `runs` holds the starts of its runs in order by cx (the
-// first is 0). `keys` and `spare` are scratch.
+// first is 0), or of its first kMergedRunsMax + 1 where it has more. `keys` and `spare` are
+// scratch.
 void sortStrip(std::vector<ActiveDisc>& strip, std::vector<size_t>& runs,
                std::vector<uint64_t>& keys, std::vector<ActiveDisc>& spare) {
     const size_t m = strip.size();
@@ -698,9 +699,10 @@ Walk stripWalk(std::span<const ActiveDisc> discs, VectorForm path, DiscPair& met
         } else {
             out.assign(all + from, all + to);
         }
-        runs.clear();
-        for (size_t i = 0; i < out.size(); ++i)
-            if (i == 0 || out[i].cx < out[i - 1].cx) runs.push_back(i);
+        // The runs' starts, up to one more than may be merged (more are sorted by keys).
+        runs.assign(1, 0);
+        for (size_t i = 1; i < out.size() && runs.size() <= kMergedRunsMax; ++i)
+            if (out[i].cx < out[i - 1].cx) runs.push_back(i);
         sortStrip(out, runs, keys, spare);
     };
     size_t lastFrom = 0, lastTo = 0;  // the strip before, in the list
