@@ -560,6 +560,15 @@ inline const ActiveDisc* firstMeeting(VectorForm form, const ActiveDisc& d, cons
     return from;
 }
 
+// Whether one of the kLargeScan discs from `from` has a radius above `big`.
+constexpr size_t kLargeScan = 64;
+inline bool anyLargeIn(const ActiveDisc* from, int64_t big) {
+    uint32_t any = 0;
+    for (size_t i = 0; i < kLargeScan; ++i)
+        any |= from[i].r > big;
+    return any != 0;
+}
+
 bool byCx(const ActiveDisc& a, const ActiveDisc& b) {
     return a.cx < b.cx;
 }
@@ -614,23 +623,29 @@ void sortStrip(std::vector<ActiveDisc>& strip, std::vector<size_t>& runs,
 Walk stripWalk(std::span<const ActiveDisc> discs, VectorForm path, DiscPair& met) {
     const size_t n = discs.size();
     if (n < 2) return Walk::Disjoint;
-    // R: at most n / kFewLarge discs are larger (where all radii are one, that one).
+    // R: at most n / kFewLarge discs are larger (where all but so many have the least radius,
+    // that radius).
     int32_t least = discs[0].r, most = least;
     for (const ActiveDisc& d : discs) {
         least = std::min(least, d.r);
         most = std::max(most, d.r);
     }
-    int64_t big = most;
-    bool anyLarge = false;
+    size_t atLeast = n;
     if (least != most) {
+        atLeast = 0;
+        for (const ActiveDisc& d : discs)
+            atLeast += d.r == least;
+    }
+    int64_t big = least;
+    if (n - atLeast > n / kFewLarge) {
         const auto radii = std::make_unique_for_overwrite<int32_t[]>(n);
         for (size_t i = 0; i < n; ++i)
             radii[i] = discs[i].r;
         int32_t* const nth = radii.get() + (n - 1 - n / kFewLarge);
         std::nth_element(radii.get(), nth, radii.get() + n);
         big = *nth;
-        anyLarge = *std::max_element(nth, radii.get() + n) > big;
     }
+    const bool anyLarge = most > big;
     const int64_t height = std::max<int64_t>(2 * big, 1);
     uint64_t tests = 0;
     const uint64_t budget = kWalkTestsPerDisc * n + kWalkTestsFloor;
@@ -649,6 +664,10 @@ Walk stripWalk(std::span<const ActiveDisc> discs, VectorForm path, DiscPair& met
     const auto below = [](const ActiveDisc& e, int64_t y) { return e.cy < y; };
     std::vector<ActiveDisc> large;
     for (size_t p = 0; p < n && anyLarge; ++p) {
+        // Blocks with no large disc passed over by a loop without branches.
+        while (p + kLargeScan <= n && !anyLargeIn(all + p, big))
+            p += kLargeScan;
+        if (p >= n) break;
         const ActiveDisc& d = discs[p];
         if (d.r <= big) continue;
         const int64_t reach = int64_t{d.r} + big;
