@@ -1,13 +1,16 @@
 // The overlap fuzz check: decodes arbitrary bytes into a list of discs, any of which may share
-// points, and compares findOverlap, its grid filter and its sweep, the band check and
-// countAll's check under every strategy with an all-pairs search in 128-bit arithmetic. Used by the
-// overlap_fuzz target (which aborts on a complaint) and by the replay test (which fails on one).
+// points, and compares findOverlap, its grid filter and its sweep, the band check (in each
+// vector form) and countAll's check under every strategy with an all-pairs search in 128-bit
+// arithmetic. Used by the overlap_fuzz target (which aborts on a complaint) and by the replay
+// test (which fails on one).
 //
 // The decoder aims at what the check can get wrong: discs at exactly r1 + r2 from a kept one
 // (touching), one unit further or nearer, along an axis or a 3-4-5 diagonal; nested,
 // concentric and repeated discs; radius 0; centres at the ends of int32; lattices of touching
-// or barely separate discs; and crowds packed into one cell of the filter's grid beside discs
-// spread far apart, where the filter gives up and the sweep decides.
+// or barely separate discs; crowds packed into one cell of the filter's grid beside discs
+// spread far apart, where the filter gives up and the sweep decides; and long staircases of
+// discs, each with a few others within twice its radius below it (the band check's sparse
+// bands, and those just too crowded to be).
 #pragma once
 
 #include <algorithm>
@@ -84,12 +87,20 @@ inline std::vector<dc::Disc> decodeOverlapDiscs(std::string_view bytes) {
                         keep(discs, a.cx + int64_t{a.r} + q + 1 + j * step, a.cy + i * step, q);
                 break;
             }
-            default: {  // a crowd of radius-0 or 1 discs 3 apart, far from a
-                const int64_t q = in.byte() & 1;
+            default: {  // a crowd of radius-0 or 1 discs 3 apart, far from a; or a staircase
+                        // of discs of radius s, 2s + 1 + delta apart in x, k (1 to 8) within
+                        // 2s below each
+                const uint8_t how = in.byte();
                 const int64_t ox = in.i32(), oy = in.i32();
                 const int64_t n = 100 + in.below(400);
+                if (how & 2) {
+                    const int64_t s = r % 64, k = 1 + (how >> 2) % 8;
+                    for (int64_t i = 0; i < 3 * n; ++i)
+                        keep(discs, ox + i * (2 * s + 1 + delta), oy + i * (2 * s / k), s);
+                    break;
+                }
                 for (int64_t i = 0; i < n; ++i)
-                    keep(discs, ox + 3 * (i % 20), oy + 3 * (i / 20), q);
+                    keep(discs, ox + 3 * (i % 20), oy + 3 * (i / 20), how & 1);
                 break;
             }
         }
@@ -141,6 +152,14 @@ inline std::string checkOverlapDiscs(const std::vector<dc::Disc>& discs) {
                      [](const dc::ActiveDisc& a, const dc::ActiveDisc& b) { return a.cy < b.cy; });
     if (const auto inBand = dc::findOverlapInBand(band); bad(inBand))
         return complain("findOverlapInBand", inBand);
+    for (const dc::detail::VectorPath path :
+         {dc::detail::VectorPath::Portable, dc::detail::VectorPath::Avx2}) {
+        if (!dc::detail::vectorPathAvailable(path)) continue;
+        if (const auto inBand = dc::detail::bandCheck(band, path); bad(inBand))
+            return complain(path == dc::detail::VectorPath::Avx2 ? "the band check in AVX2"
+                                                                 : "the portable band check",
+                            inBand);
+    }
     // countAll's check, which goes band by band and leaves the bands that the cell count
     // takes to it: under every strategy this CPU runs, in bands of the usual size with a
     // point at every centre (every band counted), and in bands of two discs with no points.

@@ -405,100 +405,371 @@ namespace {
 // ---- the strip walk, for a band's discs in their order by cy ------------------------------
 //
 // R is the largest radius but for the few largest discs (at most one in kFewLarge), which are
-// set aside. The band is cut into strips of height 2R by cy, which its order makes runs of
-// the list, and each strip's small discs are sorted by cx. Two small discs that meet are at
-// most 2R apart in x and in y (r1 + r2 <= 2R), so in one strip or in two that follow each
-// other, within 2R in x: a walk along each strip and the next, by cx, tests every such pair.
-// A large disc that meets a small one has it within r + R of its cy: each large disc is tested
-// against every small disc of that stretch of the list (by bisection), and the large ones
-// against each other. Past kWalkTestsPerDisc tests a disc the walk gives up (radii spread
-// over the whole range, or crowds of small discs near large ones), so that it stays linear.
+// set aside. A large disc that meets a small one has it within r + R of its cy: each large
+// disc is tested against every disc of that stretch of the list (by bisection), and the large
+// ones against each other. Two small discs that meet are at most 2R apart in x and in y
+// (r1 + r2 <= 2R); they are found in one of two ways.
+//  * A sparse band, where no small disc has more than kWindow discs within 2R below it by cy:
+//    every disc that lies further back in the list than the kWindow before it lies more than
+//    2R below it (the list is in order by cy), so testing each disc against the kWindow
+//    before it tests every pair of small discs that may meet. The test has a fixed length
+//    and runs over blocks of the list without branches, in vector code; the first block in
+//    which a small disc has more within 2R below it sends the band to the strips.
+//  * Strips of height 2R by cy, runs of the list: a strip starts at the first disc at or
+//    above the top of the one before, so a strip below the one before lies more than 2R
+//    below this one, and two small discs that meet lie in one strip or in two that follow
+//    each other. Two strips that follow each other with few discs together are tested pair
+//    by pair; otherwise each strip's small discs are sorted by cx, and a walk along each strip
+//    and the one before, by cx, tests every pair within 2R in x.
+// Past kWalkTestsPerDisc tests a disc (not counting the sparse band's, at most kWindow a
+// disc) the walk gives up (radii spread over the whole range, or crowds of small discs near
+// large ones), so that it stays linear.
+//
+// The tests run over ranges of records laid out in a row, without branches on the data, and
+// only a range that holds a pair is searched again for it. A strip comes out of the band in
+// runs already in order by cx where rows of one cy are (rows of a band are often in order), so
+// it is sorted by merging its runs where they are few.
 constexpr size_t kFewLarge = 32;
 constexpr uint64_t kWalkTestsPerDisc = 16;
 constexpr uint64_t kWalkTestsFloor = 1 << 12;
+constexpr size_t kInsertionSortMax = 16;  // strips of at most this many: insertion sort
+constexpr size_t kMergedRunsMax = 16;     // strips of at most this many runs: merged
+constexpr size_t kFewInStrips = 16;       // two strips of at most this many: tested in full
+constexpr size_t kWindowBlock = 1024;     // discs a window test
 
 enum class Walk { Disjoint, Met, GaveUp };
 
-Walk stripWalk(std::span<const ActiveDisc> discs, DiscPair& met) {
+// discsMeetFlat for two discs of a band, in gaps of 32 bits: |dx|, |dy| < 2^32 and d = r1 + r2
+// < 2^32 fit, and their squares are products of two 32-bit numbers, which vector units have.
+inline uint32_t gap32(int32_t u, int32_t v) {
+    return u >= v ? uint32_t(u) - uint32_t(v) : uint32_t(v) - uint32_t(u);
+}
+inline bool meetNarrow(const ActiveDisc& a, const ActiveDisc& b) {
+    const uint32_t dx = gap32(a.cx, b.cx), dy = gap32(a.cy, b.cy);
+    const uint32_t d = uint32_t(a.r) + uint32_t(b.r);
+    return (dx <= d) & (dy <= d) & (uint64_t{dx} * dx <= uint64_t{d} * d - uint64_t{dy} * dy);
+}
+
+// The window test of a sparse band: for each disc p of [from, to) (from > kWindow), whether
+// it meets one of the kWindow discs before it in the list (`met`), and whether a disc more
+// than kWindow before a small one (r <= big) lies within 2R below it (`crowded`). One loop
+// without branches, which the compiler turns into vector code.
+constexpr size_t kWindow = 4;
+struct WindowVerdict {
+    bool met = false;
+    bool crowded = false;
+};
+
+inline WindowVerdict windowAll(const ActiveDisc* discs, size_t from, size_t to, int32_t big,
+                               int64_t reach) {
+    uint32_t met = 0, crowded = 0;
+    for (size_t p = from; p < to; ++p) {
+        const ActiveDisc a = discs[p];
+        for (size_t k = 1; k <= kWindow; ++k)
+            met |= meetNarrow(a, discs[p - k]);
+        crowded |= (int64_t{a.cy} - discs[p - kWindow - 1].cy <= reach) & (a.r <= big);
+    }
+    return {met != 0, crowded != 0};
+}
+
+// Whether d meets a disc of [from, to): the same loop without branches over a range.
+inline bool rangeAll(const ActiveDisc& d, const ActiveDisc* from, const ActiveDisc* to) {
+    uint32_t met = 0;
+    for (const ActiveDisc* e = from; e < to; ++e)
+        met |= meetNarrow(d, *e);
+    return met != 0;
+}
+
+bool rangePortable(const ActiveDisc& d, const ActiveDisc* from, const ActiveDisc* to) {
+    return rangeAll(d, from, to);
+}
+
+WindowVerdict windowPortable(const ActiveDisc* discs, size_t from, size_t to, int32_t big,
+                             int64_t reach) {
+    return windowAll(discs, from, to, big, reach);
+}
+
+#if DC_OVERLAP_WIDE
+__attribute__((target("avx2"), flatten)) WindowVerdict windowAvx2(const ActiveDisc* discs,
+                                                                  size_t from, size_t to,
+                                                                  int32_t big, int64_t reach) {
+    return windowAll(discs, from, to, big, reach);
+}
+__attribute__((target("avx512f,avx512vl,avx512bw"), flatten)) WindowVerdict windowAvx512(
+    const ActiveDisc* discs, size_t from, size_t to, int32_t big, int64_t reach) {
+    return windowAll(discs, from, to, big, reach);
+}
+__attribute__((target("avx2"), flatten)) bool rangeAvx2(const ActiveDisc& d, const ActiveDisc* from,
+                                                        const ActiveDisc* to) {
+    return rangeAll(d, from, to);
+}
+__attribute__((target("avx512f,avx512vl,avx512bw"), flatten)) bool rangeAvx512(
+    const ActiveDisc& d, const ActiveDisc* from, const ActiveDisc* to) {
+    return rangeAll(d, from, to);
+}
+#endif
+
+// The widest vector form this processor has, at most `path`.
+VectorForm bandForm(VectorForm path) {
+    return formToRun(path, detail::vectorPathAvailable(VectorForm::Avx512),
+                     detail::vectorPathAvailable(VectorForm::Avx2));
+}
+
+bool rangeWith(VectorForm form, const ActiveDisc& d, const ActiveDisc* from, const ActiveDisc* to) {
+    switch (form) {
+#if DC_OVERLAP_WIDE
+        case VectorForm::Avx512:
+            return rangeAvx512(d, from, to);
+        case VectorForm::Avx2:
+            return rangeAvx2(d, from, to);
+#endif
+        default:
+            return rangePortable(d, from, to);
+    }
+}
+
+WindowVerdict windowWith(VectorForm form, const ActiveDisc* discs, size_t from, size_t to,
+                         int32_t big, int64_t reach) {
+    switch (form) {
+#if DC_OVERLAP_WIDE
+        case VectorForm::Avx512:
+            return windowAvx512(discs, from, to, big, reach);
+        case VectorForm::Avx2:
+            return windowAvx2(discs, from, to, big, reach);
+#endif
+        default:
+            return windowPortable(discs, from, to, big, reach);
+    }
+}
+
+// The first disc of [from, to) that meets d, or `to`: every pair tested (by `form`'s vector
+// code where the range is long), then the range searched again only where one meets.
+constexpr ptrdiff_t kLongRange = 64;
+inline const ActiveDisc* firstMeeting(VectorForm form, const ActiveDisc& d, const ActiveDisc* from,
+                                      const ActiveDisc* to) {
+    if (to - from >= kLongRange) {
+        if (!rangeWith(form, d, from, to)) return to;
+    } else {
+        bool any = false;
+        for (const ActiveDisc* e = from; e < to; ++e)
+            any |= discsMeetFlat(d, *e);
+        if (!any) return to;
+    }
+    while (!discsMeetFlat(d, *from))
+        ++from;
+    return from;
+}
+
+// Whether one of the kLargeScan discs from `from` has a radius above `big`.
+constexpr size_t kLargeScan = 64;
+inline bool anyLargeIn(const ActiveDisc* from, int64_t big) {
+    uint32_t any = 0;
+    for (size_t i = 0; i < kLargeScan; ++i)
+        any |= from[i].r > big;
+    return any != 0;
+}
+
+bool byCx(const ActiveDisc& a, const ActiveDisc& b) {
+    return a.cx < b.cx;
+}
+
+// Sorts one strip's discs by cx; `runs` holds the starts of its runs in order by cx (the
+// first is 0), or of its first kMergedRunsMax + 1 where it has more. `keys` and `spare` are
+// scratch.
+void sortStrip(std::vector<ActiveDisc>& strip, std::vector<size_t>& runs,
+               std::vector<uint64_t>& keys, std::vector<ActiveDisc>& spare) {
+    const size_t m = strip.size();
+    if (runs.size() <= 1) return;
+    if (m <= kInsertionSortMax) {
+        for (size_t i = runs[1]; i < m; ++i) {
+            const ActiveDisc d = strip[i];
+            size_t j = i;
+            for (; j > 0 && strip[j - 1].cx > d.cx; --j)
+                strip[j] = strip[j - 1];
+            strip[j] = d;
+        }
+        return;
+    }
+    spare.resize(m);
+    if (runs.size() <= kMergedRunsMax) {
+        // Neighbouring runs merged, pass after pass, from one buffer to the other.
+        runs.push_back(m);
+        while (runs.size() > 2) {
+            size_t kept = 0;
+            for (size_t k = 0; k + 1 < runs.size(); k += 2) {
+                const size_t a = runs[k], b = runs[k + 1];
+                const size_t c = k + 2 < runs.size() ? runs[k + 2] : b;
+                std::merge(strip.begin() + ptrdiff_t(a), strip.begin() + ptrdiff_t(b),
+                           strip.begin() + ptrdiff_t(b), strip.begin() + ptrdiff_t(c),
+                           spare.begin() + ptrdiff_t(a), byCx);
+                runs[kept++] = a;
+            }
+            runs[kept++] = m;
+            runs.resize(kept);
+            std::swap(strip, spare);
+        }
+        return;
+    }
+    // By 64-bit keys: cx offset by 2^31 above the place in the strip.
+    keys.resize(m);
+    for (size_t i = 0; i < m; ++i)
+        keys[i] = uint64_t{static_cast<uint32_t>(strip[i].cx) ^ 0x8000'0000u} << 32 | i;
+    std::sort(keys.begin(), keys.end());
+    for (size_t k = 0; k < m; ++k)
+        spare[k] = strip[keys[k] & 0xFFFF'FFFFu];
+    std::swap(strip, spare);
+}
+
+Walk stripWalk(std::span<const ActiveDisc> discs, VectorForm path, DiscPair& met) {
     const size_t n = discs.size();
     if (n < 2) return Walk::Disjoint;
-    // R: at most n / kFewLarge discs are larger.
-    std::vector<int32_t> radii(n);
-    for (size_t i = 0; i < n; ++i)
-        radii[i] = discs[i].r;
-    const size_t largeCount = n / kFewLarge;
-    std::nth_element(radii.begin(), radii.end() - 1 - static_cast<ptrdiff_t>(largeCount),
-                     radii.end());
-    const int64_t big = radii[n - 1 - largeCount];
+    // R: at most n / kFewLarge discs are larger (where all but so many have the least radius,
+    // that radius).
+    int32_t least = discs[0].r, most = least;
+    for (const ActiveDisc& d : discs) {
+        least = std::min(least, d.r);
+        most = std::max(most, d.r);
+    }
+    size_t atLeast = n;
+    if (least != most) {
+        atLeast = 0;
+        for (const ActiveDisc& d : discs)
+            atLeast += d.r == least;
+    }
+    int64_t big = least;
+    if (n - atLeast > n / kFewLarge) {
+        const auto radii = std::make_unique_for_overwrite<int32_t[]>(n);
+        for (size_t i = 0; i < n; ++i)
+            radii[i] = discs[i].r;
+        int32_t* const nth = radii.get() + (n - 1 - n / kFewLarge);
+        std::nth_element(radii.get(), nth, radii.get() + n);
+        big = *nth;
+    }
+    const bool anyLarge = most > big;
     const int64_t height = std::max<int64_t>(2 * big, 1);
-    std::vector<uint32_t> small, large;
-    small.reserve(n);
-    for (size_t i = 0; i < n; ++i)
-        (discs[i].r > big ? large : small).push_back(static_cast<uint32_t>(i));
     uint64_t tests = 0;
     const uint64_t budget = kWalkTestsPerDisc * n + kWalkTestsFloor;
-    const auto meets = [&](const ActiveDisc& a, const ActiveDisc& b) {
-        ++tests;
-        if (!discsMeetFlat(a, b)) return false;
-        met = orderedPair(a.id, b.id);
+    const VectorForm form = bandForm(path);
+    // Whether d meets a disc of [from, to); if so `met` names the pair.
+    const auto meetsAny = [&](const ActiveDisc& d, const ActiveDisc* from, const ActiveDisc* to) {
+        tests += uint64_t(to - from);
+        const ActiveDisc* e = firstMeeting(form, d, from, to);
+        if (e == to) return false;
+        met = orderedPair(d.id, e->id);
         return true;
     };
 
-    // The large discs, against the small discs of their stretch and against each other.
-    for (size_t k = 0; k < large.size(); ++k) {
-        const ActiveDisc& d = discs[large[k]];
+    // The large discs, each against every disc of its stretch and the large discs before it.
+    const ActiveDisc* const all = discs.data();
+    const auto below = [](const ActiveDisc& e, int64_t y) { return e.cy < y; };
+    std::vector<ActiveDisc> large;
+    for (size_t p = 0; p < n && anyLarge; ++p) {
+        // Blocks with no large disc passed over by a loop without branches.
+        while (p + kLargeScan <= n && !anyLargeIn(all + p, big))
+            p += kLargeScan;
+        if (p >= n) break;
+        const ActiveDisc& d = discs[p];
+        if (d.r <= big) continue;
         const int64_t reach = int64_t{d.r} + big;
-        auto it = std::lower_bound(small.begin(), small.end(), int64_t{d.cy} - reach,
-                                   [&](uint32_t i, int64_t y) { return discs[i].cy < y; });
-        for (; it != small.end() && discs[*it].cy <= int64_t{d.cy} + reach; ++it)
-            if (meets(d, discs[*it])) return Walk::Met;
-        for (size_t j = k + 1; j < large.size(); ++j)
-            if (meets(d, discs[large[j]])) return Walk::Met;
+        const ActiveDisc* lo = std::lower_bound(all, all + p, int64_t{d.cy} - reach, below);
+        const ActiveDisc* hi =
+            std::lower_bound(all + p + 1, all + n, int64_t{d.cy} + reach + 1, below);
+        if (meetsAny(d, lo, all + p) || meetsAny(d, all + p + 1, hi)) return Walk::Met;
+        for (const ActiveDisc& e : large)
+            if (meetsAny(d, &e, &e + 1)) return Walk::Met;
         if (tests > budget) return Walk::GaveUp;
+        large.push_back(d);
     }
+    std::vector<ActiveDisc>().swap(large);
 
-    // The strips of the small discs, each sorted by cx.
-    const int64_t y0 = small.empty() ? 0 : discs[small.front()].cy;
-    const auto stripOf = [&](uint32_t i) { return (int64_t{discs[i].cy} - y0) / height; };
+    // A sparse band: each disc against the kWindow discs before it in the list (large ones
+    // among them, which is harmless), block after block, while no small disc has more within
+    // 2R below it; the first block where one does sends the band to the strips (which test
+    // its pairs again, from the start).
     const int64_t reach = 2 * big;
-    // Each strip's discs copied out in order by cx (by 64-bit keys: cx offset by 2^31 above
-    // the place in the strip), this strip's and the one before.
-    std::vector<uint64_t> keys;
-    std::vector<ActiveDisc> here, before;
-    int64_t lastStrip = -2;
-    for (size_t from = 0; from < small.size();) {
-        // One division a strip: the discs are in order by cy, so the strip ends at the first
-        // whose cy reaches the next strip's bottom.
-        const int64_t strip = stripOf(small[from]);
-        const int64_t next = y0 + (strip + 1) * height;
-        size_t to = from + 1;
-        while (to < small.size() && discs[small[to]].cy < next)
-            ++to;
-        keys.clear();
-        for (size_t i = from; i < to; ++i)
-            keys.push_back(uint64_t{static_cast<uint32_t>(discs[small[i]].cx) ^ 0x8000'0000u}
-                               << 32 |
-                           (i - from));
-        std::sort(keys.begin(), keys.end());
-        here.resize(keys.size());
-        for (size_t k = 0; k < keys.size(); ++k)
-            here[k] = discs[small[from + (keys[k] & 0xFFFF'FFFFu)]];
-        const bool below = lastStrip == strip - 1;
-        size_t low = 0;  // the window's start in the strip below
-        for (size_t i = 0; i < here.size(); ++i) {
-            const int64_t x = here[i].cx;
-            for (size_t j = i + 1; j < here.size() && here[j].cx - x <= reach; ++j)
-                if (meets(here[i], here[j])) return Walk::Met;
-            if (below) {
-                while (low < before.size() && x - before[low].cx > reach)
-                    ++low;
-                for (size_t j = low; j < before.size() && before[j].cx - x <= reach; ++j)
-                    if (meets(here[i], before[j])) return Walk::Met;
-            }
-            if (tests > budget) return Walk::GaveUp;
+    const auto small = static_cast<int32_t>(big);
+    bool sparse = true;
+    for (size_t p = 1; p <= kWindow && p < n; ++p)
+        if (meetsAny(discs[p], all, all + p)) return Walk::Met;
+    for (size_t from = kWindow + 1; from < n && sparse;) {
+        const size_t to = std::min(n, from + kWindowBlock);
+        const WindowVerdict v = windowWith(form, all, from, to, small, reach);
+        if (v.met) {
+            for (size_t p = from; p < to; ++p)
+                if (meetsAny(discs[p], all + p - kWindow, all + p)) return Walk::Met;
         }
-        std::swap(here, before);
-        lastStrip = strip;
+        sparse = !v.crowded;
+        from = to;
+    }
+    if (sparse) return Walk::Disjoint;
+
+    // The strips. Where this strip and the one before hold few discs together, each disc is
+    // tested against those before it in the list in both (large ones among them); otherwise
+    // the small discs of both are walked in order by cx, each strip's copied out and sorted.
+    std::vector<ActiveDisc> here, before, spare;
+    std::vector<uint64_t> keys;
+    std::vector<size_t> runs;
+    // A strip's small discs copied out in order by cx.
+    const auto sortedCopy = [&](size_t from, size_t to, std::vector<ActiveDisc>& out) {
+        if (anyLarge) {
+            out.clear();
+            for (size_t p = from; p < to; ++p)
+                if (discs[p].r <= big) out.push_back(discs[p]);
+        } else {
+            out.assign(all + from, all + to);
+        }
+        // The runs' starts, up to one more than may be merged (more are sorted by keys).
+        runs.assign(1, 0);
+        for (size_t i = 1; i < out.size() && runs.size() <= kMergedRunsMax; ++i)
+            if (out[i].cx < out[i - 1].cx) runs.push_back(i);
+        sortStrip(out, runs, keys, spare);
+    };
+    size_t lastFrom = 0, lastTo = 0;  // the strip before, in the list
+    bool beforeCopied = false;        // whether `before` holds its sorted copy
+    for (size_t from = 0; from < n;) {
+        // The discs are in order by cy, so the strip ends at the first that reaches the next
+        // strip's bottom: found by steps that double, then by bisection.
+        const int64_t next = int64_t{discs[from].cy} + height;
+        size_t to = from + 1, step = 1;
+        while (to < n && discs[to].cy < next) {
+            to = std::min(n, from + 2 * step);
+            step *= 2;
+        }
+        to = size_t(std::lower_bound(all + from + step / 2, all + to, next, below) - all);
+        if (to - lastFrom <= kFewInStrips) {
+            for (size_t p = from; p < to; ++p)
+                if (meetsAny(discs[p], all + lastFrom, all + p)) return Walk::Met;
+            beforeCopied = false;
+        } else {
+            sortedCopy(from, to, here);
+            if (!beforeCopied) sortedCopy(lastFrom, lastTo, before);
+            const ActiveDisc* const first = here.data();
+            const ActiveDisc* const last = first + here.size();
+            const ActiveDisc* const beforeEnd = before.data() + before.size();
+            // The windows within 2R in x: [i + 1, ahead) here, [low, high) in the strip below.
+            const ActiveDisc* ahead = first;
+            const ActiveDisc* low = before.data();
+            const ActiveDisc* high = low;
+            for (const ActiveDisc* i = first; i < last; ++i) {
+                const int64_t x = i->cx;
+                ahead = std::max(ahead, i + 1);
+                while (ahead < last && ahead->cx - x <= reach)
+                    ++ahead;
+                if (meetsAny(*i, i + 1, ahead)) return Walk::Met;
+                while (low < beforeEnd && x - low->cx > reach)
+                    ++low;
+                high = std::max(high, low);
+                while (high < beforeEnd && high->cx - x <= reach)
+                    ++high;
+                if (meetsAny(*i, low, high)) return Walk::Met;
+                if (tests > budget) return Walk::GaveUp;
+            }
+            std::swap(here, before);
+            beforeCopied = true;
+        }
+        if (tests > budget) return Walk::GaveUp;
+        lastFrom = from;
+        lastTo = to;
         from = to;
     }
     return Walk::Disjoint;
@@ -506,9 +777,9 @@ Walk stripWalk(std::span<const ActiveDisc> discs, DiscPair& met) {
 
 }  // namespace
 
-std::optional<DiscPair> findOverlapInBand(std::span<const ActiveDisc> discs) {
+std::optional<DiscPair> detail::bandCheck(std::span<const ActiveDisc> discs, VectorPath path) {
     DiscPair met;
-    switch (stripWalk(discs, met)) {
+    switch (stripWalk(discs, path, met)) {
         case Walk::Disjoint:
             return std::nullopt;
         case Walk::Met:
@@ -522,6 +793,10 @@ std::optional<DiscPair> findOverlapInBand(std::span<const ActiveDisc> discs) {
     const std::optional<DiscPair> found = findOverlap(plain);
     if (!found) return std::nullopt;
     return orderedPair(discs[size_t(found->first)].id, discs[size_t(found->second)].id);
+}
+
+std::optional<DiscPair> findOverlapInBand(std::span<const ActiveDisc> discs) {
+    return detail::bandCheck(discs, detail::VectorPath::Best);
 }
 
 }  // namespace dc

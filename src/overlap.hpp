@@ -84,6 +84,9 @@ GridVerdict gridCheck(std::span<const Disc> discs, DiscPair& met,
                       VectorPath path = VectorPath::Best);
 // The sweep alone.
 std::optional<DiscPair> sweepCheck(std::span<const Disc> discs);
+// findOverlapInBand with its vector code in the widest form this processor has, at most
+// `path` (findOverlapInBand takes Best). The result does not depend on `path`.
+std::optional<DiscPair> bandCheck(std::span<const ActiveDisc> discs, VectorPath path);
 }  // namespace detail
 
 }  // namespace dc

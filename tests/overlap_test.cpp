@@ -3,12 +3,15 @@
 // on many seeded random small inputs (touching pairs, pairs one unit too far apart, nested
 // and repeated discs, radius 0, extreme coordinates), on generated valid inputs of every
 // shape, with one overlapping pair hidden among 100,000 valid discs, and on the inputs that
-// make the filter give up.
+// make the filter give up; the band check, in each vector form, on random inputs and on
+// layouts either side of each way it has of testing a band (sparse and crowded bands, strips
+// of few and of many discs, in order or not, few and many large discs, crowds it gives up on).
 #include "overlap.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -332,6 +335,238 @@ TEST(Overlap, CrowdsGoToTheSweep) {
     const std::optional<DiscPair> got = dc::findOverlap(discs);
     ASSERT_TRUE(got);
     EXPECT_EQ(*got, (DiscPair{7'777, 7'778}));
+}
+
+// ---- the band check ------------------------------------------------------------------------
+
+// Whether any two discs meet, by the definition: every pair whose x ranges come within reach
+// of each other, tested in 128 bits.
+bool anyMeetBrute(std::vector<Disc> discs) {
+    std::sort(discs.begin(), discs.end(), [](const Disc& a, const Disc& b) { return a.cx < b.cx; });
+    int64_t largest = 0;
+    for (const Disc& d : discs)
+        largest = std::max<int64_t>(largest, d.r);
+    for (size_t i = 0; i < discs.size(); ++i)
+        for (size_t j = i + 1;
+             j < discs.size() && int64_t{discs[j].cx} - discs[i].cx <= discs[i].r + largest; ++j)
+            if (meetWide(discs[i], discs[j])) return true;
+    return false;
+}
+
+// The band check on the discs in order by cy (stable), each with its place in `discs` as its
+// id, in every vector form this processor has, against brute force; a pair it names must meet.
+void expectBandAgrees(const std::vector<Disc>& discs, const std::string& what) {
+    std::vector<dc::ActiveDisc> band(discs.size());
+    for (size_t i = 0; i < discs.size(); ++i)
+        band[i] = {discs[i].cx, discs[i].cy, discs[i].r, int32_t(i)};
+    std::stable_sort(band.begin(), band.end(),
+                     [](const dc::ActiveDisc& a, const dc::ActiveDisc& b) { return a.cy < b.cy; });
+    const bool any = anyMeetBrute(discs);
+    for (const VectorPath path : kPaths) {
+        if (!dc::detail::vectorPathAvailable(path)) continue;
+        const std::optional<DiscPair> found = dc::detail::bandCheck(band, path);
+        ASSERT_EQ(found.has_value(), any) << what << ", path " << int(path);
+        if (found) expectRealPair(discs, *found, what);
+    }
+    const std::optional<DiscPair> found = dc::findOverlapInBand(band);
+    ASSERT_EQ(found.has_value(), any) << what;
+}
+
+// Random small inputs, as for findOverlap.
+TEST(BandCheck, RandomSmallInputsAgreeWithBruteForce) {
+    std::mt19937_64 rng(23);
+    for (int round = 0; round < 6000; ++round) {
+        const std::vector<Disc> discs = dctest::randomDiscs<Disc>(rng, round, false, meetWide);
+        expectBandAgrees(discs, describe(discs));
+        if (testing::Test::HasFatalFailure()) return;
+    }
+}
+
+// A staircase of n discs of radius 50, 101 apart in x, each `perRise` discs within 100 (2R)
+// below it in y: few enough for the test of a sparse band, or too many.
+std::vector<Disc> staircase(int32_t n, int32_t perRise) {
+    std::vector<Disc> discs;
+    for (int32_t i = 0; i < n; ++i)
+        discs.push_back({i * 101, i * (100 / perRise), 50});
+    return discs;
+}
+
+// Rows of `perRow` discs of radius 50, about `rowsPerRise` rows to 100 (2R) in y, and every
+// disc at least 101 from every other; each row in order by cx, or shuffled.
+std::vector<Disc> rows(int32_t rowCount, int32_t perRow, int32_t rowsPerRise, bool shuffled,
+                       std::mt19937_64& rng) {
+    std::vector<Disc> discs;
+    for (int32_t t = 0; t < rowCount; ++t) {
+        std::vector<Disc> row;
+        for (int32_t i = 0; i < perRow; ++i)
+            row.push_back(
+                {(i * rowsPerRise + t % rowsPerRise) * 101, t * (100 / rowsPerRise + 1), 50});
+        if (shuffled) std::shuffle(row.begin(), row.end(), rng);
+        discs.insert(discs.end(), row.begin(), row.end());
+    }
+    return discs;
+}
+
+// The layout with disc `which` made a point on the 3-4-5 diagonal from the centre of the disc
+// `back` places before it, at distance r + gap (a multiple of 5): inside, on or outside it.
+std::vector<Disc> nudged(std::vector<Disc> discs, size_t which, size_t back, int32_t gap) {
+    const Disc& a = discs[which - back];
+    const int32_t k = (a.r + gap) / 5;
+    discs[which] = {a.cx + 3 * k, a.cy + 4 * k, 0};
+    return discs;
+}
+
+// The layout with disc `which` made a copy of the disc `back` places before it, moved up (or
+// right) by 2r + gap: overlapping it, touching it or one away from it.
+std::vector<Disc> raised(std::vector<Disc> discs, size_t which, size_t back, int32_t gap,
+                         bool right = false) {
+    const Disc a = discs[which - back];
+    const int32_t by = 2 * a.r + gap;
+    discs[which] = right ? Disc{a.cx + by, a.cy, a.r} : Disc{a.cx, a.cy + by, a.r};
+    return discs;
+}
+
+// Rows 101 apart in y of discs of radius 50 202 apart in x: three rows of 2 and one of 20,
+// over and over, the rows of 2 half a step to the right.
+std::vector<Disc> mixedRows(int32_t rowCount) {
+    std::vector<Disc> discs;
+    for (int32_t t = 0; t < rowCount; ++t) {
+        const bool wide = t % 4 == 3;
+        for (int32_t i = 0; i < (wide ? 20 : 2); ++i)
+            discs.push_back({i * 202 + (wide ? 0 : 101), t * 101, 50});
+    }
+    return discs;
+}
+
+// Layouts either side of each way the band check has of testing a band, each valid and with
+// one disc made a point inside, on or outside another's circle, or a copy of another raised
+// to overlap, touch or just miss it, near the layout's start, halfway and at its end; and in
+// strips of few discs and of many in turn, each disc a copy of the disc one or six before it,
+// raised (a disc of a strip of many then lies in the strip before its own) or moved right.
+TEST(BandCheck, LayoutsAgreeWithBruteForce) {
+    std::mt19937_64 rng(31);
+    struct Layout {
+        std::string what;
+        std::vector<Disc> discs;
+    };
+    std::vector<Layout> layouts;
+    for (const int32_t perRise : {1, 3, 4, 5, 8})
+        layouts.push_back({"staircase, " + std::to_string(perRise) + " within 2R below",
+                           staircase(2500, perRise)});
+    for (const int32_t perRow : {1, 4, 8, 9, 16, 17, 40})
+        for (const bool shuffled : {false, true})
+            layouts.push_back({"rows of " + std::to_string(perRow) + (shuffled ? ", shuffled" : ""),
+                               rows(2000 / perRow + 2, perRow, 1, shuffled, rng)});
+    for (const int32_t rowsPerRise : {2, 15, 16, 17, 20})
+        for (const bool shuffled : {false, true})
+            layouts.push_back(
+                {std::to_string(rowsPerRise) + " rows a strip" + (shuffled ? ", shuffled" : ""),
+                 rows(200, 12, rowsPerRise, shuffled, rng)});
+    // Points on one line, a strip of their own, whose order by cx falls by one and by two;
+    // the last of the first four repeats the first, or lies one before it.
+    for (const int32_t fall : {1, 2})
+        for (const int32_t last : {10, 9}) {
+            std::vector<Disc> line;
+            for (const int32_t x : {10, 10 + 2 * fall, 10 + fall, last})
+                line.push_back({x, 0, 0});
+            for (int32_t i = 0; i < 20; ++i)
+                line.push_back({100 + 2 * i, 0, 0});
+            layouts.push_back({"points on a line falling by " + std::to_string(fall) +
+                                   ", the fourth at " + std::to_string(last),
+                               line});
+        }
+    for (const Layout& layout : layouts) {
+        const size_t n = layout.discs.size();
+        expectBandAgrees(layout.discs, layout.what);
+        for (const size_t which : {size_t{7}, n / 2, n - 3})
+            for (const size_t back : {1, 4, 5, 30})
+                for (const int32_t gap : {-5, 0, 5}) {
+                    if (back > which) continue;
+                    const std::string how = ", disc " + std::to_string(which) + " put " +
+                                            std::to_string(gap) + " from the one " +
+                                            std::to_string(back) + " before it";
+                    expectBandAgrees(nudged(layout.discs, which, back, gap),
+                                     layout.what + how + ", a point");
+                    expectBandAgrees(raised(layout.discs, which, back, gap / 5),
+                                     layout.what + how + ", raised");
+                    if (testing::Test::HasFatalFailure()) return;
+                }
+    }
+    const std::vector<Disc> mixed = mixedRows(40);
+    expectBandAgrees(mixed, "mixed rows");
+    for (size_t which = 1; which < mixed.size(); ++which)
+        for (const size_t back : {1, 6})
+            for (const int32_t gap : {-1, 0, 1})
+                for (const bool right : {false, true}) {
+                    if (back > which) continue;
+                    expectBandAgrees(raised(mixed, which, back, gap, right),
+                                     "mixed rows, disc " + std::to_string(which) + " a copy of " +
+                                         std::to_string(back) + " before it" +
+                                         (right ? " moved right" : " raised") + ", gap " +
+                                         std::to_string(gap));
+                    if (testing::Test::HasFatalFailure()) return;
+                }
+}
+
+// Radius-1 discs up a line 3 apart, with large discs beside them: the large ones few enough to
+// be set aside (at most one in 32) or not, each reaching few or many of the small ones by cy.
+// The first large disc either beside the line, or on it in a gap that a small disc above or
+// below closes to the end of its reach by cy, with a second line far to the right; touching
+// the small one, one apart or one unit inside it.
+TEST(BandCheck, LargeDiscsBesideSmallOnes) {
+    constexpr int32_t n = 3200;
+    for (const int32_t large : {1, n / 32, n / 32 + 1, n / 8})
+        for (const int32_t radius : {20, 60, 200, 5000})
+            for (const int32_t gap : {-1, 0, 1, 4})
+                for (const int side : {0, 1, -1}) {  // beside, on the line closed above or below
+                    std::vector<Disc> discs;
+                    const int32_t middle = 3 * ((n - large) / 2);
+                    for (int32_t i = 0; i < n - large; ++i) {
+                        const int32_t y = 3 * i;
+                        if (side == 0 || std::abs(y - middle) > radius + 5)
+                            discs.push_back({0, y, 1});
+                        else
+                            discs.push_back({20 * radius, y + 1, 1});
+                    }
+                    discs.push_back({side == 0 ? 1 + radius + gap : 0, middle, radius});
+                    if (side != 0) discs.push_back({0, middle + side * (1 + radius + gap), 1});
+                    // The others stacked far to the right of the lines, 2r + 10 apart.
+                    for (int32_t k = 1; k < large; ++k)
+                        discs.push_back({40 * radius, k * (2 * radius + 10), radius});
+                    expectBandAgrees(discs, std::to_string(large) + " large of radius " +
+                                                std::to_string(radius) + ", gap " +
+                                                std::to_string(gap) + ", side " +
+                                                std::to_string(side));
+                    if (testing::Test::HasFatalFailure()) return;
+                }
+}
+
+// Blocks of radius-0 points 3 apart beside discs of radius 1,000: small blocks, blocks so
+// crowded that the band check leaves them to the general check, and blocks so large that the
+// large discs are fewer than one in 32 of the band; with a point moved onto a large disc's
+// circle, one unit inside it or one beyond it.
+TEST(BandCheck, CrowdsBesideLargeDiscs) {
+    for (const int32_t side : {4, 30, 60})
+        for (const int32_t gap : {-1, 0, 1, 2}) {
+            std::vector<Disc> discs;
+            for (int32_t b = 0; b < 4; ++b) {
+                const int32_t x0 = b * 10'000;
+                for (int32_t i = 0; i < side * side; ++i)
+                    discs.push_back({x0 + 3 * (i % side), 3 * (i / side), 0});
+                for (int32_t k = 0; k < 40; ++k)
+                    discs.push_back(
+                        {x0 + 3 * side + 1'001 + 2'001 * (k % 2), (k / 2) * 2'001 - 20'000, 1'000});
+            }
+            // The first point of the last block at `gap` from the large disc nearest it: one
+            // below it at 3 * side + 1001 in x, moved to its left-hand side.
+            if (gap < 2) {
+                const Disc& near = discs.back();
+                discs.push_back({near.cx - near.r - gap, near.cy, 0});
+            }
+            expectBandAgrees(discs, "blocks of " + std::to_string(side * side) + " points, gap " +
+                                        std::to_string(gap));
+            if (testing::Test::HasFatalFailure()) return;
+        }
 }
 
 }  // namespace
