@@ -878,7 +878,13 @@ SlabCount countBySlabs(std::span<const Point> points, std::span<const ActiveDisc
     if (n == 0 || m == 0) return SlabCount::Counted;
     if (!slabsAvailable() || m > kKeyedPositions || capacity > kSlotMask + 1)
         return SlabCount::Declined;
-    const XRange pointsRange = xRangeOf(points);
+    // Points that come in sweep order (checked once here; any others stop the check at their
+    // first step back in x, mostly at once) give their range by their ends and are grouped as
+    // they lie, below.
+    const bool inOrder = std::is_sorted(points.begin(), points.end(),
+                                        [](const Point& a, const Point& b) { return a.x < b.x; });
+    const XRange pointsRange =
+        inOrder ? XRange{points.front().x, points.back().x} : xRangeOf(points);
     // The slabs span only the x range where points and discs meet: where the discs crowd one
     // part of a wide input, slabs over the empty rest would make those over the discs wide
     // and their lists long. The points beyond it, which no disc can hold, are set aside.
@@ -948,20 +954,24 @@ SlabCount countBySlabs(std::span<const Point> points, std::span<const ActiveDisc
     // The clamp costs a few instructions a point, so it is made only where some lie outside.
     std::vector<size_t> pointStart(slabs + 2, 0);
     std::span<const Point> grouped = points;
-    if (std::is_sorted(points.begin(), points.end(),
-                       [](const Point& a, const Point& b) { return a.x < b.x; })) {
-        // Points that come in sweep order are grouped as they lie: the slabs' points follow
-        // one another, those left of the range before them and those right of it after. One
-        // counting pass, where the grouping takes two and a copy of them all into memory of
-        // its own. Any others stop the check at their first step back in x, mostly at once.
-        const auto inRange = std::partition_point(points.begin(), points.end(),
-                                                  [xmin](const Point& p) { return p.x < xmin; });
-        const auto left = static_cast<size_t>(inRange - points.begin());
-        for (auto p = inRange; p != points.end(); ++p)
-            ++pointStart[leastByMove(slabOf(p->x), slabs) + 1];
-        pointStart[0] = left;
-        for (size_t s = 0; s <= slabs; ++s)
-            pointStart[s + 1] += pointStart[s];
+    if (inOrder) {
+        // Points in sweep order are grouped as they lie: the slabs' points follow one
+        // another, those left of the range before them and those right of it after. Each
+        // slab's first point is found by a walk that compares each point with the slab's left
+        // edge, where the grouping takes two passes and a copy of them all into memory of its
+        // own, and a count a point would wait on the one before in the same slab.
+        size_t i = static_cast<size_t>(
+            std::partition_point(points.begin(), points.end(),
+                                 [xmin](const Point& p) { return p.x < xmin; }) -
+            points.begin());
+        pointStart[0] = i;
+        for (size_t s = 1; s <= slabs; ++s) {
+            const int64_t edge = xmin + (static_cast<int64_t>(s) << shift);
+            while (i < n && points[i].x < edge)
+                ++i;
+            pointStart[s] = i;
+        }
+        pointStart[slabs + 1] = n;
     } else {
         const std::span<Point> copy = scratch.as<Point>(n);
         const auto groupPoints = [&](auto pointSlab) {

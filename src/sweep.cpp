@@ -450,17 +450,21 @@ namespace {
 // discs are the only ones of their cy), still in id order, and a run of the list's own.
 void rowsOfMembers(std::span<const uint32_t> members, std::span<const DiscRow> rows,
                    std::vector<DiscRow>& out) {
+    // Found row by row by two binary searches of the members, not member by member: a band
+    // split by size may hold one row of nearly all its discs.
     out.clear();
-    size_t row = 0;
-    for (size_t i = 0; i < members.size() && row < rows.size(); ++i) {  // none past the rows
-        while (row < rows.size() && rows[row].end <= members[i])
-            ++row;
-        if (row < rows.size() && rows[row].first <= members[i]) {
-            if (out.empty() || out.back().end != i || members[out.back().first] < rows[row].first)
-                out.push_back({i, i + 1});
-            else
-                ++out.back().end;
-        }
+    size_t i = 0;
+    for (size_t row = 0; row < rows.size() && i < members.size(); ++row) {
+        const auto at = [&](size_t from, size_t position) {
+            return static_cast<size_t>(
+                std::lower_bound(members.begin() + static_cast<ptrdiff_t>(from), members.end(),
+                                 position) -
+                members.begin());
+        };
+        i = at(i, rows[row].first);
+        const size_t end = at(i, rows[row].end);
+        if (end > i) out.push_back({i, end});
+        i = end;
     }
 }
 
