@@ -515,10 +515,14 @@ template <typename In, typename CellFn, typename MakeFn, typename OutCellFn, typ
 size_t groupByCell(std::span<const In> in, size_t cells, CellFn cell, MakeFn make,
                    OutCellFn cellOut, T* out, uint32_t* start, bool counted = false) {
     if (in.size() * sizeof(T) <= kWideDigitBytes) {
+        // Each record's cell, worked out once for both passes where they are counted here.
+        std::vector<uint32_t> cellOfRecord;
         if (!counted) {
+            cellOfRecord.resize(in.size());
             std::fill(start, start + cells + 1, 0);
-            for (const In& record : in) {
-                const size_t c = cell(record);
+            for (size_t i = 0; i < in.size(); ++i) {
+                const size_t c = cell(in[i]);
+                cellOfRecord[i] = static_cast<uint32_t>(c);
                 start[c] += c < cells;
             }
         }
@@ -529,7 +533,7 @@ size_t groupByCell(std::span<const In> in, size_t cells, CellFn cell, MakeFn mak
             placed += here;
         }
         for (size_t i = 0; i < in.size(); ++i) {
-            const size_t c = cell(in[i]);
+            const size_t c = counted ? cell(in[i]) : cellOfRecord[i];
             if (c < cells) out[start[c]++] = make(in[i], i);
         }
         // Each cell's next place is now the next cell's first: shift back by one.
