@@ -543,8 +543,10 @@ size_t groupByCell(std::span<const In> in, size_t cells, CellFn cell, MakeFn mak
     }
     const size_t blocks = cells / kBlockCells + 1;
     std::vector<uint32_t> blockStart(blocks + 1, 0);
-    for (const In& record : in) {
-        const size_t c = cell(record);
+    std::vector<uint32_t> cellOfRecord(in.size());
+    for (size_t i = 0; i < in.size(); ++i) {
+        const size_t c = cell(in[i]);
+        cellOfRecord[i] = static_cast<uint32_t>(c);
         blockStart[c / kBlockCells] += c < cells;
     }
     uint32_t placed = 0;
@@ -558,10 +560,11 @@ size_t groupByCell(std::span<const In> in, size_t cells, CellFn cell, MakeFn mak
     {
         std::vector<uint32_t> next(blockStart.begin(), blockStart.end() - 1);
         for (size_t i = 0; i < in.size(); ++i) {
-            const size_t c = cell(in[i]);
+            const size_t c = cellOfRecord[i];
             if (c < cells) out[next[c / kBlockCells]++] = make(in[i], i);
         }
     }
+    std::vector<uint32_t>().swap(cellOfRecord);
     // Each block's records, now together in `out`, go through a buffer the size of the
     // largest block back into `out` by cell.
     const auto buffer = std::make_unique_for_overwrite<T[]>(largest);
