@@ -61,14 +61,14 @@ Bands makeBands(std::span<const ActiveDisc> discs, size_t discsPerBand);
 // Bands where no line free of discs comes often enough (a chain of discs from the bottom of
 // the plane to its top leaves none): the plane is cut anyway, at the cy of the disc at about
 // every discsPerBand-th position (between two centres of different cy; more discs a band
-// where there would be more than 256 bands), and each band takes
-// every disc whose y range [cy - r, cy + r] meets its own, so that a disc that a cut crosses
-// goes to the bands on both sides. A point's band then holds the disc that holds the point,
-// and where the discs are pairwise disjoint the sum of a disc's counts over its bands is its
-// count. Where discs overlap, which of two candidates a point goes to would depend on the
-// cuts: the caller checks, and counts with makeBands's bands instead. No bands (top empty)
-// where the copies would number more than mostCopies, or where there would be one band.
-// `discs` in centre order (or sortByRow's), not empty. O(M log B) for B bands.
+// where there would be more than 256 bands), and each band takes every disc whose y range
+// [cy - r, cy + r] meets its own, so that a disc that a cut crosses goes to the bands on both
+// sides. A point's band then holds the disc that holds the point, and where the discs are
+// pairwise disjoint the sum of a disc's counts over its bands is its count. Where discs
+// overlap, which of two candidates a point goes to would depend on the cuts: the caller
+// checks, and counts with makeBands's bands instead. No bands (top empty) where the copies
+// would number more than mostCopies, or where there would be one band. `discs` in centre
+// order (or sortByRow's), not empty. O(M log B) for B bands.
 Bands makeBridgedBands(std::span<const ActiveDisc> discs, size_t discsPerBand, size_t mostCopies);
 
 // The band of the points with this y, or bandCount(bands) for those in no band. The lookup

@@ -639,9 +639,8 @@ Release releaseOf(std::vector<T>& list) {
 // disc's cell on the mean) on: Crowded, Met or Counted (see countByCells). Where it returns
 // Crowded, *plainMayFit (if given) tells whether the cells might be within
 // tuning.meanCrowding, which may be larger, so that a count under that bound is worth a try.
-// releaseDiscs() and
-// releasePoints() are called once `discs` and `points` are no longer needed, which is only ever on
-// the way to Counted.
+// releaseDiscs() and releasePoints() are called once `discs` and `points` are no longer
+// needed, which is only ever on the way to Counted.
 template <bool kById, typename G, typename DiscRecord>
 CellCount countOnGrid(const G& grid, std::span<const Point> points,
                       std::span<const DiscRecord> discs, HitCounts& hits, size_t hitsSize,

@@ -66,11 +66,9 @@ RegularFile openRegular(const char* path) {
 }  // namespace
 
 int64_t expectedHeapBytes(const char* path) {
-    const RegularFile file = openRegular(path);
-    if (file.fd < 0) return 0;
-    const int fd = file.fd;
+    const auto [fd, size] = openRegular(path);
+    if (fd < 0) return 0;
     const FdCloser closer{fd};
-    const int64_t size = file.size;
     char head[64];
     const ssize_t got = ::pread(fd, head, sizeof head, 0);
     int64_t n = 0;

@@ -1189,7 +1189,7 @@ bool linesOfNumbers(ByteSource& source, std::span<const int64_t> wanted, std::sp
         for (; end - p >= 8; p += 8) {
             const uint64_t w = loadLittle(p);
             const uint64_t solid = ~spaceBytes(w) & kHighBits;
-            const uint64_t starts = solid & ~((solid << 8) | uint64_t{!inRun ? 0u : 0x80u});
+            const uint64_t starts = solid & ~((solid << 8) | uint64_t{inRun} << 7);
             const int begun = highBitsSet(starts);
             if (runs + begun > wanted[next]) break;
             runs += begun;

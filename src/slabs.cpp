@@ -810,7 +810,7 @@ DC_NOINLINE DC_WIDE_TARGET SlabCount sweepSlabs(
         // exact tests only where it finds two discs that may meet. `clear`: none of this
         // slab's opens meets another entry.
         bool clear = false;
-        if (overlap && !overlap->met) [[unlikely]] {
+        if (overlap && !overlap->met) {
             const size_t from = list.size - (opensEnd - openStart[s]);
             const size_t filtered = std::min(list.size, from + 64);
             for (uint64_t near = opensNear(list, from, filtered, overlap->form);
@@ -919,7 +919,7 @@ SlabCount countBySlabs(std::span<const Point> points, std::span<const ActiveDisc
                                                   static_cast<int32_t>(xmax), shift, slabs);
             for (size_t j = 0; j < kGroup; ++j)
                 if (eight.open[j] != kHeldOutside) take(i + j, eight.open[j], eight.end[j]);
-            if (beyond) [[unlikely]]
+            if (beyond)
                 for (unsigned lanes = eight.beyond; lanes != 0; lanes &= lanes - 1)
                     beyond->push_back(discs[i + static_cast<size_t>(std::countr_zero(lanes))]);
         }

@@ -445,13 +445,18 @@ HitCounts countHits(std::span<const Point> points, ActiveDiscSet& set, const Eve
 
 namespace {
 
-// The rows (long runs of one cy in id order) of a list made of some of a band's discs, the
-// positions `members` (ascending) in it: each row's members make one run of the list (its
-// discs are the only ones of their cy), still in id order, and a run of the list's own.
-void rowsOfMembers(std::span<const uint32_t> members, std::span<const DiscRow> rows,
+// Some of a band's discs, those at the positions `members` (ascending) of `band`, into
+// `discs`, and their rows (long runs of one cy in id order; `rows` the band's) into `out`: each
+// row's members make one run of the list (its discs are the only ones of their cy), still in
+// id order, and a run of the list's own.
+void gatherMembers(std::span<const ActiveDisc> band, std::span<const uint32_t> members,
+                   std::span<const DiscRow> rows, std::vector<ActiveDisc>& discs,
                    std::vector<DiscRow>& out) {
-    // Found row by row by two binary searches of the members, not member by member: a band
-    // split by size may hold one row of nearly all its discs.
+    discs.resize(members.size());
+    for (size_t i = 0; i < members.size(); ++i)
+        discs[i] = band[members[i]];
+    // The rows found row by row by two binary searches of the members, not member by member:
+    // a band split by size may hold one row of nearly all its discs.
     out.clear();
     size_t i = 0;
     for (size_t row = 0; row < rows.size() && i < members.size(); ++row) {
@@ -674,10 +679,8 @@ SizeCount countBySize(std::span<Point> points, std::span<const ActiveDisc> discs
     // sweep changes.
     std::vector<DiscRow> setRows;
     for (int set = 0; set < 2; ++set) {
-        std::vector<ActiveDisc> some(members[set].size());
-        for (size_t i = 0; i < some.size(); ++i)
-            some[i] = discs[members[set][i]];
-        rowsOfMembers(members[set], rows, setRows);
+        std::vector<ActiveDisc> some;
+        gatherMembers(discs, members[set], rows, some, setRows);
         std::optional<DiscPair> found;
         sweepBand(points, std::move(some), setRows, shared, tuning, discCount, hits,
                   verify ? &found : nullptr, splits - 1, !verify);
@@ -828,10 +831,7 @@ bool countBridged(std::vector<Point>& points, std::span<const ActiveDisc> sorted
     for (size_t b = 0; b < count && !met; ++b) {
         const std::span<const uint32_t> members{bands.members.data() + bands.memberStart[b],
                                                 bands.memberStart[b + 1] - bands.memberStart[b]};
-        discs.resize(members.size());
-        for (size_t i = 0; i < members.size(); ++i)
-            discs[i] = sorted[members[i]];
-        rowsOfMembers(members, rows, bandRows);
+        gatherMembers(sorted, members, rows, discs, bandRows);
         const size_t first = banded.start[b];
         const size_t end = banded.start[b + 1];
         if (first == end) {

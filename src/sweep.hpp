@@ -100,9 +100,10 @@ struct CountTuning {
 // With `overlap` given, countAll also decides exactly whether any two discs share a point
 // and sets *overlap to one such pair by id (first < second), or to nullopt when the discs
 // are pairwise disjoint; without it, nothing is checked. The check rides on the count: the
-// discs of two bands never meet, a band that the cell count takes has been checked by it,
-// and every other band is checked on its own discs by findOverlapInBand (overlap.hpp). The
-// counts do not depend on it.
+// discs of two bands never meet, a band that the cell count takes has been checked by it, one
+// that the slab sweep counts is checked as its discs join the slabs' lists (slabs.hpp), one
+// split by size part by part, and every other band on its own discs by findOverlapInBand
+// (overlap.hpp). The counts do not depend on it.
 HitCounts countAll(Input& input, CountTuning tuning = {},
                    std::optional<DiscPair>* overlap = nullptr);
 
