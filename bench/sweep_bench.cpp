@@ -8,6 +8,7 @@
 #include "bench_support.hpp"
 #include "events.hpp"
 #include "slabs.hpp"
+#include "strategy.hpp"
 #include "sweep.hpp"
 
 namespace {

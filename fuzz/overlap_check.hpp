@@ -24,6 +24,7 @@
 #include "oracle.hpp"
 #include "overlap.hpp"
 #include "records.hpp"
+#include "strategy.hpp"
 #include "sweep.hpp"
 #include "sweep_check.hpp"
 

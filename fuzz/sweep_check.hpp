@@ -26,6 +26,7 @@
 #include "oracle.hpp"
 #include "reader.hpp"
 #include "records.hpp"
+#include "strategy.hpp"
 #include "sweep.hpp"
 
 namespace dcfuzz {

@@ -338,4 +338,28 @@ BandedPoints partitionPoints(std::span<const Point> points, const Bands& bands) 
     return placeByBand<uint32_t>(points, count, byTable);
 }
 
+void gatherMembers(std::span<const ActiveDisc> band, std::span<const uint32_t> members,
+                   std::span<const DiscRow> rows, std::vector<ActiveDisc>& discs,
+                   std::vector<DiscRow>& out) {
+    discs.resize(members.size());
+    for (size_t i = 0; i < members.size(); ++i)
+        discs[i] = band[members[i]];
+    // The rows found row by row by two binary searches of the members, not member by member:
+    // a band split by size may hold one row of nearly all its discs.
+    out.clear();
+    size_t i = 0;
+    for (size_t row = 0; row < rows.size() && i < members.size(); ++row) {
+        const auto at = [&](size_t from, size_t position) {
+            return static_cast<size_t>(
+                std::lower_bound(members.begin() + static_cast<ptrdiff_t>(from), members.end(),
+                                 position) -
+                members.begin());
+        };
+        i = at(i, rows[row].first);
+        const size_t end = at(i, rows[row].end);
+        if (end > i) out.push_back({i, end});
+        i = end;
+    }
+}
+
 }  // namespace dc

@@ -24,6 +24,7 @@
 #include <span>
 #include <vector>
 
+#include "active_set.hpp"
 #include "radix_sort.hpp"
 #include "records.hpp"
 
@@ -117,5 +118,13 @@ struct BandedPoints {
     std::vector<size_t> start;  // bandCount + 1 entries
 };
 BandedPoints partitionPoints(std::span<const Point> points, const Bands& bands);
+
+// Some of a band's discs, those at the positions `members` (ascending) of `band`, into
+// `discs`, and their rows (long runs of one cy in id order; `rows` the band's) into `out`: each
+// row's members make one run of the list (its discs are the only ones of their cy), still in
+// id order, and a run of the list's own.
+void gatherMembers(std::span<const ActiveDisc> band, std::span<const uint32_t> members,
+                   std::span<const DiscRow> rows, std::vector<ActiveDisc>& discs,
+                   std::vector<DiscRow>& out);
 
 }  // namespace dc

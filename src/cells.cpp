@@ -493,6 +493,26 @@ std::optional<bool> sampleBelow(std::span<const DiscRecord> discs, uint64_t leas
     return diameters * stride < least * (heldParts * part + 2 * static_cast<uint64_t>(largest));
 }
 
+// Whether a mean of at least `least` discs cross a vertical line (see crowdsLines): the
+// sample's estimate where the discs are many, else the sum over all of them.
+template <typename DiscRecord>
+bool crossedBy(std::span<const DiscRecord> discs, uint64_t least) {
+    if (least == 0) return true;
+    least = std::min<uint64_t>(least, uint64_t{1} << 29);
+    if (const std::optional<bool> below = sampleBelow(discs, least)) return !*below;
+    int32_t largest = 0, minX = discs[0].cx, maxX = minX;
+    uint64_t diameters = 0;
+    for (const DiscRecord& d : discs) {
+        largest = std::max(largest, d.r);
+        diameters += 2 * static_cast<uint64_t>(d.r) + 1;
+        minX = std::min(minX, d.cx);
+        maxX = std::max(maxX, d.cx);
+    }
+    // extent + 1 <= 2^34, and 2^29 crossing discs are more than any input has.
+    const auto extent = static_cast<uint64_t>(int64_t{maxX} - minX + 2 * int64_t{largest});
+    return diameters >= least * (extent + 1);
+}
+
 // Writes the records of `in` whose cell (cell(record) in [0, cells], cells for none) is below
 // `cells` into `out`, made by make(record, index), cell after cell and in their order within
 // a cell, and the first index of each cell into start[0, cells], start[cells] being the count
@@ -773,10 +793,11 @@ uint32_t numberMarked(std::vector<uint32_t>& number) {
 }
 
 // countByCells; see countOnGrid for releaseDiscs() and releasePoints().
+// Where measureCrossing is false, the caller has found that the discs crowd their lines.
 template <bool kById, typename DiscRecord>
 CellCount countCells(std::span<const Point> points, std::span<const DiscRecord> discs,
                      HitCounts& hits, size_t hitsSize, DiscPair* met, CellTuning tuning,
-                     Release releaseDiscs, Release releasePoints) {
+                     Release releaseDiscs, Release releasePoints, bool measureCrossing = true) {
     const size_t m = discs.size();
     if (m == 0) {
         if (!kById) hits.clear();
@@ -786,8 +807,7 @@ CellCount countCells(std::span<const Point> points, std::span<const DiscRecord> 
     }
     assert(m < (size_t{1} << 31) && "countByCells: too many discs");
     const uint64_t least = std::min<uint64_t>(tuning.leastCrossing, uint64_t{1} << 29);
-    const std::optional<bool> sampledBelow = least > 0 ? sampleBelow(discs, least) : false;
-    if (sampledBelow.value_or(false)) return CellCount::Declined;
+    if (measureCrossing && !crossedBy(discs, least)) return CellCount::Declined;
 
     // The grid: cells s = max(2R, 1) wide from R before the least centre to R past the
     // greatest, so that every disc's bounding square lies inside it.
@@ -815,9 +835,6 @@ CellCount countCells(std::span<const Point> points, std::span<const DiscRecord> 
     const uint64_t narrow = std::max(2 * static_cast<uint64_t>(largest), uint64_t{1});
     const double even = std::sqrt(double(extentX + 1) * double(extentY + 1) / double(m));
     const uint64_t side = std::max(narrow, static_cast<uint64_t>(even));
-    // extent + 1 <= 2^34, and 2^29 crossing discs are more than any input has.
-    if (!sampledBelow && diameters < least * (static_cast<uint64_t>(extentX) + 1))
-        return CellCount::Declined;
     const uint64_t budget = tuning.cellsPerDisc * m + kCellsFloor;
     const Axis across = axis(minX, extentX, side), up = axis(minY, extentY, side);
     const auto cols = static_cast<uint64_t>(across.count());
@@ -897,7 +914,11 @@ CellCount countByCells(std::span<const Point> points, std::span<const Disc> disc
 CellCount countByCells(std::span<const Point> points, std::vector<ActiveDisc>& discs,
                        HitCounts& hitsById, size_t ids, CellTuning tuning, DiscPair* met) {
     return countCells<true, ActiveDisc>(points, discs, hitsById, ids, met, tuning, releaseOf(discs),
-                                        {});
+                                        {}, false);
+}
+
+bool crowdsLines(std::span<const ActiveDisc> discs, uint64_t least) {
+    return !discs.empty() && crossedBy(discs, least);
 }
 
 CellCount countByCells(Input& input, HitCounts& hits, DiscPair* met, CellTuning tuning) {

@@ -94,11 +94,16 @@ struct CellTuning {
 // does not depend on the order of the points or on tuning.path.
 CellCount countByCells(std::span<const Point> points, std::span<const Disc> discs, HitCounts& hits,
                        DiscPair* met = nullptr, CellTuning tuning = {});
-// The same for one band of the sweep's discs: each disc's count goes to hitsById[disc.id],
-// which is sized for `ids` counters (all zero) first if it is empty, and `discs` is released
-// where it counts (so that its pages serve the count's own lists); otherwise both are left
-// as they were.
-// Where it returns Met, `met`, if given, names the pair by id.
+// Whether a mean of at least `least` of the discs (not empty) cross a vertical line: the sum of
+// their diameters over the width, estimated on a sample where the discs are many (a crowd that
+// a few far discs widen is measured over the parts of the width that the sample spans; see
+// cells.cpp). Always true for least 0. Below it the grid is declined.
+bool crowdsLines(std::span<const ActiveDisc> discs, uint64_t least);
+// The same for one band of the sweep's discs, found to crowd their lines (crowdsLines, with
+// tuning.leastCrossing), which this count does not measure again: each disc's count goes to
+// hitsById[disc.id], which is sized for `ids` counters (all zero) first if it is empty, and `discs`
+// is released where it counts (so that its pages serve the count's own lists); otherwise both are
+// left as they were. Where it returns Met, `met`, if given, names the pair by id.
 CellCount countByCells(std::span<const Point> points, std::vector<ActiveDisc>& discs,
                        HitCounts& hitsById, size_t ids, CellTuning tuning = {},
                        DiscPair* met = nullptr);

@@ -10,6 +10,8 @@
 #include "containment.hpp"
 #include "inlining.hpp"
 #include "slabs.hpp"
+#include "split.hpp"
+#include "strategy.hpp"
 
 namespace dc {
 
@@ -445,260 +447,24 @@ HitCounts countHits(std::span<const Point> points, ActiveDiscSet& set, const Eve
 
 namespace {
 
-// Some of a band's discs, those at the positions `members` (ascending) of `band`, into
-// `discs`, and their rows (long runs of one cy in id order; `rows` the band's) into `out`: each
-// row's members make one run of the list (its discs are the only ones of their cy), still in
-// id order, and a run of the list's own.
-void gatherMembers(std::span<const ActiveDisc> band, std::span<const uint32_t> members,
-                   std::span<const DiscRow> rows, std::vector<ActiveDisc>& discs,
-                   std::vector<DiscRow>& out) {
-    discs.resize(members.size());
-    for (size_t i = 0; i < members.size(); ++i)
-        discs[i] = band[members[i]];
-    // The rows found row by row by two binary searches of the members, not member by member:
-    // a band split by size may hold one row of nearly all its discs.
-    out.clear();
-    size_t i = 0;
-    for (size_t row = 0; row < rows.size() && i < members.size(); ++row) {
-        const auto at = [&](size_t from, size_t position) {
-            return static_cast<size_t>(
-                std::lower_bound(members.begin() + static_cast<ptrdiff_t>(from), members.end(),
-                                 position) -
-                members.begin());
-        };
-        i = at(i, rows[row].first);
-        const size_t end = at(i, rows[row].end);
-        if (end > i) out.push_back({i, end});
-        i = end;
-    }
-}
-
-// Counts one band's points with a set over its discs, by the slab sweep where it can (distinct
-// centres, no more discs crossing one vertical line than the list takes), else by sorting
-// the points and the events for the event sweep, and puts the band's counts into `hits` by
-// id, which is sized for all discs when first written. The discs are in sortByRow's order,
+// Counts one band's points by its plan (strategy.hpp), and puts the band's counts into `hits`
+// by id, which is sized for all discs when first written. The discs are in sortByRow's order,
 // `rows` its long rows in the band (positions from the band's first disc): the slab sweep
-// is tried on them as they are, and they are put in centre order only if it declines.
+// may take them as they are, and they are put in centre order only where it does not.
 // `shared` is the sorts' buffer where bands share one; without it each sort takes its own
 // and frees it at once, so that its pages serve the next list (a lone band's buffer is as
-// large as its lists).
+// large as its lists). `facts`, where given, are the band's, already measured.
 // `overlap`, where given, is the check's result so far (see countAll): still nullopt, it is
 // set to a pair of the band's discs that meet, if any do.
-// `splits` is how many more times the band's discs may be split by size (below); `disjoint`
-// says that they are known to be pairwise disjoint.
+// `splits` is how many more times the band's discs may be split by size; `disjoint` says that
+// they are known to be pairwise disjoint.
 void sweepBand(std::span<Point> points, std::vector<ActiveDisc>&& discs,
                std::span<const DiscRow> rows, SortScratch* shared, const CountTuning& tuning,
                size_t discCount, HitCounts& hits, std::optional<DiscPair>* overlap,
-               int splits = kMostSizeSplits, bool disjoint = false);
-
-// The radius from which a disc counts as large in countBySize, or 0 where every disc would
-// be large (discs of about one size).
-int32_t largeFrom(std::span<const ActiveDisc> discs) {
-    int32_t largest = 0;
-    for (const ActiveDisc& d : discs)
-        largest = std::max(largest, d.r);
-    const int32_t large = largest / 4;
-    for (const ActiveDisc& d : discs)
-        if (d.r < large) return large;
-    return 0;
-}
-
-// Whether a small disc meets a large one (`small` and `large` positions in `discs`, in their
-// order by cy). Two such discs meet only where their centres lie within D = (the largest
-// radius of a large disc) + (the largest of a small one) of each other in each axis. Two
-// ways to find the pairs that near, each exact:
-//  * the walk by cy: each large disc tests the small discs whose cy lies within D of its own,
-//    a run of `small` (see walkByCy). It streams, but is blind to x, and takes every small
-//    disc in the strip across the band;
-//  * the grid: the large discs grouped by the cell of their centre in square cells 2^shift
-//    wide, more than 2D (and wider where the box of their centres would take more than
-//    kCrossCellsPerDisc cells a large disc), and each small disc tests those of the cells
-//    that the square of half-side D around its centre meets: at most two columns and two
-//    rows of cells. Disjoint large discs, at least a quarter of the largest's radius each,
-//    are few in any one cell (about one on blocks of equal ones), so the work is linear in
-//    the discs: on cellfill-33 (44,000 small discs, 56,000 large) 0.6 ms, where the walk
-//    would test 6.9 million pairs.
-// The walk's tests are counted first; it is taken where they stay within `budget`, the grid
-// otherwise, which gives up (GaveUp) past `budget` tests of its own: where the large discs
-// near the small ones are too many (small discs in the gaps of a lattice of large ones).
-enum class Cross { Clear, Met, GaveUp };
-inline constexpr uint64_t kCrossCellsPerDisc = 2;
-
-// Calls visit(large disc, first, end) with the run [first, end) of `small` whose cy lies
-// within `reach` of the large disc's, for each large disc in order until a visit returns true.
-// The runs' ends are found by bisection where the large discs are few (a column across a row
-// of small ones: a few steps each where cursors would step over every small disc), else by
-// two cursors that only move forward.
-template <typename Visit>
-bool walkByCy(std::span<const ActiveDisc> discs, std::span<const uint32_t> small,
-              std::span<const uint32_t> large, int64_t reach, Visit visit) {
-    const bool bisect =
-        large.size() * static_cast<size_t>(std::bit_width(small.size())) < small.size();
-    const auto below = [&](int64_t y) {
-        return [&discs, y](uint32_t i) { return int64_t{discs[i].cy} < y; };
-    };
-    size_t first = 0, end = 0;
-    for (const uint32_t l : large) {
-        const ActiveDisc& big = discs[l];
-        const int64_t low = int64_t{big.cy} - reach;
-        const int64_t high = int64_t{big.cy} + reach;
-        if (bisect) {
-            first = static_cast<size_t>(
-                std::partition_point(small.begin(), small.end(), below(low)) - small.begin());
-            end = static_cast<size_t>(
-                std::partition_point(small.begin() + static_cast<ptrdiff_t>(first), small.end(),
-                                     below(high + 1)) -
-                small.begin());
-        } else {
-            while (first < small.size() && discs[small[first]].cy < low)
-                ++first;
-            end = std::max(end, first);
-            while (end < small.size() && discs[small[end]].cy <= high)
-                ++end;
-        }
-        if (visit(big, first, end)) return true;
-    }
-    return false;
-}
-
-Cross crossByCells(std::span<const ActiveDisc> discs, std::span<const uint32_t> small,
-                   std::span<const uint32_t> large, int64_t reach, uint64_t budget, DiscPair& met) {
-    int64_t x0 = std::numeric_limits<int32_t>::max(), x1 = std::numeric_limits<int32_t>::min();
-    int64_t y0 = x0, y1 = x1;
-    for (const uint32_t i : large) {
-        x0 = std::min<int64_t>(x0, discs[i].cx);
-        x1 = std::max<int64_t>(x1, discs[i].cx);
-        y0 = std::min<int64_t>(y0, discs[i].cy);
-        y1 = std::max<int64_t>(y1, discs[i].cy);
-    }
-    // 4 <= D < 2^32 (where the discs split, the largest radius is at least 4: see largeFrom)
-    // and the box's sides are below 2^32: with cells at least 16 wide, the product of the
-    // sides below stays under 2^57, and the shift never passes 34.
-    int shift = std::bit_width(static_cast<uint64_t>(2 * reach));
-    const auto side = [&](int64_t span) { return static_cast<uint64_t>(span >> shift) + 1; };
-    while (side(x1 - x0) * side(y1 - y0) > kCrossCellsPerDisc * large.size() + 1)
-        ++shift;
-    const uint64_t columns = side(x1 - x0);
-    const uint64_t cells = columns * side(y1 - y0);
-    const auto cellOf = [&](int64_t x, int64_t y) {
-        return static_cast<size_t>(static_cast<uint64_t>((y - y0) >> shift) * columns +
-                                   static_cast<uint64_t>((x - x0) >> shift));
-    };
-    // The large discs in order by cell, by their positions in `discs`: cell c's are
-    // byCell[start[c], start[c + 1]). The counts are summed up to each cell's end, and each
-    // disc placed before its cell's end.
-    std::vector<uint32_t> start(cells + 1, 0);
-    std::vector<uint32_t> cellAt(large.size());
-    for (size_t j = 0; j < large.size(); ++j) {
-        const ActiveDisc& d = discs[large[j]];
-        cellAt[j] = static_cast<uint32_t>(cellOf(d.cx, d.cy));
-        ++start[cellAt[j]];
-    }
-    for (size_t c = 0; c < cells; ++c)
-        start[c + 1] += start[c];
-    std::vector<uint32_t> byCell(large.size());
-    for (size_t j = 0; j < large.size(); ++j)
-        byCell[--start[cellAt[j]]] = large[j];
-    uint64_t tests = 0;
-    for (const uint32_t s : small) {
-        const ActiveDisc& d = discs[s];
-        const int64_t left = std::max(int64_t{d.cx} - reach, x0);
-        const int64_t right = std::min(int64_t{d.cx} + reach, x1);
-        const int64_t low = std::max(int64_t{d.cy} - reach, y0);
-        const int64_t high = std::min(int64_t{d.cy} + reach, y1);
-        if (left > right || low > high) continue;  // no large centre that near
-        const size_t first = cellOf(left, low);
-        const size_t width = cellOf(right, low) - first + 1;  // one or two cells
-        const size_t last = cellOf(left, high);
-        for (size_t row = first; row <= last; row += columns) {
-            const size_t from = start[row];
-            const size_t to = start[row + width];
-            tests += to - from;
-            if (tests > budget) return Cross::GaveUp;
-            for (size_t k = from; k < to; ++k)
-                if (const ActiveDisc& big = discs[byCell[k]]; discsMeetFlat(big, d)) {
-                    met = orderedPair(big.id, d.id);
-                    return Cross::Met;
-                }
-        }
-    }
-    return Cross::Clear;
-}
-
-Cross crossMeeting(std::span<const ActiveDisc> discs, std::span<const uint32_t> small,
-                   std::span<const uint32_t> large, uint64_t budget, DiscPair& met) {
-    int32_t smallReach = 0;
-    for (const uint32_t i : small)
-        smallReach = std::max(smallReach, discs[i].r);
-    int32_t largeReach = 0;
-    for (const uint32_t i : large)
-        largeReach = std::max(largeReach, discs[i].r);
-    const int64_t reach = int64_t{largeReach} + smallReach;
-    uint64_t walkTests = 0;
-    const bool walkTooLong =
-        walkByCy(discs, small, large, reach, [&](const ActiveDisc&, size_t first, size_t end) {
-            walkTests += end - first;
-            return walkTests > budget;
-        });
-    if (walkTooLong) return crossByCells(discs, small, large, reach, budget, met);
-    const bool found =
-        walkByCy(discs, small, large, reach, [&](const ActiveDisc& big, size_t first, size_t end) {
-            for (size_t k = first; k < end; ++k)
-                if (discsMeetFlat(discs[small[k]], big)) {
-                    met = orderedPair(big.id, discs[small[k]].id);
-                    return true;
-                }
-            return false;
-        });
-    return found ? Cross::Met : Cross::Clear;
-}
-
-// Discs of very different sizes that crowd the grid's cells (small discs packed in the cells
-// of large ones), split in two by size, the discs of at least `large` radius and the rest,
-// each counted over all the band's points by the way that suits it: where the discs are
-// pairwise disjoint, a point lies in one disc of one of the two. With `verify` (the discs not
-// known to be disjoint), a small disc is first tested against the large ones that it may
-// reach, and each part is checked as it is counted: Met, with the pair and nothing counted,
-// where two discs meet; GaveUp, with nothing counted, where the small discs that the large
-// ones reach are too many to test.
-enum class SizeCount { Counted, Met, GaveUp };
-SizeCount countBySize(std::span<Point> points, std::span<const ActiveDisc> discs,
-                      std::span<const DiscRow> rows, SortScratch* shared, const CountTuning& tuning,
-                      size_t discCount, HitCounts& hits, int splits, int32_t large, bool verify,
-                      DiscPair& met) {
-    std::vector<uint32_t> members[2];  // the smaller discs', the larger ones'
-    for (size_t i = 0; i < discs.size(); ++i)
-        members[discs[i].r >= large].push_back(static_cast<uint32_t>(i));
-    if (verify) {
-        const Cross cross =
-            crossMeeting(discs, members[0], members[1], kCrossTestsPerDisc * discs.size(), met);
-        if (cross == Cross::Met) return SizeCount::Met;
-        if (cross == Cross::GaveUp) return SizeCount::GaveUp;
-    }
-    // Both parts take the same points: no count depends on their order, which the event
-    // sweep changes.
-    std::vector<DiscRow> setRows;
-    for (int set = 0; set < 2; ++set) {
-        std::vector<ActiveDisc> some;
-        gatherMembers(discs, members[set], rows, some, setRows);
-        std::optional<DiscPair> found;
-        sweepBand(points, std::move(some), setRows, shared, tuning, discCount, hits,
-                  verify ? &found : nullptr, splits - 1, !verify);
-        if (found) {  // the counts so far are not this band's: undone
-            met = *found;
-            if (!hits.empty())
-                for (const ActiveDisc& d : discs)
-                    hits[static_cast<size_t>(d.id)] = 0;
-            return SizeCount::Met;
-        }
-    }
-    return SizeCount::Counted;
-}
-
-void sweepBand(std::span<Point> points, std::vector<ActiveDisc>&& discs,
-               std::span<const DiscRow> rows, SortScratch* shared, const CountTuning& tuning,
-               size_t discCount, HitCounts& hits, std::optional<DiscPair>* overlap, int splits,
-               bool disjoint) {
+               std::optional<BandFacts> facts = std::nullopt, int splits = kMostSizeSplits,
+               bool disjoint = false) {
+    const BandPlan plan =
+        planBand(facts ? *facts : measureBand(discs, rows, tuning), tuning, splits);
     std::vector<int32_t> counts;
     const auto scratchFor = [shared](SortScratch& own) -> SortScratch& {
         return shared ? *shared : own;
@@ -707,43 +473,49 @@ void sweepBand(std::span<Point> points, std::vector<ActiveDisc>&& discs,
         if (hits.empty()) hits.assign(discCount, 0);
         putById(byPosition, counts, hits);
     };
-    // Crowds of discs of about one size go to the cell count, which needs no order of the
-    // discs or the points; it decides on the band's own discs, so that discs spread over
-    // many bands, each crossed by few at a time, stay with the sweep at any size.
-    // The cell count decides on its own whether two of the band's discs meet; where it
-    // declines, the check runs here, before the sweeps reorder the discs.
+    // The check, where it is still to be made, rides on the way that counts: the cell count
+    // decides it on its own, the split part by part, the slab sweep as it groups the discs;
+    // where none has, it is made on the band's discs before the event sweep reorders them.
     const bool check = overlap && !*overlap;
-    DiscPair met;
-    const CellCount cells = tuning.cells ? countByCells(points, discs, hits, discCount,
-                                                        tuning.cellTuning, check ? &met : nullptr)
-                                         : CellCount::Declined;
-    if (cells == CellCount::Counted) return;
-    // The check, where it is still to be made: by the cell count's pair, or here where the
-    // band may be split by size (which needs to know), else by the slab sweep as it groups
-    // the discs, or on the band's own before the event sweep.
     bool checked = !check;
     const auto settle = [&](std::optional<DiscPair> found) {
         if (!checked) *overlap = found;
         checked = true;
         if (!found) disjoint = true;
     };
+    DiscPair met;
+    const CellCount cells = plan.cells ? countByCells(points, discs, hits, discCount,
+                                                      tuning.cellTuning, check ? &met : nullptr)
+                                       : CellCount::Declined;
+    if (cells == CellCount::Counted) return;
     if (cells == CellCount::Met) settle(met);
     const int32_t large =
-        cells == CellCount::Crowded && tuning.splitBySize && splits > 0 ? largeFrom(discs) : 0;
+        plan.splitFirst || (plan.split && cells == CellCount::Crowded) ? largeFrom(discs) : 0;
     if (large > 0) {
-        DiscPair pair;
-        SizeCount sized = countBySize(points, discs, rows, shared, tuning, discCount, hits, splits,
-                                      large, !disjoint, pair);
+        const auto countPart = [&](std::vector<ActiveDisc>&& part,
+                                   std::span<const DiscRow> partRows, bool verify) {
+            std::optional<DiscPair> found;
+            sweepBand(points, std::move(part), partRows, shared, tuning, discCount, hits,
+                      verify ? &found : nullptr, std::nullopt, splits - 1, !verify);
+            return found;
+        };
+        const auto split = [&](bool verify) {
+            return countBySize(
+                discs, rows, large, verify,
+                [&](std::vector<ActiveDisc>&& part, std::span<const DiscRow> partRows) {
+                    return countPart(std::move(part), partRows, verify);
+                },
+                hits, met);
+        };
+        SizeCount sized = split(!disjoint);
         // Where the large discs reach too many small ones to test, the band is checked on its
         // own first if it is to be checked anyway (the split then saves more than the sweep
         // would cost with its check), else counted as if of one size.
         if (sized == SizeCount::GaveUp && !checked) {
             settle(findOverlapInBand(discs));
-            if (disjoint)
-                sized = countBySize(points, discs, rows, shared, tuning, discCount, hits, splits,
-                                    large, false, pair);
+            if (disjoint) sized = split(false);
         } else if (sized == SizeCount::Met) {
-            settle(pair);
+            settle(met);
         }
         if (sized == SizeCount::Counted) {
             settle(std::nullopt);
@@ -756,27 +528,26 @@ void sweepBand(std::span<Point> points, std::vector<ActiveDisc>&& discs,
     const auto settleBySlabs = [&] {
         if (slabCheck.done) settle(slabCheck.met);
     };
-    // A decline other than for meeting rows would come again with the rows ordered.
-    bool trySlabs = tuning.slabs;
+    bool trySlabs = plan.slabs;
     if (!rows.empty()) {
-        if (trySlabs) {
+        if (plan.slabsAsRows) {
             SortScratch own;
-            const SlabCount unordered =
-                countBySlabs(points, discs, false, tuning.sweep.listCapacity, scratchFor(own),
-                             counts, slabsFor());
+            const SlabCount asRows = countBySlabs(points, discs, false, tuning.sweep.listCapacity,
+                                                  scratchFor(own), counts, slabsFor());
             settleBySlabs();
-            if (unordered == SlabCount::Counted) {
+            if (asRows == SlabCount::Counted) {
                 put(discs);
                 return;
             }
-            trySlabs = unordered == SlabCount::RowsMeet;
+            // A decline other than for meeting rows would come again with the rows ordered.
+            trySlabs = trySlabs && asRows == SlabCount::RowsMeet;
         }
         SortScratch own;
         orderRows(discs, rows, scratchFor(own));
     }
     ActiveDiscSet set = makeActiveDiscSet(std::move(discs), RankIndex::Later);
     bool counted = false;
-    if (trySlabs && set.slotOf.empty()) {
+    if (trySlabs && set.slotOf.empty()) {  // distinct centres
         SortScratch own;
         counted = countBySlabs(points, set.discs, true, tuning.sweep.listCapacity, scratchFor(own),
                                counts, slabsFor()) == SlabCount::Counted;
@@ -799,18 +570,6 @@ void sweepBand(std::span<Point> points, std::vector<ActiveDisc>&& discs,
     std::vector<int32_t>().swap(set.bucketStart);
     std::vector<int32_t>().swap(set.crowdStart);
     put(set.discs);
-}
-
-}  // namespace
-
-namespace {
-
-// The largest band's discs.
-size_t largestBand(const Bands& bands) {
-    size_t largest = 0;
-    for (size_t b = 0; b + 1 < bands.firstDisc.size(); ++b)
-        largest = std::max(largest, bands.firstDisc[b + 1] - bands.firstDisc[b]);
-    return largest;
 }
 
 // Counts by bridged bands (bands.hpp): true with the counts in `hits` (and *overlap nullopt,
@@ -875,25 +634,22 @@ HitCounts countAll(Input& input, CountTuning tuning, std::optional<DiscPair>* ov
         }
         const size_t perBand = std::max<size_t>(tuning.discsPerBand, 1);
         const Bands bands = makeBands(sorted, perBand);
-        // A band too large for the cache where no free line cuts it: bridged bands, unless
-        // two discs meet (then the count goes on below, the pair already found).
+        const InputPlan plan = planInput(bands, sorted, rows, tuning);
+        // Where a bridge was planned and two discs meet, the count goes on by plain bands, the
+        // pair already found.
         bool found = false;
-        if (largestBand(bands) > tuning.bridgedAbove) {
-            // The cell count's cost follows its cells, not the cache: where it takes the whole
-            // of a lone band, it counts it with no bridges (crowds at ten and thirty times the
-            // largest input grew 1.27 and 1.71 times as fast per number in bridged bands).
-            if (bandCount(bands) == 1 && tuning.cells) {
-                DiscPair met;
-                const CellCount cells = countByCells(input.points, sorted, hits, discCount,
-                                                     tuning.cellTuning, overlap ? &met : nullptr);
-                if (cells == CellCount::Counted) return hits;
-                if (cells == CellCount::Met) {
-                    if (overlap) *overlap = met;
-                    found = true;
-                }
+        if (plan.cellsWhole) {
+            DiscPair met;
+            const CellCount cells = countByCells(input.points, sorted, hits, discCount,
+                                                 tuning.cellTuning, overlap ? &met : nullptr);
+            if (cells == CellCount::Counted) return hits;
+            if (cells == CellCount::Met) {
+                if (overlap) *overlap = met;
+                found = true;
             }
-            const Bands bridged =
-                found ? Bands{} : makeBridgedBands(sorted, perBand, discCount / kMostCopiesPer);
+        }
+        if (plan.bridged && !found) {
+            const Bands bridged = makeBridgedBands(sorted, perBand, discCount / kMostCopiesPer);
             if (bandCount(bridged) > 1) {
                 if (countBridged(input.points, sorted, rows, bridged, tuning, discCount, hits,
                                  overlap))
@@ -909,7 +665,7 @@ HitCounts countAll(Input& input, CountTuning tuning, std::optional<DiscPair>* ov
             std::erase_if(input.points, [=](Point p) { return p.y < low || p.y > high; });
             if (!input.points.empty())
                 sweepBand(input.points, std::move(sorted), rows, nullptr, tuning, discCount, hits,
-                          check);
+                          check, plan.loneBand);
             else
                 checkAlone(check, sorted);
         } else {
@@ -943,77 +699,6 @@ HitCounts countAll(Input& input, CountTuning tuning, std::optional<DiscPair>* ov
     }
     if (hits.empty()) hits.assign(discCount, 0);
     return hits;
-}
-
-namespace {
-constexpr Strategy kStrategies[] = {Strategy::Chosen,     Strategy::Cells,    Strategy::Slabs,
-                                    Strategy::NarrowList, Strategy::WideList, Strategy::Bitmap};
-}  // namespace
-
-std::span<const Strategy> allStrategies() {
-    return kStrategies;
-}
-
-std::string_view strategyName(Strategy strategy) {
-    switch (strategy) {
-        case Strategy::Chosen:
-            return "chosen";
-        case Strategy::Cells:
-            return "cells";
-        case Strategy::Slabs:
-            return "slabs";
-        case Strategy::NarrowList:
-            return "narrow-list";
-        case Strategy::WideList:
-            return "wide-list";
-        case Strategy::Bitmap:
-            return "bitmap";
-    }
-    return "?";
-}
-
-bool strategyRuns(Strategy strategy) {
-    switch (strategy) {
-        case Strategy::Slabs:
-            return slabsAvailable();
-        case Strategy::WideList:
-            return wideListsAvailable();
-        default:
-            return true;
-    }
-}
-
-CountTuning tuningFor(Strategy strategy, size_t discsPerBand) {
-    CountTuning t;
-    t.discsPerBand = discsPerBand;
-    switch (strategy) {
-        case Strategy::Chosen:
-            break;
-        case Strategy::Cells:
-            t.cellTuning.leastCrossing = 0;
-            break;
-        case Strategy::Slabs:
-            t.cells = false;
-            t.slabs = true;
-            t.sweep = {kWideHeldListCapacity, true};
-            break;
-        case Strategy::NarrowList:
-            t.cells = false;
-            t.slabs = false;
-            t.sweep = {kHeldListCapacity, false};
-            break;
-        case Strategy::WideList:
-            t.cells = false;
-            t.slabs = false;
-            t.sweep = {kWideHeldListCapacity, true};
-            break;
-        case Strategy::Bitmap:
-            t.cells = false;
-            t.slabs = false;
-            t.sweep = {0, false};
-            break;
-    }
-    return t;
 }
 
 }  // namespace dc

@@ -25,7 +25,6 @@
 
 #include <optional>
 #include <span>
-#include <string_view>
 #include <vector>
 
 #include "active_set.hpp"
@@ -81,8 +80,6 @@ inline constexpr size_t kDiscsPerBand = 4096;
 inline constexpr size_t kBridgedAbove = size_t{1} << 18;
 inline constexpr size_t kMostCopiesPer = 8;
 inline constexpr int kMostSizeSplits = 2;
-// How many tests of a small disc against a large one the split's check may make, a disc.
-inline constexpr size_t kCrossTestsPerDisc = 4;
 struct CountTuning {
     size_t discsPerBand = kDiscsPerBand;
     size_t bridgedAbove = kBridgedAbove;
@@ -95,6 +92,9 @@ struct CountTuning {
     // discs are disjoint, the discs split by size and each part counted on its own, up to
     // kMostSizeSplits times (three sizes).
     bool splitBySize = true;
+    // The split by size wherever the sizes differ, not only where they crowd the cells (to
+    // hold the count to it in tests).
+    bool splitAlways = false;
 };
 //
 // With `overlap` given, countAll also decides exactly whether any two discs share a point
@@ -106,21 +106,5 @@ struct CountTuning {
 // (overlap.hpp). The counts do not depend on it.
 HitCounts countAll(Input& input, CountTuning tuning = {},
                    std::optional<DiscPair>* overlap = nullptr);
-
-// The ways of counting that countAll can be held to, for the tests, the benchmarks and the
-// fuzzer; Chosen is countAll's own choice. A strategy is kept where the input allows it and
-// gives way as countAll's choice does elsewhere: Cells takes every input its grid takes,
-// whatever the crowd (the others never use the grid); the slab sweep leaves discs that share a
-// centre, or crowd one vertical line past its list, to the event sweep. The event sweep's
-// list forms hold their discs in a list of kHeldListCapacity (SSE2 passes) or
-// kWideHeldListCapacity (AVX2 passes) and turn to the bitmap past that; Bitmap holds them in
-// the bitmap throughout.
-enum class Strategy { Chosen, Cells, Slabs, NarrowList, WideList, Bitmap };
-std::span<const Strategy> allStrategies();
-std::string_view strategyName(Strategy strategy);
-// False where the CPU lacks what the strategy needs (AVX2 for WideList and Slabs).
-bool strategyRuns(Strategy strategy);
-// The tuning that holds countAll to the strategy, with bands of at least discsPerBand discs.
-CountTuning tuningFor(Strategy strategy, size_t discsPerBand = kDiscsPerBand);
 
 }  // namespace dc

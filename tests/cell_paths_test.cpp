@@ -14,6 +14,7 @@
 #include "generator.hpp"
 #include "overlap.hpp"
 #include "random_discs.hpp"
+#include "strategy.hpp"
 #include "sweep.hpp"
 
 namespace {

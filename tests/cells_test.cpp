@@ -23,6 +23,7 @@
 #include "generator.hpp"
 #include "random_discs.hpp"
 #include "records.hpp"
+#include "strategy.hpp"
 #include "sweep.hpp"
 
 namespace {

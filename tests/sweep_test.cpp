@@ -1,6 +1,7 @@
 // The sweep against its plain twin (std::set, six-field events) on arbitrary inputs, where
 // overlapping discs and repeated centres make the two-candidate rule visible, and against a
 // brute force over all discs on inputs whose discs are disjoint.
+#include "strategy.hpp"
 #include "sweep.hpp"
 
 #include <gtest/gtest.h>

@@ -1,0 +1,84 @@
+// The choice of how to count: the one place that decides which way counts which discs, from
+// facts of the input measured once, and the ways that tests, benchmarks and fuzzers can hold
+// the count to.
+//
+// The ways, each a component with its own contract: the cell count (cells.hpp) for crowds of
+// discs of about one size; the split by size (split.hpp) for crowds of discs of very different
+// sizes; the slab sweep (slabs.hpp) for discs with distinct centres that never crowd one
+// vertical line past its list; the event sweep (sweep.hpp), which takes every input, in its
+// list forms where few discs cross the line and its bitmap where many do; and around them the
+// bands (bands.hpp), plain where free lines cut the plane, bridged where a band too large for
+// the cache has none. countAll asks planInput how to cut the input and planBand how to count
+// each band, and carries the plans out: a way that finds it cannot count what it was given
+// (a cell grid crowded past its bounds, a list past its capacity) says so, and the plan's next
+// way takes the band. Every way gives the same counts.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <string_view>
+
+#include "active_set.hpp"
+#include "bands.hpp"
+#include "sweep.hpp"
+
+namespace dc {
+
+// What the plans are made from: measured once for a band, on its discs.
+struct BandFacts {
+    // A mean of tuning.cellTuning.leastCrossing or more of the discs cross a vertical line
+    // (crowdsLines, cells.hpp): the grid's count costs less than the sweep's there.
+    bool crowdsLines = false;
+    // The discs hold long rows of one cy left in id order by sortByRow (DiscRow), which the
+    // slab sweep can take as they are.
+    bool hasRows = false;
+};
+BandFacts measureBand(std::span<const ActiveDisc> discs, std::span<const DiscRow> rows,
+                      const CountTuning& tuning);
+
+// How one band is counted: the ways below in order, each taking the band or giving way to the
+// next, and last the event sweep, which takes any band.
+struct BandPlan {
+    bool cells = false;        // the cell count
+    bool split = false;        // where the cell count finds its cells crowded: the split by size
+    bool splitFirst = false;   // the split by size before all else (Strategy::Split)
+    bool slabsAsRows = false;  // the slab sweep on the discs in sortByRow's order
+    bool slabs = false;        // the slab sweep in centre order, where the centres are distinct
+};
+// `splitsLeft`: how many more times the band's discs may be split by size (kMostSizeSplits at
+// first: three sizes at most).
+BandPlan planBand(const BandFacts& facts, const CountTuning& tuning, int splitsLeft);
+
+// How the input is cut. Plain bands (makeBands) always; where a plain band holds more than
+// tuning.bridgedAbove discs, bridged bands (makeBridgedBands) in their place, unless the cell
+// count takes the lone band whole first: its cost follows its cells, not the cache (crowds at
+// ten and thirty times the largest input grew 1.27 and 1.71 times as fast per number in bridged
+// bands).
+struct InputPlan {
+    bool cellsWhole = false;            // the lone band to the cell count, before any bridge
+    bool bridged = false;               // bridged bands, where they cut and no two discs meet
+    std::optional<BandFacts> loneBand;  // the lone band's facts, where they were measured
+};
+InputPlan planInput(const Bands& bands, std::span<const ActiveDisc> sorted,
+                    std::span<const DiscRow> rows, const CountTuning& tuning);
+
+// The ways of counting that countAll can be held to, for the tests, the benchmarks and the
+// fuzzer; Chosen is countAll's own choice. A way is kept where the input allows it and
+// gives way as countAll's choice does elsewhere: Cells takes every input its grid takes,
+// whatever the crowd (the others never use the grid); Split splits by size every band whose
+// sizes differ, not only those whose cells the sizes crowd; Bridged takes bridged bands
+// wherever they cut; the slab sweep leaves discs that share a
+// centre, or crowd one vertical line past its list, to the event sweep. The event sweep's
+// list forms hold their discs in a list of kHeldListCapacity (SSE2 passes) or
+// kWideHeldListCapacity (AVX2 passes) and turn to the bitmap past that; Bitmap holds them in
+// the bitmap throughout.
+enum class Strategy { Chosen, Cells, Split, Bridged, Slabs, NarrowList, WideList, Bitmap };
+std::span<const Strategy> allStrategies();
+std::string_view strategyName(Strategy strategy);
+// False where the CPU lacks what the strategy needs (AVX2 for WideList and Slabs).
+bool strategyRuns(Strategy strategy);
+// The tuning that holds countAll to the strategy, with bands of at least discsPerBand discs.
+CountTuning tuningFor(Strategy strategy, size_t discsPerBand = kDiscsPerBand);
+
+}  // namespace dc
