@@ -1,7 +1,6 @@
 // The sweep against its plain twin (std::set, six-field events) on arbitrary inputs, where
 // overlapping discs and repeated centres make the two-candidate rule visible, and against a
 // brute force over all discs on inputs whose discs are disjoint.
-#include "strategy.hpp"
 #include "sweep.hpp"
 
 #include <gtest/gtest.h>
@@ -20,6 +19,7 @@
 #include "overlap.hpp"
 #include "reference_sweep.hpp"
 #include "slabs.hpp"
+#include "strategy.hpp"
 
 namespace {
 
@@ -855,6 +855,26 @@ TEST(Sweep, BothSidesOfEveryThreshold) {
                 c.points.push_back({2, static_cast<int32_t>(k * 7 % static_cast<size_t>(top))});
             cases.push_back(std::move(c));
         }
+    }
+    // Discs split by size where some are under a quarter of the largest radius (40 here): at
+    // 9 and 10 across the line, and discs of four sizes, each under a quarter of the next,
+    // which take more splits than the count makes; packed in a block that the points cover.
+    for (const std::vector<int32_t>& radii :
+         {std::vector<int32_t>{40, 9}, {40, 10}, {400, 90, 20, 4}, {400, 100, 25, 6}}) {
+        NamedInput c{"a block of discs of radii", {}, {}};
+        for (const int32_t r : radii)
+            c.what.append(1, ' ').append(std::to_string(r));
+        int32_t y = 0;
+        for (const int32_t r : radii) {
+            for (int32_t k = 0; k < 12; ++k)
+                c.discs.push_back({k * (2 * r + 1), y + r, r});
+            y += 2 * r + 1;
+        }
+        const int32_t step = radii[0] / 30 + 1;  // a few tens of thousands of points
+        for (int32_t x = -5; x <= 12 * (2 * radii[0] + 1); x += step)
+            for (int32_t py = -5; py <= y + 5; py += step)
+                c.points.push_back({x, py});
+        cases.push_back(std::move(c));
     }
     ASSERT_NO_FATAL_FAILURE(expectCountsUnderEveryTuning(cases, false));
 }
