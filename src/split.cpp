@@ -27,17 +27,21 @@ namespace {
 //  * the walk by cy: each large disc tests the small discs whose cy lies within D of its own,
 //    a run of `small` (see walkByCy). It streams, but is blind to x, and takes every small
 //    disc in the strip across the band;
-//  * the grid: the large discs grouped by the cell of their centre in square cells 2^shift
-//    wide, more than 2D (and wider where the box of their centres would take more than
-//    kCrossCellsPerDisc cells a large disc), and each small disc tests those of the cells
-//    that the square of half-side D around its centre meets: at most two columns and two
-//    rows of cells. Disjoint large discs, at least a quarter of the largest's radius each,
-//    are few in any one cell (about one on blocks of equal ones), so the work is linear in
-//    the discs: on cellfill-33 (44,000 small discs, 56,000 large) 0.6 ms, where the walk
-//    would test 6.9 million pairs.
+//  * the grid: the discs of one part (the listed ones) grouped by the cell of their centre in
+//    square cells 2^shift wide, more than 2D (and wider where the box of their centres would
+//    take more than kCrossCellsPerDisc cells a listed disc), and each disc of the other part
+//    tests those of the cells that the square of half-side D around its centre meets: at most
+//    two columns and two rows of cells. The more numerous part is listed: its cells are then
+//    finer and the visitors fewer. Where the large discs are listed, they are few in any one
+//    cell (disjoint, at least a quarter of the largest's radius each: about one on blocks of
+//    equal ones), so the work is linear in the discs: on cellfill-33 (44,000 small discs,
+//    56,000 large) 0.6 ms, where the walk would test 6.9 million pairs. Where a few large
+//    discs lie among many small ones (1,000 among 99,000 packed ones, each reaching about 30
+//    of them), the large discs visit: 120,000 tests in place of 470,000 and 99,000 visits.
 // The walk's tests are counted first; it is taken where they stay within `budget`, the grid
-// otherwise, which gives up (GaveUp) past `budget` tests of its own: where the large discs
-// near the small ones are too many (small discs in the gaps of a lattice of large ones).
+// otherwise, which gives up (GaveUp) past `budget` tests of its own: where the discs near the
+// visitors are too many (small discs in the gaps of a lattice of large ones, many small discs
+// in the cells of a few large ones), and then the other part is listed, within the budget too.
 enum class Cross { Clear, Met, GaveUp };
 inline constexpr uint64_t kCrossCellsPerDisc = 2;
 
@@ -78,11 +82,12 @@ bool walkByCy(std::span<const ActiveDisc> discs, std::span<const uint32_t> small
     return false;
 }
 
-Cross crossByCells(std::span<const ActiveDisc> discs, std::span<const uint32_t> small,
-                   std::span<const uint32_t> large, int64_t reach, uint64_t budget, DiscPair& met) {
+Cross crossByCells(std::span<const ActiveDisc> discs, std::span<const uint32_t> visitors,
+                   std::span<const uint32_t> listed, int64_t reach, uint64_t budget,
+                   DiscPair& met) {
     int64_t x0 = std::numeric_limits<int32_t>::max(), x1 = std::numeric_limits<int32_t>::min();
     int64_t y0 = x0, y1 = x1;
-    for (const uint32_t i : large) {
+    for (const uint32_t i : listed) {
         x0 = std::min<int64_t>(x0, discs[i].cx);
         x1 = std::max<int64_t>(x1, discs[i].cx);
         y0 = std::min<int64_t>(y0, discs[i].cy);
@@ -93,7 +98,7 @@ Cross crossByCells(std::span<const ActiveDisc> discs, std::span<const uint32_t> 
     // sides below stays under 2^57, and the shift never passes 34.
     int shift = std::bit_width(static_cast<uint64_t>(2 * reach));
     const auto side = [&](int64_t span) { return static_cast<uint64_t>(span >> shift) + 1; };
-    while (side(x1 - x0) * side(y1 - y0) > kCrossCellsPerDisc * large.size() + 1)
+    while (side(x1 - x0) * side(y1 - y0) > kCrossCellsPerDisc * listed.size() + 1)
         ++shift;
     const uint64_t columns = side(x1 - x0);
     const uint64_t cells = columns * side(y1 - y0);
@@ -101,29 +106,29 @@ Cross crossByCells(std::span<const ActiveDisc> discs, std::span<const uint32_t> 
         return static_cast<size_t>(static_cast<uint64_t>((y - y0) >> shift) * columns +
                                    static_cast<uint64_t>((x - x0) >> shift));
     };
-    // The large discs in order by cell, by their positions in `discs`: cell c's are
+    // The listed discs in order by cell, by their positions in `discs`: cell c's are
     // byCell[start[c], start[c + 1]). The counts are summed up to each cell's end, and each
     // disc placed before its cell's end.
     std::vector<uint32_t> start(cells + 1, 0);
-    std::vector<uint32_t> cellAt(large.size());
-    for (size_t j = 0; j < large.size(); ++j) {
-        const ActiveDisc& d = discs[large[j]];
+    std::vector<uint32_t> cellAt(listed.size());
+    for (size_t j = 0; j < listed.size(); ++j) {
+        const ActiveDisc& d = discs[listed[j]];
         cellAt[j] = static_cast<uint32_t>(cellOf(d.cx, d.cy));
         ++start[cellAt[j]];
     }
     for (size_t c = 0; c < cells; ++c)
         start[c + 1] += start[c];
-    std::vector<uint32_t> byCell(large.size());
-    for (size_t j = 0; j < large.size(); ++j)
-        byCell[--start[cellAt[j]]] = large[j];
+    std::vector<uint32_t> byCell(listed.size());
+    for (size_t j = 0; j < listed.size(); ++j)
+        byCell[--start[cellAt[j]]] = listed[j];
     uint64_t tests = 0;
-    for (const uint32_t s : small) {
-        const ActiveDisc& d = discs[s];
+    for (const uint32_t v : visitors) {
+        const ActiveDisc& d = discs[v];
         const int64_t left = std::max(int64_t{d.cx} - reach, x0);
         const int64_t right = std::min(int64_t{d.cx} + reach, x1);
         const int64_t low = std::max(int64_t{d.cy} - reach, y0);
         const int64_t high = std::min(int64_t{d.cy} + reach, y1);
-        if (left > right || low > high) continue;  // no large centre that near
+        if (left > right || low > high) continue;  // no listed centre that near
         const size_t first = cellOf(left, low);
         const size_t width = cellOf(right, low) - first + 1;  // one or two cells
         const size_t last = cellOf(left, high);
@@ -133,8 +138,8 @@ Cross crossByCells(std::span<const ActiveDisc> discs, std::span<const uint32_t> 
             tests += to - from;
             if (tests > budget) return Cross::GaveUp;
             for (size_t k = from; k < to; ++k)
-                if (const ActiveDisc& big = discs[byCell[k]]; discsMeetFlat(big, d)) {
-                    met = orderedPair(big.id, d.id);
+                if (const ActiveDisc& near = discs[byCell[k]]; discsMeetFlat(near, d)) {
+                    met = orderedPair(near.id, d.id);
                     return Cross::Met;
                 }
         }
@@ -157,7 +162,16 @@ Cross crossMeeting(std::span<const ActiveDisc> discs, std::span<const uint32_t> 
             walkTests += end - first;
             return walkTests > budget;
         });
-    if (walkTooLong) return crossByCells(discs, small, large, reach, budget, met);
+    if (walkTooLong) {
+        // The grid over the more numerous part, visited by the other, the other way round
+        // where that gives up.
+        const bool listSmall = small.size() > large.size();
+        const Cross cross = listSmall ? crossByCells(discs, large, small, reach, budget, met)
+                                      : crossByCells(discs, small, large, reach, budget, met);
+        if (cross != Cross::GaveUp) return cross;
+        return listSmall ? crossByCells(discs, small, large, reach, budget, met)
+                         : crossByCells(discs, large, small, reach, budget, met);
+    }
     const bool found =
         walkByCy(discs, small, large, reach, [&](const ActiveDisc& big, size_t first, size_t end) {
             for (size_t k = first; k < end; ++k)

@@ -569,6 +569,24 @@ std::vector<Disc> latticeWithGaps(int32_t n) {
     return discs;
 }
 
+// A lattice of 150 x 20 radius-1 discs 6 apart with 30 radius-12 discs among them in place of
+// the small ones they would meet: every large disc reaches the small discs of a strip across
+// the lattice, so the walk by cy is too long, and the small discs far outnumber the large.
+std::vector<Disc> fewLargeAmongSmall() {
+    std::vector<Disc> large;
+    for (int32_t k = 0; k < 30; ++k)
+        large.push_back({15 + 29 * k, 20 + 21 * (k % 4), 12});
+    std::vector<Disc> discs = large;
+    for (int32_t i = 0; i < 150; ++i)
+        for (int32_t j = 0; j < 20; ++j) {
+            const Disc small{6 * i, 6 * j, 1};
+            if (std::none_of(large.begin(), large.end(),
+                             [&](const Disc& l) { return dc::discsMeet(l, small); }))
+                discs.push_back(small);
+        }
+    return discs;
+}
+
 // Two lines of eight radius-1000 discs, `pitch` apart, along y = oy and y = oy + 6,000 from
 // x = ox, each disc with a patch of 7 x 7 discs of radius `small` (0 or 1) 3 apart just to its
 // right: each patch crowds one cell of the cell count, and every small disc lies within
@@ -619,6 +637,7 @@ TEST(Sweep, CheckFindsASmallDiscTouchingOnlyALargeOne) {
         {"blocks of large discs, clusters of 33 small ones between",
          generated(dc::gen::Shape::CellFill, 33, 3'000)},
         {"small discs in the gaps of a lattice of large ones", around(latticeWithGaps(30))},
+        {"a few large discs among many small ones", around(fewLargeAmongSmall())},
         {"large discs far apart in lines, patches of small ones", around(patchesInLines(125'000))},
         {"large discs near in lines, patches of small ones", around(patchesInLines(2'100))},
         {"large discs near in lines, patches of radius-0 ones", around(patchesInLines(2'100, 0))},
@@ -672,7 +691,8 @@ TEST(Sweep, CheckFindsASmallDiscTouchingOnlyALargeOne) {
                                            : moved.size() <= 3'000
                                                ? dc::reference::bruteCounts(c.input.points, moved)
                                                : dc::reference::sweepCounts(c.input.points, moved);
-                for (const dc::Strategy strategy : {dc::Strategy::Chosen, dc::Strategy::Cells}) {
+                for (const dc::Strategy strategy :
+                     {dc::Strategy::Chosen, dc::Strategy::Cells, dc::Strategy::Split}) {
                     SCOPED_TRACE(c.what + ", " + side.what + ", gap " + std::to_string(gap) + ", " +
                                  std::string(dc::strategyName(strategy)));
                     const dc::CountTuning tuning = dc::tuningFor(strategy);
