@@ -204,7 +204,7 @@ SizeCount countBySize(std::span<const ActiveDisc> discs, std::span<const DiscRow
     for (int part = 0; part < 2; ++part) {
         std::vector<ActiveDisc> some;
         gatherMembers(discs, members[part], rows, some, partRows);
-        if (const std::optional<DiscPair> found = countPart(std::move(some), partRows)) {
+        if (const std::optional<DiscPair> found = countPart(std::move(some), partRows, part == 1)) {
             met = *found;  // the counts so far are not this band's: undone
             if (!hits.empty())
                 for (const ActiveDisc& d : discs)

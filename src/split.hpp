@@ -31,11 +31,11 @@ int32_t largeFrom(std::span<const ActiveDisc> discs);
 inline constexpr size_t kCrossTestsPerDisc = 4;
 
 // Counts one part: its discs (in the band's order) and its rows (long runs of one cy, as
-// positions in the part), over all the band's points, into the caller's counters by id.
-// Returns a pair of the part's discs that meet where it was asked to check them (see
-// countBySize), else nullopt.
+// positions in the part), over all the band's points, into the caller's counters by id;
+// `large` says which part. Returns a pair of the part's discs that meet where it was asked to
+// check them (see countBySize), else nullopt.
 using CountPart = std::function<std::optional<DiscPair>(std::vector<ActiveDisc>&& discs,
-                                                        std::span<const DiscRow> rows)>;
+                                                        std::span<const DiscRow> rows, bool large)>;
 
 // What countBySize did. Counted: each part counted into `hits`. Met: two discs meet (`met`,
 // by id, first < second), and `hits` holds nothing for the band's discs. GaveUp: nothing

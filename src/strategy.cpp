@@ -8,9 +8,11 @@
 namespace dc {
 
 BandFacts measureBand(std::span<const ActiveDisc> discs, std::span<const DiscRow> rows,
-                      const CountTuning& tuning) {
+                      const CountTuning& tuning, bool largePart) {
     BandFacts facts;
-    facts.crowdsLines = tuning.cells && crowdsLines(discs, tuning.cellTuning.leastCrossing);
+    facts.largePart = largePart;
+    facts.crowdsLines =
+        tuning.cells && !largePart && crowdsLines(discs, tuning.cellTuning.leastCrossing);
     facts.hasRows = !rows.empty();
     return facts;
 }
@@ -19,8 +21,9 @@ BandPlan planBand(const BandFacts& facts, const CountTuning& tuning, int splitsL
     BandPlan plan;
     // Crowds of discs of about one size go to the cell count, which needs no order of the
     // discs or the points. It decides on the band's own discs, so that discs spread over
-    // many bands, each crossed by few at a time, stay with the sweep at any size.
-    plan.cells = tuning.cells && facts.crowdsLines;
+    // many bands, each crossed by few at a time, stay with the sweep at any size. So do the
+    // large discs of a split, few against the points.
+    plan.cells = tuning.cells && (facts.crowdsLines || facts.largePart);
     // Where the cells come out crowded, the discs differ much in size: split, each part
     // planned again.
     plan.split = tuning.splitBySize && splitsLeft > 0 && plan.cells;

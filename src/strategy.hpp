@@ -33,9 +33,14 @@ struct BandFacts {
     // The discs hold long rows of one cy left in id order by sortByRow (DiscRow), which the
     // slab sweep can take as they are.
     bool hasRows = false;
+    // The discs are the large ones of a band split by size (split.hpp), counted over all the
+    // band's points: few discs against many points, where the grid's cost is about a pass
+    // over the points whatever the crossing (1,000 discs of radius 410 among 99,000 of 100,
+    // crossed by 13 at a line: 10 % less time for the whole run than the slab sweep).
+    bool largePart = false;
 };
 BandFacts measureBand(std::span<const ActiveDisc> discs, std::span<const DiscRow> rows,
-                      const CountTuning& tuning);
+                      const CountTuning& tuning, bool largePart = false);
 
 // How one band is counted: the ways below in order, each taking the band or giving way to the
 // next, and last the event sweep, which takes any band.

@@ -492,18 +492,16 @@ void sweepBand(std::span<Point> points, std::vector<ActiveDisc>&& discs,
     const int32_t large =
         plan.splitFirst || (plan.split && cells == CellCount::Crowded) ? largeFrom(discs) : 0;
     if (large > 0) {
-        const auto countPart = [&](std::vector<ActiveDisc>&& part,
-                                   std::span<const DiscRow> partRows, bool verify) {
-            std::optional<DiscPair> found;
-            sweepBand(points, std::move(part), partRows, shared, tuning, discCount, hits,
-                      verify ? &found : nullptr, std::nullopt, splits - 1, !verify);
-            return found;
-        };
         const auto split = [&](bool verify) {
             return countBySize(
                 discs, rows, large, verify,
-                [&](std::vector<ActiveDisc>&& part, std::span<const DiscRow> partRows) {
-                    return countPart(std::move(part), partRows, verify);
+                [&](std::vector<ActiveDisc>&& part, std::span<const DiscRow> partRows,
+                    bool largePart) {
+                    std::optional<DiscPair> found;
+                    const BandFacts partFacts = measureBand(part, partRows, tuning, largePart);
+                    sweepBand(points, std::move(part), partRows, shared, tuning, discCount, hits,
+                              verify ? &found : nullptr, partFacts, splits - 1, !verify);
+                    return found;
                 },
                 hits, met);
         };

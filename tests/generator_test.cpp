@@ -889,6 +889,27 @@ void expectCellCrowd(const Input& in, int64_t n, int64_t m, const std::string& n
     EXPECT_FALSE(dc::gen::hasFreeHorizontalLine(in.discs)) << name;
 }
 
+// sizemix-K: radius-100 discs and, one in a hundred or so, discs of radius 10 K, which for
+// K = 39 and 41 lie on either side of four times the small radius; valid at every size.
+TEST(GeneratorShapes, SizeMixHoldsTwoSizesOneInAHundredLarge) {
+    for (const int64_t k : {39, 41}) {
+        const std::string name = "sizemix-" + std::to_string(k);
+        for (const auto& [n, m] :
+             {std::pair<int64_t, int64_t>{0, 0}, {10, 7}, {20'000, 10'000}, {200'000, 100'000}}) {
+            const Input in = generateNamed(name, 5, n, m);
+            expectValid(in, n, m, name);
+            if (m < 10'000) continue;
+            size_t large = 0;
+            for (const Disc& d : in.discs) {
+                ASSERT_TRUE(d.r == 100 || d.r == 10 * k) << name << ": radius " << d.r;
+                large += d.r == 10 * k;
+            }
+            EXPECT_GE(large * 120, in.discs.size()) << name;
+            EXPECT_LE(large * 80, in.discs.size()) << name;
+        }
+    }
+}
+
 TEST(GeneratorShapes, CellShapesAreValidForEveryParameterAndSeed) {
     const std::vector<std::pair<int64_t, int64_t>> sizes{
         {0, 0}, {5, 1}, {40, 2}, {50, 7}, {60, 8}, {200, 60}, {2000, 400}, {3000, 1501}};

@@ -1051,6 +1051,53 @@ Input makeDense(Rng& rng, int64_t nPoints, int64_t nDiscs) {
     return in;
 }
 
+// Radius-100 discs on a hexagonal lattice (202 apart along a row, rows 175 apart, every other
+// row shifted by 101: disjoint, with gaps of a few units), and at every tenth site of every
+// tenth row a disc of radius 10 K in place of the small discs it would meet: one site in a
+// hundred. Large discs of 390 (K = 39) and 410 (K = 41) lie on either side of a quarter of
+// their radius against the small discs' 100; the points at random spots of the patch.
+Input makeSizeMix(Rng& rng, int64_t k, int64_t nPoints, int64_t nDiscs) {
+    Input in;
+    k = std::clamp<int64_t>(k, 1, 80);  // a large disc clear of the next large one
+    constexpr int64_t kSmall = 100, kPitch = 202, kRowPitch = 175, kEvery = 10;
+    const int64_t large = 10 * k;
+    const int64_t perRow = std::max<int64_t>(
+        kEvery, static_cast<int64_t>(isqrt(static_cast<uint64_t>(nDiscs * kRowPitch / kPitch))));
+    const int64_t x0 = -kCoordLimit / 4;
+    const int64_t y0 = -kCoordLimit / 4;
+    const auto site = [&](int64_t col, int64_t row) {
+        return std::pair{x0 + col * kPitch + (row % 2) * (kPitch / 2), y0 + row * kRowPitch};
+    };
+    const auto isLarge = [](int64_t col, int64_t row) {
+        return col % kEvery == kEvery / 2 && row % kEvery == kEvery / 2;
+    };
+    int64_t rows = 0;
+    for (int64_t row = 0; static_cast<int64_t>(in.discs.size()) < nDiscs; ++row, rows = row) {
+        for (int64_t col = 0; col < perRow && static_cast<int64_t>(in.discs.size()) < nDiscs;
+             ++col) {
+            const auto [x, y] = site(col, row);
+            if (isLarge(col, row)) {
+                in.discs.push_back(makeDisc(x, y, large));
+                continue;
+            }
+            // The large discs near enough to meet this one lie at most kEvery sites away.
+            bool clear = true;
+            for (int64_t lr = row / kEvery * kEvery - kEvery / 2; lr <= row + kEvery; lr += kEvery)
+                for (int64_t lc = col / kEvery * kEvery - kEvery / 2; lc <= col + kEvery;
+                     lc += kEvery) {
+                    if (lr < 0 || lc < 0 || lc >= perRow) continue;
+                    const auto [lx, ly] = site(lc, lr);
+                    if (sq(lx - x) + sq(ly - y) <= sq(large + kSmall)) clear = false;
+                }
+            if (clear) in.discs.push_back(makeDisc(x, y, kSmall));
+        }
+    }
+    addPoints(rng, in, nPoints, {},
+              {x0 - kSmall, x0 + perRow * kPitch + kSmall, y0 - kSmall,
+               y0 + std::max<int64_t>(rows, 1) * kRowPitch + kSmall});
+    return in;
+}
+
 // Blocks of `len` discs on one cy (rows of exactly len equal-cy discs), 40 blocks stacked in
 // each block column, every other one shifted by r in x so that they stand closer than a
 // diameter and no horizontal line passes between them; each block column stands a little
@@ -1479,7 +1526,7 @@ struct ShapeInfo {
     std::string_view summary;
 };
 
-constexpr std::array<ShapeInfo, 25> kInfo{{
+constexpr std::array<ShapeInfo, 26> kInfo{{
     {Shape::Grid, "grid", 0, "jittered grid of discs of varied radii; points in, on and between"},
     {Shape::Column, "column", 0, "discs stacked on one vertical line, all crossing it"},
     {Shape::Row, "row", 0, "discs along one horizontal line, many at the least clearance"},
@@ -1517,6 +1564,8 @@ constexpr std::array<ShapeInfo, 25> kInfo{{
      "a crowd of 300 equal discs and three far ones: about K/10 cells 2R wide per disc"},
     {Shape::CellRun, "cellrun", 4,
      "300 rows of discs whose points fill cells 2R wide so that each disc's runs hold K points"},
+    {Shape::SizeMix, "sizemix", 41,
+     "radius-100 discs on a hexagonal lattice, one site in a hundred a disc of radius 10 K"},
 }};
 
 template <size_t... I>
@@ -1728,6 +1777,9 @@ Input generate(const ShapeChoice& choice, uint64_t seed, int64_t points, int64_t
             break;
         case Shape::CellRun:
             in = makeCellRun(rng, k, points, discs);
+            break;
+        case Shape::SizeMix:
+            in = makeSizeMix(rng, k, points, discs);
             break;
     }
     rng.shuffle(in.points);

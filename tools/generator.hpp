@@ -53,6 +53,7 @@ enum class Shape {
     CellFill,     // the fullest cell of side 2R holds exactly K (the parameter) discs
     CellSpread,   // a crowd and three far discs: about K / 10 cells of side 2R per disc
     CellRun,      // every disc's two runs of two cells of side 2R hold K points each
+    SizeMix,      // a hexagonal lattice of radius-100 discs, one in a hundred of radius 10 K
 };
 
 // The order of the records in the file: shuffled, in sweep order (points by x then y, discs by
