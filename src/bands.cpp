@@ -362,4 +362,63 @@ void gatherMembers(std::span<const ActiveDisc> band, std::span<const uint32_t> m
     }
 }
 
+bool coversEveryLine(std::span<const Disc> discs) {
+    const size_t m = discs.size();
+    if (m == 0) return false;
+    assert(m < (size_t{1} << 32) && "coversEveryLine: too many discs");
+    // The discs that reach lowest and highest, then the sample.
+    int64_t lo = int64_t{discs[0].cy} - discs[0].r, hi = int64_t{discs[0].cy} + discs[0].r;
+    int64_t loTop = hi, hiBottom = lo;  // the other end of each
+    for (const Disc& d : discs) {
+        const int64_t low = int64_t{d.cy} - d.r, high = int64_t{d.cy} + d.r;
+        if (low < lo) lo = low, loTop = high;
+        if (high > hi) hi = high, hiBottom = low;
+    }
+    // The sample's discs at random places (a fixed sequence, so that every run takes the same
+    // ones): a constant stride, or any step tied to the list's length, through a file written
+    // in some order (by x, say) picks the discs of a few rows of a lattice and misses others.
+    const size_t count = std::min(m, kCoverSample);
+    std::vector<std::pair<int64_t, int64_t>> spans;  // [cy - r, cy + r]
+    spans.reserve(count + 2);
+    spans.emplace_back(lo, loTop);
+    spans.emplace_back(hiBottom, hi);
+    uint64_t state = 0x9E37'79B9'7F4A'7C15u;
+    for (size_t k = 0; k < count; ++k) {
+        // splitmix64, its high half scaled to a place in [0, m)
+        uint64_t z = (state += 0x9E37'79B9'7F4A'7C15u);
+        z = (z ^ (z >> 30)) * 0xBF58'476D'1CE4'E5B9u;
+        z = (z ^ (z >> 27)) * 0x94D0'49BB'1331'11EBu;
+        z ^= z >> 31;
+        const auto i = static_cast<size_t>(((z >> 32) * m) >> 32);
+        spans.emplace_back(int64_t{discs[i].cy} - discs[i].r, int64_t{discs[i].cy} + discs[i].r);
+    }
+    // In order of their lows: by bucket of the low (as many buckets as spans), then by an
+    // insertion sort, which only moves spans within a bucket, a few at most.
+    int shift = 0;
+    while (static_cast<uint64_t>(hi - lo) >> shift >= spans.size())
+        ++shift;
+    const auto bucketOf = [&](int64_t low) {
+        return static_cast<size_t>(static_cast<uint64_t>(low - lo) >> shift);
+    };
+    std::vector<uint32_t> start(spans.size() + 1, 0);
+    for (const auto& s : spans)
+        ++start[bucketOf(s.first) + 1];
+    for (size_t b = 1; b < start.size(); ++b)
+        start[b] += start[b - 1];
+    std::vector<std::pair<int64_t, int64_t>> byLow(spans.size());
+    for (const auto& s : spans)
+        byLow[start[bucketOf(s.first)]++] = s;
+    for (size_t k = 1; k < byLow.size(); ++k)
+        for (size_t j = k; j > 0 && byLow[j - 1].first > byLow[j].first; --j)
+            std::swap(byLow[j - 1], byLow[j]);
+    // A line between two integer ys is free where one span ends below the next one's start:
+    // closed spans that share a y, or overlap, leave none between them.
+    int64_t reach = byLow.front().second;
+    for (const auto& [low, high] : byLow) {
+        if (low > reach) return false;
+        reach = std::max(reach, high);
+    }
+    return true;
+}
+
 }  // namespace dc

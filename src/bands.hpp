@@ -59,6 +59,14 @@ inline size_t bandCount(const Bands& bands) {
 // cut before it is dropped. One band when there is no such place. O(M).
 Bands makeBands(std::span<const ActiveDisc> discs, size_t discsPerBand);
 
+// True where no horizontal line between the lowest and the highest point of the discs (in y)
+// is free of them, shown on a sample of kCoverSample discs and the two that reach lowest
+// and highest: the sample's y ranges, sorted, leave no gap. Then makeBands makes one band,
+// whatever discsPerBand. False says nothing (a sample too thin to cover, or a free line).
+// O(M) for a pass over the discs, and O(S log S) for the sample.
+inline constexpr size_t kCoverSample = 4096;
+bool coversEveryLine(std::span<const Disc> discs);
+
 // Bands where no line free of discs comes often enough (a chain of discs from the bottom of
 // the plane to its top leaves none): the plane is cut anyway, at the cy of the disc at about
 // every discsPerBand-th position (between two centres of different cy; more discs a band

@@ -921,9 +921,15 @@ bool crowdsLines(std::span<const ActiveDisc> discs, uint64_t least) {
     return !discs.empty() && crossedBy(discs, least);
 }
 
-CellCount countByCells(Input& input, HitCounts& hits, DiscPair* met, CellTuning tuning) {
+bool crowdsLines(std::span<const Disc> discs, uint64_t least) {
+    return !discs.empty() && crossedBy(discs, least);
+}
+
+CellCount countByCells(Input& input, HitCounts& hits, DiscPair* met, CellTuning tuning,
+                       bool crossingMeasured) {
     return countCells<false, Disc>(input.points, input.discs, hits, 0, met, tuning,
-                                   releaseOf(input.discs), releaseOf(input.points));
+                                   releaseOf(input.discs), releaseOf(input.points),
+                                   !crossingMeasured);
 }
 
 }  // namespace dc

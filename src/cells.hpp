@@ -99,6 +99,7 @@ CellCount countByCells(std::span<const Point> points, std::span<const Disc> disc
 // a few far discs widen is measured over the parts of the width that the sample spans; see
 // cells.cpp). Always true for least 0. Below it the grid is declined.
 bool crowdsLines(std::span<const ActiveDisc> discs, uint64_t least);
+bool crowdsLines(std::span<const Disc> discs, uint64_t least);
 // The same for one band of the sweep's discs, found to crowd their lines (crowdsLines, with
 // tuning.leastCrossing), which this count does not measure again: each disc's count goes to
 // hitsById[disc.id], which is sized for `ids` counters (all zero) first if it is empty, and `discs`
@@ -110,7 +111,8 @@ CellCount countByCells(std::span<const Point> points, std::vector<ActiveDisc>& d
 // The same on a whole input, by disc id, which it consumes where it counts: where it returns
 // Counted, input.points and input.discs have been released as soon as the count no longer
 // needed them (so that their pages serve its own lists); otherwise the input is as it was.
+// With crossingMeasured, the caller has found that the discs crowd their lines (crowdsLines).
 CellCount countByCells(Input& input, HitCounts& hits, DiscPair* met = nullptr,
-                       CellTuning tuning = {});
+                       CellTuning tuning = {}, bool crossingMeasured = false);
 
 }  // namespace dc

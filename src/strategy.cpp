@@ -8,11 +8,13 @@
 namespace dc {
 
 BandFacts measureBand(std::span<const ActiveDisc> discs, std::span<const DiscRow> rows,
-                      const CountTuning& tuning, bool largePart) {
+                      const CountTuning& tuning, bool largePart,
+                      std::optional<CellCount> cellsTried) {
     BandFacts facts;
     facts.largePart = largePart;
-    facts.crowdsLines =
-        tuning.cells && !largePart && crowdsLines(discs, tuning.cellTuning.leastCrossing);
+    facts.cellsTried = cellsTried;
+    facts.crowdsLines = tuning.cells && !largePart && !cellsTried &&
+                        crowdsLines(discs, tuning.cellTuning.leastCrossing);
     facts.hasRows = !rows.empty();
     return facts;
 }
@@ -23,10 +25,11 @@ BandPlan planBand(const BandFacts& facts, const CountTuning& tuning, int splitsL
     // discs or the points. It decides on the band's own discs, so that discs spread over
     // many bands, each crossed by few at a time, stay with the sweep at any size. So do the
     // large discs of a split, few against the points.
-    plan.cells = tuning.cells && (facts.crowdsLines || facts.largePart);
+    plan.cells = tuning.cells && !facts.cellsTried && (facts.crowdsLines || facts.largePart);
     // Where the cells come out crowded, the discs differ much in size: split, each part
     // planned again.
-    plan.split = tuning.splitBySize && splitsLeft > 0 && plan.cells;
+    plan.split = tuning.splitBySize && splitsLeft > 0 &&
+                 (plan.cells || facts.cellsTried == CellCount::Crowded);
     plan.splitFirst = tuning.splitBySize && splitsLeft > 0 && tuning.splitAlways;
     // The slab sweep takes the rows as they are; it needs the rows ordered only where two
     // discs of one row have x ranges that meet (which disjoint discs cannot have).
@@ -47,13 +50,20 @@ size_t largestBand(const Bands& bands) {
 
 }  // namespace
 
+bool planWholeCells(const Input& input, const CountTuning& tuning) {
+    return tuning.cells && !input.points.empty() &&
+           crowdsLines(input.discs, tuning.cellTuning.leastCrossing) &&
+           coversEveryLine(input.discs);
+}
+
 InputPlan planInput(const Bands& bands, std::span<const ActiveDisc> sorted,
-                    std::span<const DiscRow> rows, const CountTuning& tuning) {
+                    std::span<const DiscRow> rows, const CountTuning& tuning,
+                    std::optional<CellCount> cellsTried) {
     InputPlan plan;
     plan.bridged = largestBand(bands) > tuning.bridgedAbove;
-    if (plan.bridged && bandCount(bands) == 1) {
-        plan.loneBand = measureBand(sorted, rows, tuning);
-        plan.cellsWhole = plan.loneBand->crowdsLines;
+    if (bandCount(bands) == 1 && (plan.bridged || cellsTried)) {
+        plan.loneBand = measureBand(sorted, rows, tuning, false, cellsTried);
+        plan.cellsWhole = plan.bridged && plan.loneBand->crowdsLines;
     }
     return plan;
 }

@@ -21,6 +21,7 @@
 
 #include "active_set.hpp"
 #include "bands.hpp"
+#include "cells.hpp"
 #include "sweep.hpp"
 
 namespace dc {
@@ -38,9 +39,13 @@ struct BandFacts {
     // over the points whatever the crossing (1,000 discs of radius 410 among 99,000 of 100,
     // crossed by 13 at a line: 10 % less time for the whole run than the slab sweep).
     bool largePart = false;
+    // What the cell count answered on these very discs, where it was asked before (the whole
+    // input, see planWholeCells): it is not asked again.
+    std::optional<CellCount> cellsTried;
 };
 BandFacts measureBand(std::span<const ActiveDisc> discs, std::span<const DiscRow> rows,
-                      const CountTuning& tuning, bool largePart = false);
+                      const CountTuning& tuning, bool largePart = false,
+                      std::optional<CellCount> cellsTried = std::nullopt);
 
 // How one band is counted: the ways below in order, each taking the band or giving way to the
 // next, and last the event sweep, which takes any band.
@@ -55,6 +60,12 @@ struct BandPlan {
 // first: three sizes at most).
 BandPlan planBand(const BandFacts& facts, const CountTuning& tuning, int splitsLeft);
 
+// Whether the cell count takes the whole input before its discs are sorted: where they crowd
+// their lines (crowdsLines) and no horizontal line is free of them (coversEveryLine), the
+// input is one band, which would go to the cell count first anyway, and the sort by row and
+// the bands are work the count never needs (on crowds with no band cut, about 5 % of a run).
+bool planWholeCells(const Input& input, const CountTuning& tuning);
+
 // How the input is cut. Plain bands (makeBands) always; where a plain band holds more than
 // tuning.bridgedAbove discs, bridged bands (makeBridgedBands) in their place, unless the cell
 // count takes the lone band whole first: its cost follows its cells, not the cache (crowds at
@@ -65,8 +76,10 @@ struct InputPlan {
     bool bridged = false;               // bridged bands, where they cut and no two discs meet
     std::optional<BandFacts> loneBand;  // the lone band's facts, where they were measured
 };
+// `cellsTried`: the cell count's answer on the whole input, where planWholeCells asked it.
 InputPlan planInput(const Bands& bands, std::span<const ActiveDisc> sorted,
-                    std::span<const DiscRow> rows, const CountTuning& tuning);
+                    std::span<const DiscRow> rows, const CountTuning& tuning,
+                    std::optional<CellCount> cellsTried = std::nullopt);
 
 // The ways of counting that countAll can be held to, for the tests, the benchmarks and the
 // fuzzer; Chosen is countAll's own choice. A way is kept where the input allows it and

@@ -484,9 +484,13 @@ void sweepBand(std::span<Point> points, std::vector<ActiveDisc>&& discs,
         if (!found) disjoint = true;
     };
     DiscPair met;
+    // Where the cell count was asked before, only its finding of crowded cells matters here
+    // (the pair of discs that meet, where it found one, is the caller's already).
+    const CellCount before =
+        facts && facts->cellsTried == CellCount::Crowded ? CellCount::Crowded : CellCount::Declined;
     const CellCount cells = plan.cells ? countByCells(points, discs, hits, discCount,
                                                       tuning.cellTuning, check ? &met : nullptr)
-                                       : CellCount::Declined;
+                                       : before;
     if (cells == CellCount::Counted) return;
     if (cells == CellCount::Met) settle(met);
     const int32_t large =
@@ -623,6 +627,18 @@ HitCounts countAll(Input& input, CountTuning tuning, std::optional<DiscPair>* ov
         const std::optional<DiscPair> met = findOverlap(input.discs);
         if (met) *overlap = met;  // positions in the input are ids
     }
+    // The cell count on the whole input, where the plan says so; where it declines, what it
+    // found is the lone band's (see planWholeCells).
+    std::optional<CellCount> cellsTried;
+    if (discCount > 0 && planWholeCells(input, tuning)) {
+        DiscPair met;
+        const CellCount cells =
+            countByCells(input, hits, overlap ? &met : nullptr, tuning.cellTuning, true);
+        if (cells == CellCount::Counted) return hits;
+        if (cells == CellCount::Met && overlap) *overlap = met;
+        hits.clear();
+        cellsTried = cells;
+    }
     if (!input.points.empty() && discCount > 0) {
         std::vector<ActiveDisc> sorted;
         std::vector<DiscRow> rows;  // long rows of one cy, left in id order
@@ -632,10 +648,10 @@ HitCounts countAll(Input& input, CountTuning tuning, std::optional<DiscPair>* ov
         }
         const size_t perBand = std::max<size_t>(tuning.discsPerBand, 1);
         const Bands bands = makeBands(sorted, perBand);
-        const InputPlan plan = planInput(bands, sorted, rows, tuning);
+        const InputPlan plan = planInput(bands, sorted, rows, tuning, cellsTried);
         // Where a bridge was planned and two discs meet, the count goes on by plain bands, the
         // pair already found.
-        bool found = false;
+        bool found = cellsTried == CellCount::Met;
         if (plan.cellsWhole) {
             DiscPair met;
             const CellCount cells = countByCells(input.points, sorted, hits, discCount,

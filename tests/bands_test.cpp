@@ -295,3 +295,74 @@ TEST(Bands, BridgedBandsHoldEveryDiscTheyMeet) {
         }
     }
 }
+
+// coversEveryLine says so only where no horizontal line is free: on stacks small enough to be
+// sampled whole, at the edge of touching (spans that share a y) and one apart; and on large
+// stacks, where it samples, it never says so where makeBands would cut, and says so on a
+// packed lattice in every order of its discs (a sorted file's discs taken at a constant stride
+// would miss rows).
+TEST(Bands, CoversEveryLineOnlyWhereNoLineIsFree) {
+    const auto discsOf = [](const std::vector<std::pair<int32_t, int32_t>>& cyr) {
+        std::vector<dc::Disc> discs;
+        for (const auto& [cy, r] : cyr)
+            discs.push_back({0, cy, r});
+        return discs;
+    };
+    struct Case {
+        const char* what;
+        std::vector<std::pair<int32_t, int32_t>> discs;
+        bool covers;
+    };
+    constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+    constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
+    const Case cases[] = {
+        {"one disc", {{0, 5}}, true},
+        {"two sharing y = 5", {{0, 5}, {10, 5}}, true},
+        {"two a unit apart", {{0, 5}, {11, 5}}, false},
+        {"a gap bridged by a third", {{0, 5}, {11, 5}, {6, 1}}, true},
+        {"a gap above the others, out of order", {{30, 2}, {0, 5}, {10, 5}}, false},
+        {"radius 0 on one line", {{7, 0}, {7, 0}}, true},
+        {"the ends of int32, joined in the middle", {{kMin, kMax}, {0, kMax}, {kMax, kMax}}, true},
+        {"the ends of int32, a unit apart", {{kMin, kMax}, {kMax, kMax}}, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(dc::coversEveryLine(discsOf(c.discs)), c.covers) << c.what;
+    EXPECT_FALSE(dc::coversEveryLine({}));
+
+    // A lattice of 300 rows of 300 discs of radius 1, rows 2 apart (each row touching the
+    // next), in row order, in column order and shuffled; and with one row left out.
+    std::vector<dc::Disc> byRow, byColumn, gap;
+    for (int32_t row = 0; row < 300; ++row)
+        for (int32_t col = 0; col < 300; ++col) {
+            byRow.push_back({3 * col + row % 3, 2 * row, 1});
+            if (row != 150) gap.push_back(byRow.back());
+        }
+    for (int32_t col = 0; col < 300; ++col)
+        for (int32_t row = 0; row < 300; ++row)
+            byColumn.push_back({3 * col + row % 3, 2 * row, 1});
+    std::vector<dc::Disc> shuffled = byRow;
+    std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937_64{7});
+    EXPECT_TRUE(dc::coversEveryLine(byRow));
+    EXPECT_TRUE(dc::coversEveryLine(byColumn));
+    EXPECT_TRUE(dc::coversEveryLine(shuffled));
+    EXPECT_FALSE(dc::coversEveryLine(gap));
+
+    // Random stacks with and without free lines: where it says so, makeBands finds no cut
+    // even one disc a band.
+    std::mt19937_64 rng(11);
+    for (int round = 0; round < 200; ++round) {
+        const size_t m = std::uniform_int_distribution<size_t>(1, 20'000)(rng);
+        const int32_t spread = std::uniform_int_distribution<int32_t>(1, 200'000)(rng);
+        std::vector<dc::Disc> discs;
+        for (size_t i = 0; i < m; ++i)
+            discs.push_back({0, std::uniform_int_distribution<int32_t>(0, spread)(rng),
+                             std::uniform_int_distribution<int32_t>(0, 40)(rng)});
+        if (!dc::coversEveryLine(discs)) continue;
+        std::vector<ActiveDisc> sorted;
+        for (size_t i = 0; i < m; ++i)
+            sorted.push_back({discs[i].cx, discs[i].cy, discs[i].r, static_cast<int32_t>(i)});
+        std::sort(sorted.begin(), sorted.end(),
+                  [](const ActiveDisc& a, const ActiveDisc& b) { return a.cy < b.cy; });
+        EXPECT_EQ(dc::bandCount(dc::makeBands(sorted, 1)), 1u) << "round " << round;
+    }
+}
