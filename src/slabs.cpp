@@ -19,6 +19,8 @@ namespace {
 // that the discs which open in a slab lengthen the list little, many enough that a slab's
 // own work (its opens' loop, the list's compaction) is spread over several points.
 constexpr size_t kItemsPerSlab = 32;
+// How many times the slabs may be halved in width where their lists would outgrow capacity.
+constexpr size_t kFinerSlabs = 2;
 
 constexpr size_t kGroup = kHeldWideGroup;
 
@@ -898,8 +900,8 @@ SlabCount countBySlabs(std::span<const Point> points, std::span<const ActiveDisc
     int shift = 0;
     while ((span >> shift) >= wanted)
         ++shift;
-    const size_t slabs = static_cast<size_t>(span >> shift) + 1;
-    const auto slabOf = [xmin, shift](int64_t x) {
+    size_t slabs = static_cast<size_t>(span >> shift) + 1;
+    const auto slabOf = [xmin, &shift](int64_t x) {
         return static_cast<size_t>(static_cast<uint64_t>(x - xmin) >> shift);
     };
 
@@ -908,8 +910,8 @@ SlabCount countBySlabs(std::span<const Point> points, std::span<const ActiveDisc
     // out. Counted, then placed. The counts of opens and of the slabs where discs end tell
     // how long the list will be at each slab: longer than it may be (many discs crossing one
     // vertical line) ends this before the points are counted.
-    std::vector<size_t> openStart(slabs + 1, 0);
-    std::vector<size_t> ends(slabs + 1, 0);  // then: discs dropped before each slab
+    std::vector<size_t> openStart;
+    std::vector<size_t> ends;  // then: discs dropped before each slab
     // The discs' slabs eight at a time, the last few one by one, in both passes.
     // `beyond`, where given, gets the discs that reach left of xmin or right of xmax.
     const auto forEachSlabs = [&](auto take, std::vector<ActiveDisc>* beyond) {
@@ -932,18 +934,39 @@ SlabCount countBySlabs(std::span<const Point> points, std::span<const ActiveDisc
             take(i, slabOf(std::max(lo, xmin)), hi < xmax ? slabOf(hi) + 1 : slabs);
         }
     };
-    forEachSlabs(
-        [&](size_t, size_t open, size_t end) {
-            ++openStart[open + 1];
-            ++ends[end];
-        },
-        nullptr);
-    size_t opened = 0;
-    size_t dropped = 0;
-    for (size_t s = 0; s < slabs; ++s) {
-        dropped += ends[s];
-        opened += openStart[s + 1];
-        if (opened - dropped > capacity) return SlabCount::Declined;
+    // The most discs the list would hold at a slab. It holds the discs that overlap a slab,
+    // more than cross any one line of it: where that is more than `capacity` but at most
+    // twice as many (so that slabs of half the width may hold few enough), slabs of half and
+    // then a quarter of the width are tried (as many more slabs at most), which hold about as
+    // many as cross a line once the discs are wider than the slabs. On clusters of small discs
+    // that no line crosses more than 64 of, the list held 160 at the first width and 118 at
+    // half of it; a column that closes where the next opens holds twice its height at any
+    // width: where halving the width did not shorten the list, it is not halved again.
+    const auto mostHeld = [&] {
+        openStart.assign(slabs + 1, 0);
+        ends.assign(slabs + 1, 0);
+        forEachSlabs(
+            [&](size_t, size_t open, size_t end) {
+                ++openStart[open + 1];
+                ++ends[end];
+            },
+            nullptr);
+        size_t opened = 0, dropped = 0, most = 0;
+        for (size_t s = 0; s < slabs; ++s) {
+            dropped += ends[s];
+            opened += openStart[s + 1];
+            most = std::max(most, opened - dropped);
+        }
+        return most;
+    };
+    for (size_t finer = 0, before = std::numeric_limits<size_t>::max();; ++finer) {
+        const size_t most = mostHeld();
+        if (most <= capacity) break;
+        if (finer == kFinerSlabs || shift == 0 || most > 2 * capacity || most >= before)
+            return SlabCount::Declined;
+        before = most;
+        --shift;
+        slabs = static_cast<size_t>(span >> shift) + 1;
     }
     // Points outside the range go to one more slab, past the last, which is not swept; those
     // right of it by less than a slab's width stay in the last slab, where the sweep finds
