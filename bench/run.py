@@ -85,12 +85,15 @@ CURVE = [1, 4, 16, 31, 33, 64, 128, 255, 256, 257, 300, 512, 1024, 4096, 100_000
 # is 4 points with AVX2, 8 with AVX-512). The least crossing (32) is the crowding curve's.
 # The split by size on either side of its bound: packed radius-100 discs with one in a hundred
 # of radius 390 (under four times as large: not split) and 410 (split in two).
+# The slab sweep's narrower slabs: the small discs of cellfill-33 fit its list at half the
+# slabs' width, cellfill-64's at a quarter, and cellfill-100's at no width it tries (the event
+# sweep takes them).
 FAMILIES = ["stagger", "stagger-tail", "one-line", "alternate", "subbucket", "subbucket-sorted",
             "hex", "hex-sorted", "brick", "dense", "dense-sorted", "rows-33", "rows-32",
             "staircase", "arcs", "spine", "one-spot", "dup-points", "extreme", "stagger-reversed",
             "crowd-65", "crowd-129", "crowd-257-sorted", "cellfill-32", "cellfill-33",
             "cellspread-155", "cellspread-161", "cellrun-4", "cellrun-5", "cellrun-8", "cellrun-9",
-            "sizemix-39", "sizemix-41"]
+            "sizemix-39", "sizemix-41", "cellfill-64", "cellfill-100"]
 # The three families whose time per integer grew most from 1x to 10x when every family was
 # timed at both sizes (5 rounds, pinned: stagger 1.61, crowd-129 1.59, spine 1.31, extreme
 # 1.30, alternate 1.21, the others 0.94-1.18), timed at 1/10, 1, 10 and 30 times the maximum
