@@ -121,6 +121,7 @@ Cross crossByCells(std::span<const ActiveDisc> discs, std::span<const uint32_t> 
     std::vector<uint32_t> byCell(listed.size());
     for (size_t j = 0; j < listed.size(); ++j)
         byCell[--start[cellAt[j]]] = listed[j];
+    std::vector<uint32_t>().swap(cellAt);
     uint64_t tests = 0;
     for (const uint32_t v : visitors) {
         const ActiveDisc& d = discs[v];
@@ -204,6 +205,7 @@ SizeCount countBySize(std::span<const ActiveDisc> discs, std::span<const DiscRow
     for (int part = 0; part < 2; ++part) {
         std::vector<ActiveDisc> some;
         gatherMembers(discs, members[part], rows, some, partRows);
+        std::vector<uint32_t>().swap(members[part]);  // its pages for the part's count
         if (const std::optional<DiscPair> found = countPart(std::move(some), partRows, part == 1)) {
             met = *found;  // the counts so far are not this band's: undone
             if (!hits.empty())
