@@ -451,9 +451,12 @@ inline bool meetNarrow(const ActiveDisc& a, const ActiveDisc& b) {
 }
 
 // The window test of a sparse band: for each disc p of [from, to) (from > kWindow), whether
-// it meets one of the kWindow discs before it in the list (`met`), and whether a disc more
-// than kWindow before a small one (r <= big) lies within 2R below it (`crowded`). One loop
-// without branches, which the compiler turns into vector code.
+// it may meet one of the kWindow discs before it in the list (`met`, by the float test: the
+// caller tests the block's pairs exactly where it is set), and whether a disc more than
+// kWindow before a small one (r <= big) lies within 2R below it (`crowded`). One loop without
+// branches in 32-bit lanes, which the compiler turns into vector code: the list is in order
+// by cy, so a.cy - b.cy lies in [0, 2^32) and is exact as unsigned, and 2R < 2^32. Why the
+// float test: the exact one, in 64-bit lanes, took twice the time.
 constexpr size_t kWindow = 4;
 struct WindowVerdict {
     bool met = false;
@@ -463,16 +466,21 @@ struct WindowVerdict {
 inline WindowVerdict windowAll(const ActiveDisc* discs, size_t from, size_t to, int32_t big,
                                int64_t reach) {
     uint32_t met = 0, crowded = 0;
+    const auto reach32 = static_cast<uint32_t>(reach);
     for (size_t p = from; p < to; ++p) {
         const ActiveDisc a = discs[p];
         for (size_t k = 1; k <= kWindow; ++k)
-            met |= meetNarrow(a, discs[p - k]);
-        crowded |= (int64_t{a.cy} - discs[p - kWindow - 1].cy <= reach) & (a.r <= big);
+            met |= discsMayMeet(a, discs[p - k]);
+        const uint32_t rise =
+            static_cast<uint32_t>(a.cy) - static_cast<uint32_t>(discs[p - kWindow - 1].cy);
+        crowded |= (rise <= reach32) & (a.r <= big);
     }
     return {met != 0, crowded != 0};
 }
 
-// Whether d meets a disc of [from, to): the same loop without branches over a range.
+// Whether d meets a disc of [from, to), exactly: a loop without branches over a range. Why
+// not the float test: a range is long (a large disc's stretch of the band), and a pair that
+// the float test lets through would send the caller over the whole range again.
 inline bool rangeAll(const ActiveDisc& d, const ActiveDisc* from, const ActiveDisc* to) {
     uint32_t met = 0;
     for (const ActiveDisc* e = from; e < to; ++e)
@@ -562,7 +570,7 @@ inline const ActiveDisc* firstMeeting(VectorForm form, const ActiveDisc& d, cons
 
 // Whether one of the kLargeScan discs from `from` has a radius above `big`.
 constexpr size_t kLargeScan = 64;
-inline bool anyLargeIn(const ActiveDisc* from, int64_t big) {
+inline bool anyLargeIn(const ActiveDisc* from, int32_t big) {
     uint32_t any = 0;
     for (size_t i = 0; i < kLargeScan; ++i)
         any |= from[i].r > big;
@@ -665,7 +673,7 @@ Walk stripWalk(std::span<const ActiveDisc> discs, VectorForm path, DiscPair& met
     std::vector<ActiveDisc> large;
     for (size_t p = 0; p < n && anyLarge; ++p) {
         // Blocks with no large disc passed over by a loop without branches.
-        while (p + kLargeScan <= n && !anyLargeIn(all + p, big))
+        while (p + kLargeScan <= n && !anyLargeIn(all + p, static_cast<int32_t>(big)))
             p += kLargeScan;
         if (p >= n) break;
         const ActiveDisc& d = discs[p];

@@ -577,21 +577,9 @@ DC_WIDE_TARGET DC_ALWAYS_INLINE inline OffsetDisc offsetDisc(const Disc& d) {
             _mm256_xor_si256(_mm256_set1_epi32(d.cy), bias), _mm256_set1_epi32(d.r)};
 }
 
-// The float test of the slab sweep's overlap check: whether two discs whose centres lie dx
-// and dy apart (wrapped to 32 bits) and whose radii are r and r2 (r2 as a float) may meet,
-// where the test cannot tell them apart. Why it never leaves out a pair that meets: the
-// wrapped differences are never larger in magnitude than the exact ones (where |dx| >= 2^31
-// the wrapped one is 2^32 - |dx| <= 2^31), and each conversion, the sum of the radii and
-// each product round to nearest, within a factor 1 +- u of the exact value (u = 2^-24); so
-// the computed dx^2 + dy^2 is at most (1 + u)^4 times the exact one and the computed
-// (r + r2)^2 times kFloatMargin at least (1 - u)^6 kFloatMargin times the exact (r + r2)^2,
-// and where the discs meet the first is at most the second, as (1 + u)^4 / (1 - u)^6 <
-// 1 + 2^-20. Nothing overflows (every value is below 2^65) and nothing is subnormal (each is
-// 0 or at least 1). Of the pairs that do not meet, only those within about a millionth of
-// touching get through, and those whose centres lie 2^31 or more apart along an axis.
-constexpr float kFloatMargin = 1.0f + 0x1p-20f;
-
-// In eight lanes: all ones where the discs may meet.
+// The float test of the slab sweep's overlap check (discsMayMeet, overlap.hpp) in eight
+// lanes: all ones where the discs may meet, their centres dx and dy apart (wrapped to 32 bits)
+// and their radii r and r2 (r2 as a float).
 DC_WIDE_TARGET inline __m256i mayMeetWide(__m256i dx, __m256i dy, __m256i r, __m256 r2) {
     const __m256 fx = _mm256_cvtepi32_ps(dx);
     const __m256 fy = _mm256_cvtepi32_ps(dy);
