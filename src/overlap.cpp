@@ -488,6 +488,57 @@ inline bool rangeAll(const ActiveDisc& d, const ActiveDisc* from, const ActiveDi
     return met != 0;
 }
 
+// The least and greatest radius of n >= 1 discs, and how many have the least (n where all
+// have one radius): a pass, and a second only where the radii differ.
+struct RadiusSpread {
+    int32_t least = 0;
+    int32_t most = 0;
+    size_t atLeast = 0;
+};
+
+inline RadiusSpread radiiAll(const ActiveDisc* discs, size_t n) {
+    int32_t least = discs[0].r, most = least;
+    for (size_t i = 0; i < n; ++i) {
+        least = std::min(least, discs[i].r);
+        most = std::max(most, discs[i].r);
+    }
+    size_t atLeast = n;
+    if (least != most) {
+        uint32_t count = 0;  // n < 2^31
+        for (size_t i = 0; i < n; ++i)
+            count += discs[i].r == least;
+        atLeast = count;
+    }
+    return {least, most, atLeast};
+}
+
+// Whether one of the kLargeScan discs from `from` has a radius above `big`.
+constexpr size_t kLargeScan = 64;
+inline bool anyLargeIn(const ActiveDisc* from, int32_t big) {
+    uint32_t any = 0;
+    for (size_t i = 0; i < kLargeScan; ++i)
+        any |= from[i].r > big;
+    return any != 0;
+}
+
+// The first of discs [p, n) whose radius is above `big`, or n: blocks with none passed over
+// by a loop without branches, then the block that has one searched disc by disc.
+inline size_t nextLargeAll(const ActiveDisc* discs, size_t p, size_t n, int32_t big) {
+    while (p + kLargeScan <= n && !anyLargeIn(discs + p, big))
+        p += kLargeScan;
+    while (p < n && discs[p].r <= big)
+        ++p;
+    return p;
+}
+
+RadiusSpread radiiPortable(const ActiveDisc* discs, size_t n) {
+    return radiiAll(discs, n);
+}
+
+size_t nextLargePortable(const ActiveDisc* discs, size_t p, size_t n, int32_t big) {
+    return nextLargeAll(discs, p, n, big);
+}
+
 bool rangePortable(const ActiveDisc& d, const ActiveDisc* from, const ActiveDisc* to) {
     return rangeAll(d, from, to);
 }
@@ -506,6 +557,21 @@ __attribute__((target("avx2"), flatten)) WindowVerdict windowAvx2(const ActiveDi
 __attribute__((target("avx512f,avx512vl,avx512bw"), flatten)) WindowVerdict windowAvx512(
     const ActiveDisc* discs, size_t from, size_t to, int32_t big, int64_t reach) {
     return windowAll(discs, from, to, big, reach);
+}
+__attribute__((target("avx2"), flatten)) RadiusSpread radiiAvx2(const ActiveDisc* discs, size_t n) {
+    return radiiAll(discs, n);
+}
+__attribute__((target("avx512f,avx512vl,avx512bw"), flatten)) RadiusSpread radiiAvx512(
+    const ActiveDisc* discs, size_t n) {
+    return radiiAll(discs, n);
+}
+__attribute__((target("avx2"), flatten)) size_t nextLargeAvx2(const ActiveDisc* discs, size_t p,
+                                                              size_t n, int32_t big) {
+    return nextLargeAll(discs, p, n, big);
+}
+__attribute__((target("avx512f,avx512vl,avx512bw"), flatten)) size_t nextLargeAvx512(
+    const ActiveDisc* discs, size_t p, size_t n, int32_t big) {
+    return nextLargeAll(discs, p, n, big);
 }
 __attribute__((target("avx2"), flatten)) bool rangeAvx2(const ActiveDisc& d, const ActiveDisc* from,
                                                         const ActiveDisc* to) {
@@ -533,6 +599,32 @@ bool rangeWith(VectorForm form, const ActiveDisc& d, const ActiveDisc* from, con
 #endif
         default:
             return rangePortable(d, from, to);
+    }
+}
+
+RadiusSpread radiiWith(VectorForm form, const ActiveDisc* discs, size_t n) {
+    switch (form) {
+#if DC_OVERLAP_WIDE
+        case VectorForm::Avx512:
+            return radiiAvx512(discs, n);
+        case VectorForm::Avx2:
+            return radiiAvx2(discs, n);
+#endif
+        default:
+            return radiiPortable(discs, n);
+    }
+}
+
+size_t nextLargeWith(VectorForm form, const ActiveDisc* discs, size_t p, size_t n, int32_t big) {
+    switch (form) {
+#if DC_OVERLAP_WIDE
+        case VectorForm::Avx512:
+            return nextLargeAvx512(discs, p, n, big);
+        case VectorForm::Avx2:
+            return nextLargeAvx2(discs, p, n, big);
+#endif
+        default:
+            return nextLargePortable(discs, p, n, big);
     }
 }
 
@@ -566,15 +658,6 @@ inline const ActiveDisc* firstMeeting(VectorForm form, const ActiveDisc& d, cons
     while (!discsMeetFlat(d, *from))
         ++from;
     return from;
-}
-
-// Whether one of the kLargeScan discs from `from` has a radius above `big`.
-constexpr size_t kLargeScan = 64;
-inline bool anyLargeIn(const ActiveDisc* from, int32_t big) {
-    uint32_t any = 0;
-    for (size_t i = 0; i < kLargeScan; ++i)
-        any |= from[i].r > big;
-    return any != 0;
 }
 
 bool byCx(const ActiveDisc& a, const ActiveDisc& b) {
@@ -631,19 +714,10 @@ void sortStrip(std::vector<ActiveDisc>& strip, std::vector<size_t>& runs,
 Walk stripWalk(std::span<const ActiveDisc> discs, VectorForm path, DiscPair& met) {
     const size_t n = discs.size();
     if (n < 2) return Walk::Disjoint;
+    const VectorForm form = bandForm(path);
     // R: at most n / kFewLarge discs are larger (where all but so many have the least radius,
     // that radius).
-    int32_t least = discs[0].r, most = least;
-    for (const ActiveDisc& d : discs) {
-        least = std::min(least, d.r);
-        most = std::max(most, d.r);
-    }
-    size_t atLeast = n;
-    if (least != most) {
-        atLeast = 0;
-        for (const ActiveDisc& d : discs)
-            atLeast += d.r == least;
-    }
+    const auto [least, most, atLeast] = radiiWith(form, discs.data(), n);
     int64_t big = least;
     if (n - atLeast > n / kFewLarge) {
         const auto radii = std::make_unique_for_overwrite<int32_t[]>(n);
@@ -657,7 +731,6 @@ Walk stripWalk(std::span<const ActiveDisc> discs, VectorForm path, DiscPair& met
     const int64_t height = std::max<int64_t>(2 * big, 1);
     uint64_t tests = 0;
     const uint64_t budget = kWalkTestsPerDisc * n + kWalkTestsFloor;
-    const VectorForm form = bandForm(path);
     // Whether d meets a disc of [from, to); if so `met` names the pair.
     const auto meetsAny = [&](const ActiveDisc& d, const ActiveDisc* from, const ActiveDisc* to) {
         tests += uint64_t(to - from);
@@ -671,13 +744,10 @@ Walk stripWalk(std::span<const ActiveDisc> discs, VectorForm path, DiscPair& met
     const ActiveDisc* const all = discs.data();
     const auto below = [](const ActiveDisc& e, int64_t y) { return e.cy < y; };
     std::vector<ActiveDisc> large;
-    for (size_t p = 0; p < n && anyLarge; ++p) {
-        // Blocks with no large disc passed over by a loop without branches.
-        while (p + kLargeScan <= n && !anyLargeIn(all + p, static_cast<int32_t>(big)))
-            p += kLargeScan;
+    for (size_t p = 0; anyLarge; ++p) {
+        p = nextLargeWith(form, all, p, n, static_cast<int32_t>(big));
         if (p >= n) break;
         const ActiveDisc& d = discs[p];
-        if (d.r <= big) continue;
         const int64_t reach = int64_t{d.r} + big;
         const ActiveDisc* lo = std::lower_bound(all, all + p, int64_t{d.cy} - reach, below);
         const ActiveDisc* hi =
