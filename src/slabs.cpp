@@ -821,10 +821,11 @@ DC_NOINLINE DC_WIDE_TARGET SlabCount sweepSlabs(
         // The overlap check: each disc that opened here against the entries before it, which
         // are every disc held here (the list has just dropped those held only further left)
         // and the slab's opens before it. The filter first, for all of them at once; the
-        // exact tests only where it finds two discs that may meet. `clear`: none of this
-        // slab's opens meets another entry.
+        // exact tests only where it finds two discs that may meet; nothing where none opened
+        // (about half the slabs of rows-32, a fifth of extreme's and giants'). `clear`: none
+        // of this slab's opens meets another entry.
         bool clear = false;
-        if (overlap && !overlap->met) {
+        if (overlap && !overlap->met && opensEnd > openStart[s]) {
             const size_t from = list.size - (opensEnd - openStart[s]);
             const size_t filtered = std::min(list.size, from + 64);
             for (uint64_t near = opensNear(list, from, filtered, overlap->form);
