@@ -589,56 +589,21 @@ VectorForm bandForm(VectorForm path) {
                      detail::vectorPathAvailable(VectorForm::Avx2));
 }
 
-bool rangeWith(VectorForm form, const ActiveDisc& d, const ActiveDisc* from, const ActiveDisc* to) {
-    switch (form) {
+// The instance of one of the loops above that `form` (bandForm's) runs.
 #if DC_OVERLAP_WIDE
-        case VectorForm::Avx512:
-            return rangeAvx512(d, from, to);
-        case VectorForm::Avx2:
-            return rangeAvx2(d, from, to);
+#define DC_BAND_FORMS(loop) loop##Portable, loop##Avx2, loop##Avx512
+#else
+#define DC_BAND_FORMS(loop) loop##Portable, loop##Portable, loop##Portable
 #endif
-        default:
-            return rangePortable(d, from, to);
-    }
-}
-
-RadiusSpread radiiWith(VectorForm form, const ActiveDisc* discs, size_t n) {
+template <typename Loop>
+Loop inForm(VectorForm form, Loop portable, Loop avx2, Loop avx512) {
     switch (form) {
-#if DC_OVERLAP_WIDE
         case VectorForm::Avx512:
-            return radiiAvx512(discs, n);
+            return avx512;
         case VectorForm::Avx2:
-            return radiiAvx2(discs, n);
-#endif
+            return avx2;
         default:
-            return radiiPortable(discs, n);
-    }
-}
-
-size_t nextLargeWith(VectorForm form, const ActiveDisc* discs, size_t p, size_t n, int32_t big) {
-    switch (form) {
-#if DC_OVERLAP_WIDE
-        case VectorForm::Avx512:
-            return nextLargeAvx512(discs, p, n, big);
-        case VectorForm::Avx2:
-            return nextLargeAvx2(discs, p, n, big);
-#endif
-        default:
-            return nextLargePortable(discs, p, n, big);
-    }
-}
-
-WindowVerdict windowWith(VectorForm form, const ActiveDisc* discs, size_t from, size_t to,
-                         int32_t big, int64_t reach) {
-    switch (form) {
-#if DC_OVERLAP_WIDE
-        case VectorForm::Avx512:
-            return windowAvx512(discs, from, to, big, reach);
-        case VectorForm::Avx2:
-            return windowAvx2(discs, from, to, big, reach);
-#endif
-        default:
-            return windowPortable(discs, from, to, big, reach);
+            return portable;
     }
 }
 
@@ -648,7 +613,7 @@ constexpr ptrdiff_t kLongRange = 64;
 inline const ActiveDisc* firstMeeting(VectorForm form, const ActiveDisc& d, const ActiveDisc* from,
                                       const ActiveDisc* to) {
     if (to - from >= kLongRange) {
-        if (!rangeWith(form, d, from, to)) return to;
+        if (!inForm(form, DC_BAND_FORMS(range))(d, from, to)) return to;
     } else {
         bool any = false;
         for (const ActiveDisc* e = from; e < to; ++e)
@@ -717,7 +682,7 @@ Walk stripWalk(std::span<const ActiveDisc> discs, VectorForm path, DiscPair& met
     const VectorForm form = bandForm(path);
     // R: at most n / kFewLarge discs are larger (where all but so many have the least radius,
     // that radius).
-    const auto [least, most, atLeast] = radiiWith(form, discs.data(), n);
+    const auto [least, most, atLeast] = inForm(form, DC_BAND_FORMS(radii))(discs.data(), n);
     int64_t big = least;
     if (n - atLeast > n / kFewLarge) {
         const auto radii = std::make_unique_for_overwrite<int32_t[]>(n);
@@ -745,7 +710,7 @@ Walk stripWalk(std::span<const ActiveDisc> discs, VectorForm path, DiscPair& met
     const auto below = [](const ActiveDisc& e, int64_t y) { return e.cy < y; };
     std::vector<ActiveDisc> large;
     for (size_t p = 0; anyLarge; ++p) {
-        p = nextLargeWith(form, all, p, n, static_cast<int32_t>(big));
+        p = inForm(form, DC_BAND_FORMS(nextLarge))(all, p, n, static_cast<int32_t>(big));
         if (p >= n) break;
         const ActiveDisc& d = discs[p];
         const int64_t reach = int64_t{d.r} + big;
@@ -771,7 +736,7 @@ Walk stripWalk(std::span<const ActiveDisc> discs, VectorForm path, DiscPair& met
         if (meetsAny(discs[p], all, all + p)) return Walk::Met;
     for (size_t from = kWindow + 1; from < n && sparse;) {
         const size_t to = std::min(n, from + kWindowBlock);
-        const WindowVerdict v = windowWith(form, all, from, to, small, reach);
+        const WindowVerdict v = inForm(form, DC_BAND_FORMS(window))(all, from, to, small, reach);
         if (v.met) {
             for (size_t p = from; p < to; ++p)
                 if (meetsAny(discs[p], all + p - kWindow, all + p)) return Walk::Met;
