@@ -451,9 +451,12 @@ inline bool meetNarrow(const ActiveDisc& a, const ActiveDisc& b) {
 }
 
 // The window test of a sparse band: for each disc p of [from, to) (from > kWindow), whether
-// it meets one of the kWindow discs before it in the list (`met`), and whether a disc more
-// than kWindow before a small one (r <= big) lies within 2R below it (`crowded`). One loop
-// without branches, which the compiler turns into vector code.
+// it may meet one of the kWindow discs before it in the list (`met`, by the float test: the
+// caller tests the block's pairs exactly where it is set), and whether a disc more than
+// kWindow before a small one (r <= big) lies within 2R below it (`crowded`). One loop without
+// branches in 32-bit lanes, which the compiler turns into vector code: the list is in order
+// by cy, so a.cy - b.cy lies in [0, 2^32) and is exact as unsigned, and 2R < 2^32. Why the
+// float test: the exact one, in 64-bit lanes, took twice the time.
 constexpr size_t kWindow = 4;
 struct WindowVerdict {
     bool met = false;
@@ -463,21 +466,77 @@ struct WindowVerdict {
 inline WindowVerdict windowAll(const ActiveDisc* discs, size_t from, size_t to, int32_t big,
                                int64_t reach) {
     uint32_t met = 0, crowded = 0;
+    const auto reach32 = static_cast<uint32_t>(reach);
     for (size_t p = from; p < to; ++p) {
         const ActiveDisc a = discs[p];
         for (size_t k = 1; k <= kWindow; ++k)
-            met |= meetNarrow(a, discs[p - k]);
-        crowded |= (int64_t{a.cy} - discs[p - kWindow - 1].cy <= reach) & (a.r <= big);
+            met |= discsMayMeet(a, discs[p - k]);
+        const uint32_t rise =
+            static_cast<uint32_t>(a.cy) - static_cast<uint32_t>(discs[p - kWindow - 1].cy);
+        crowded |= (rise <= reach32) & (a.r <= big);
     }
     return {met != 0, crowded != 0};
 }
 
-// Whether d meets a disc of [from, to): the same loop without branches over a range.
+// Whether d meets a disc of [from, to), exactly: a loop without branches over a range. Why
+// not the float test: a range is long (a large disc's stretch of the band), and a pair that
+// the float test lets through would send the caller over the whole range again.
 inline bool rangeAll(const ActiveDisc& d, const ActiveDisc* from, const ActiveDisc* to) {
     uint32_t met = 0;
     for (const ActiveDisc* e = from; e < to; ++e)
         met |= meetNarrow(d, *e);
     return met != 0;
+}
+
+// The least and greatest radius of n >= 1 discs, and how many have the least (n where all
+// have one radius): a pass, and a second only where the radii differ.
+struct RadiusSpread {
+    int32_t least = 0;
+    int32_t most = 0;
+    size_t atLeast = 0;
+};
+
+inline RadiusSpread radiiAll(const ActiveDisc* discs, size_t n) {
+    int32_t least = discs[0].r, most = least;
+    for (size_t i = 0; i < n; ++i) {
+        least = std::min(least, discs[i].r);
+        most = std::max(most, discs[i].r);
+    }
+    size_t atLeast = n;
+    if (least != most) {
+        uint32_t count = 0;  // n < 2^31
+        for (size_t i = 0; i < n; ++i)
+            count += discs[i].r == least;
+        atLeast = count;
+    }
+    return {least, most, atLeast};
+}
+
+// Whether one of the kLargeScan discs from `from` has a radius above `big`.
+constexpr size_t kLargeScan = 64;
+inline bool anyLargeIn(const ActiveDisc* from, int32_t big) {
+    uint32_t any = 0;
+    for (size_t i = 0; i < kLargeScan; ++i)
+        any |= from[i].r > big;
+    return any != 0;
+}
+
+// The first of discs [p, n) whose radius is above `big`, or n: blocks with none passed over
+// by a loop without branches, then the block that has one searched disc by disc.
+inline size_t nextLargeAll(const ActiveDisc* discs, size_t p, size_t n, int32_t big) {
+    while (p + kLargeScan <= n && !anyLargeIn(discs + p, big))
+        p += kLargeScan;
+    while (p < n && discs[p].r <= big)
+        ++p;
+    return p;
+}
+
+RadiusSpread radiiPortable(const ActiveDisc* discs, size_t n) {
+    return radiiAll(discs, n);
+}
+
+size_t nextLargePortable(const ActiveDisc* discs, size_t p, size_t n, int32_t big) {
+    return nextLargeAll(discs, p, n, big);
 }
 
 bool rangePortable(const ActiveDisc& d, const ActiveDisc* from, const ActiveDisc* to) {
@@ -499,6 +558,21 @@ __attribute__((target("avx512f,avx512vl,avx512bw"), flatten)) WindowVerdict wind
     const ActiveDisc* discs, size_t from, size_t to, int32_t big, int64_t reach) {
     return windowAll(discs, from, to, big, reach);
 }
+__attribute__((target("avx2"), flatten)) RadiusSpread radiiAvx2(const ActiveDisc* discs, size_t n) {
+    return radiiAll(discs, n);
+}
+__attribute__((target("avx512f,avx512vl,avx512bw"), flatten)) RadiusSpread radiiAvx512(
+    const ActiveDisc* discs, size_t n) {
+    return radiiAll(discs, n);
+}
+__attribute__((target("avx2"), flatten)) size_t nextLargeAvx2(const ActiveDisc* discs, size_t p,
+                                                              size_t n, int32_t big) {
+    return nextLargeAll(discs, p, n, big);
+}
+__attribute__((target("avx512f,avx512vl,avx512bw"), flatten)) size_t nextLargeAvx512(
+    const ActiveDisc* discs, size_t p, size_t n, int32_t big) {
+    return nextLargeAll(discs, p, n, big);
+}
 __attribute__((target("avx2"), flatten)) bool rangeAvx2(const ActiveDisc& d, const ActiveDisc* from,
                                                         const ActiveDisc* to) {
     return rangeAll(d, from, to);
@@ -515,30 +589,21 @@ VectorForm bandForm(VectorForm path) {
                      detail::vectorPathAvailable(VectorForm::Avx2));
 }
 
-bool rangeWith(VectorForm form, const ActiveDisc& d, const ActiveDisc* from, const ActiveDisc* to) {
-    switch (form) {
+// The instance of one of the loops above that `form` (bandForm's) runs.
 #if DC_OVERLAP_WIDE
-        case VectorForm::Avx512:
-            return rangeAvx512(d, from, to);
-        case VectorForm::Avx2:
-            return rangeAvx2(d, from, to);
+#define DC_BAND_FORMS(loop) loop##Portable, loop##Avx2, loop##Avx512
+#else
+#define DC_BAND_FORMS(loop) loop##Portable, loop##Portable, loop##Portable
 #endif
-        default:
-            return rangePortable(d, from, to);
-    }
-}
-
-WindowVerdict windowWith(VectorForm form, const ActiveDisc* discs, size_t from, size_t to,
-                         int32_t big, int64_t reach) {
+template <typename Loop>
+Loop inForm(VectorForm form, Loop portable, Loop avx2, Loop avx512) {
     switch (form) {
-#if DC_OVERLAP_WIDE
         case VectorForm::Avx512:
-            return windowAvx512(discs, from, to, big, reach);
+            return avx512;
         case VectorForm::Avx2:
-            return windowAvx2(discs, from, to, big, reach);
-#endif
+            return avx2;
         default:
-            return windowPortable(discs, from, to, big, reach);
+            return portable;
     }
 }
 
@@ -548,7 +613,7 @@ constexpr ptrdiff_t kLongRange = 64;
 inline const ActiveDisc* firstMeeting(VectorForm form, const ActiveDisc& d, const ActiveDisc* from,
                                       const ActiveDisc* to) {
     if (to - from >= kLongRange) {
-        if (!rangeWith(form, d, from, to)) return to;
+        if (!inForm(form, DC_BAND_FORMS(range))(d, from, to)) return to;
     } else {
         bool any = false;
         for (const ActiveDisc* e = from; e < to; ++e)
@@ -558,15 +623,6 @@ inline const ActiveDisc* firstMeeting(VectorForm form, const ActiveDisc& d, cons
     while (!discsMeetFlat(d, *from))
         ++from;
     return from;
-}
-
-// Whether one of the kLargeScan discs from `from` has a radius above `big`.
-constexpr size_t kLargeScan = 64;
-inline bool anyLargeIn(const ActiveDisc* from, int64_t big) {
-    uint32_t any = 0;
-    for (size_t i = 0; i < kLargeScan; ++i)
-        any |= from[i].r > big;
-    return any != 0;
 }
 
 bool byCx(const ActiveDisc& a, const ActiveDisc& b) {
@@ -623,19 +679,10 @@ void sortStrip(std::vector<ActiveDisc>& strip, std::vector<size_t>& runs,
 Walk stripWalk(std::span<const ActiveDisc> discs, VectorForm path, DiscPair& met) {
     const size_t n = discs.size();
     if (n < 2) return Walk::Disjoint;
+    const VectorForm form = bandForm(path);
     // R: at most n / kFewLarge discs are larger (where all but so many have the least radius,
     // that radius).
-    int32_t least = discs[0].r, most = least;
-    for (const ActiveDisc& d : discs) {
-        least = std::min(least, d.r);
-        most = std::max(most, d.r);
-    }
-    size_t atLeast = n;
-    if (least != most) {
-        atLeast = 0;
-        for (const ActiveDisc& d : discs)
-            atLeast += d.r == least;
-    }
+    const auto [least, most, atLeast] = inForm(form, DC_BAND_FORMS(radii))(discs.data(), n);
     int64_t big = least;
     if (n - atLeast > n / kFewLarge) {
         const auto radii = std::make_unique_for_overwrite<int32_t[]>(n);
@@ -649,7 +696,6 @@ Walk stripWalk(std::span<const ActiveDisc> discs, VectorForm path, DiscPair& met
     const int64_t height = std::max<int64_t>(2 * big, 1);
     uint64_t tests = 0;
     const uint64_t budget = kWalkTestsPerDisc * n + kWalkTestsFloor;
-    const VectorForm form = bandForm(path);
     // Whether d meets a disc of [from, to); if so `met` names the pair.
     const auto meetsAny = [&](const ActiveDisc& d, const ActiveDisc* from, const ActiveDisc* to) {
         tests += uint64_t(to - from);
@@ -663,13 +709,10 @@ Walk stripWalk(std::span<const ActiveDisc> discs, VectorForm path, DiscPair& met
     const ActiveDisc* const all = discs.data();
     const auto below = [](const ActiveDisc& e, int64_t y) { return e.cy < y; };
     std::vector<ActiveDisc> large;
-    for (size_t p = 0; p < n && anyLarge; ++p) {
-        // Blocks with no large disc passed over by a loop without branches.
-        while (p + kLargeScan <= n && !anyLargeIn(all + p, big))
-            p += kLargeScan;
+    for (size_t p = 0; anyLarge; ++p) {
+        p = inForm(form, DC_BAND_FORMS(nextLarge))(all, p, n, static_cast<int32_t>(big));
         if (p >= n) break;
         const ActiveDisc& d = discs[p];
-        if (d.r <= big) continue;
         const int64_t reach = int64_t{d.r} + big;
         const ActiveDisc* lo = std::lower_bound(all, all + p, int64_t{d.cy} - reach, below);
         const ActiveDisc* hi =
@@ -693,7 +736,7 @@ Walk stripWalk(std::span<const ActiveDisc> discs, VectorForm path, DiscPair& met
         if (meetsAny(discs[p], all, all + p)) return Walk::Met;
     for (size_t from = kWindow + 1; from < n && sparse;) {
         const size_t to = std::min(n, from + kWindowBlock);
-        const WindowVerdict v = windowWith(form, all, from, to, small, reach);
+        const WindowVerdict v = inForm(form, DC_BAND_FORMS(window))(all, from, to, small, reach);
         if (v.met) {
             for (size_t p = from; p < to; ++p)
                 if (meetsAny(discs[p], all + p - kWindow, all + p)) return Walk::Met;

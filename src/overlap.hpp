@@ -61,6 +61,37 @@ inline bool discsMeetFlat(const A& a, const B& b) {
     return (dx <= d) & (dy <= d) & (dx * dx <= d * d - dy * dy);
 }
 
+// The float test of the checks' filters: whether two discs whose centres lie dx and dy apart
+// (differences wrapped to 32 bits) and whose radii are r and r2 (as floats) may meet, where
+// the test cannot tell them apart; the exact test then settles the pairs it lets through.
+// Why it never leaves out a pair that meets: the wrapped differences are never larger in
+// magnitude than the exact ones (where |dx| >= 2^31 the wrapped one is 2^32 - |dx| <= 2^31),
+// and each conversion, the sum of the radii and each product round to nearest, within a
+// factor 1 +- u of the exact value (u = 2^-24); so the computed dx^2 + dy^2 (with or without
+// a fused multiply-add, which rounds once for two steps) is at most (1 + u)^4 times the
+// exact one and the computed (r + r2)^2 times kFloatMargin at least (1 - u)^6 kFloatMargin
+// times the exact (r + r2)^2, and where the discs meet the first is at most the second, as
+// (1 + u)^4 / (1 - u)^6 < 1 + 2^-20. Nothing overflows (every value is below 2^65) and
+// nothing is subnormal (each is 0 or at least 1). Of the pairs that do not meet, only those
+// within about a millionth of touching get through, and those whose centres lie 2^31 or more
+// apart along an axis.
+inline constexpr float kFloatMargin = 1.0f + 0x1p-20f;
+
+// The wrapped difference u - v.
+inline int32_t wrappedGap(int32_t u, int32_t v) {
+    return static_cast<int32_t>(static_cast<uint32_t>(u) - static_cast<uint32_t>(v));
+}
+
+// The float test on records with int32 fields cx, cy and r (r >= 0), in a form that loops
+// turn into vector code.
+template <typename A, typename B>
+inline bool discsMayMeet(const A& a, const B& b) {
+    const auto fx = static_cast<float>(wrappedGap(a.cx, b.cx));
+    const auto fy = static_cast<float>(wrappedGap(a.cy, b.cy));
+    const float d = static_cast<float>(a.r) + static_cast<float>(b.r);
+    return fx * fx + fy * fy <= d * d * kFloatMargin;
+}
+
 // One pair of discs that share a point, or nullopt when the discs are pairwise disjoint.
 // Constraint: every radius >= 0, discs.size() < 2^31. Complexity: O(M log M) time, O(M)
 // memory, whatever the input; no global state.

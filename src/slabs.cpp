@@ -579,21 +579,9 @@ DC_WIDE_TARGET DC_ALWAYS_INLINE inline OffsetDisc offsetDisc(const Disc& d) {
             _mm256_xor_si256(_mm256_set1_epi32(d.cy), bias), _mm256_set1_epi32(d.r)};
 }
 
-// The float test of the slab sweep's overlap check: whether two discs whose centres lie dx
-// and dy apart (wrapped to 32 bits) and whose radii are r and r2 (r2 as a float) may meet,
-// where the test cannot tell them apart. Why it never leaves out a pair that meets: the
-// wrapped differences are never larger in magnitude than the exact ones (where |dx| >= 2^31
-// the wrapped one is 2^32 - |dx| <= 2^31), and each conversion, the sum of the radii and
-// each product round to nearest, within a factor 1 +- u of the exact value (u = 2^-24); so
-// the computed dx^2 + dy^2 is at most (1 + u)^4 times the exact one and the computed
-// (r + r2)^2 times kFloatMargin at least (1 - u)^6 kFloatMargin times the exact (r + r2)^2,
-// and where the discs meet the first is at most the second, as (1 + u)^4 / (1 - u)^6 <
-// 1 + 2^-20. Nothing overflows (every value is below 2^65) and nothing is subnormal (each is
-// 0 or at least 1). Of the pairs that do not meet, only those within about a millionth of
-// touching get through, and those whose centres lie 2^31 or more apart along an axis.
-constexpr float kFloatMargin = 1.0f + 0x1p-20f;
-
-// In eight lanes: all ones where the discs may meet.
+// The float test of the slab sweep's overlap check (discsMayMeet, overlap.hpp) in eight
+// lanes: all ones where the discs may meet, their centres dx and dy apart (wrapped to 32 bits)
+// and their radii r and r2 (r2 as a float).
 DC_WIDE_TARGET inline __m256i mayMeetWide(__m256i dx, __m256i dy, __m256i r, __m256 r2) {
     const __m256 fx = _mm256_cvtepi32_ps(dx);
     const __m256 fy = _mm256_cvtepi32_ps(dy);
@@ -625,20 +613,46 @@ DC_WIDE_TARGET DC_ALWAYS_INLINE inline bool anyMayMeet(const WindowList& list, s
     return !_mm256_testz_si256(near, near);
 }
 
-// In sixteen lanes, those of `in`, both radii as floats.
+// The sixteen-lane form of the float test, in fewer floating-point steps than
+// discsMayMeet's: the radii come scaled by kRadiusScale = 1 + 2^-20 (each the float of r
+// times it, rounded: the open's once, the held entries' once a slab), and a lane may meet
+// where
+//   c = fx * fx - (fd * fd - fy * fy) <= 0,
+// fx, fy the floats of the wrapped differences, fd the sum of the two scaled radii, each
+// difference of products a fused multiply-add (rounded once), and c read as a 32-bit integer,
+// which is <= 0 exactly where the float is (none is NaN). Why it never leaves out a pair that
+// meets, with X = dx^2, Y = dy^2 of the wrapped differences (X + Y <= (r + r2)^2 where the
+// exact ones are, see discsMayMeet) and u = 2^-24: the computed fy * fy is at most (1 + u)^3
+// Y; fd is at least (1 - u)^3 kRadiusScale (r + r2), so fd * fd >= K (X + Y) with K = (1 -
+// u)^6 kRadiusScale^2 > (1 + u)^3, and fd * fd - fy * fy >= K X + (K - (1 + u)^3) Y >= K X,
+// which rounds to at least (1 - u) K X; and fx * fx is at most (1 + u)^2 X, below (1 - u) K X
+// where X > 0 (then X >= 1, so nothing is subnormal), so c < 0; where X = 0, c is minus a
+// float >= 0. A compiler that fuses a product and a sum elsewhere only takes out a rounding,
+// which keeps every bound. Every value is below 2^66, so nothing overflows.
+constexpr float kRadiusScale = 1.0f + 0x1p-20f;
+
+// In sixteen lanes, those of `in`: whether the held entries (centres dx, dy from the open's,
+// scaled radii `rho`) may meet the open (its scaled radius `openRho` in every lane).
 __attribute__((target("avx512f"))) inline __mmask16 mayMeetAvx512(__mmask16 in, __m512i dx,
-                                                                  __m512i dy, __m512 r, __m512 r2) {
+                                                                  __m512i dy, __m512 rho,
+                                                                  __m512 openRho) {
     const __m512 fx = _mm512_maskz_cvtepi32_ps(0xFFFF, dx);
     const __m512 fy = _mm512_maskz_cvtepi32_ps(0xFFFF, dy);
-    const __m512 fd = _mm512_add_ps(r, r2);
-    const __m512 apart = _mm512_fmadd_ps(fx, fx, _mm512_mul_ps(fy, fy));
-    const __m512 reach = _mm512_mul_ps(_mm512_mul_ps(fd, fd), _mm512_set1_ps(kFloatMargin));
-    return _mm512_mask_cmp_ps_mask(in, apart, reach, _CMP_LE_OQ);
+    const __m512 fd = _mm512_add_ps(rho, openRho);
+    const __m512 room = _mm512_fmsub_ps(fd, fd, _mm512_mul_ps(fy, fy));
+    const __m512 c = _mm512_fmsub_ps(fx, fx, room);
+    return _mm512_mask_cmple_epi32_mask(in, _mm512_castps_si512(c), _mm512_setzero_si512());
 }
 
-// The radii of sixteen entries from `at`, as floats.
+// The scaled radii of sixteen entries from `at` (kRadiusScale).
 __attribute__((target("avx512f"))) inline __m512 radiiAvx512(__mmask16 in, const int32_t* at) {
-    return _mm512_maskz_cvtepi32_ps(0xFFFF, _mm512_maskz_loadu_epi32(in, at));
+    return _mm512_mul_ps(_mm512_maskz_cvtepi32_ps(0xFFFF, _mm512_maskz_loadu_epi32(in, at)),
+                         _mm512_set1_ps(kRadiusScale));
+}
+
+// An entry's radius scaled as radiiAvx512 scales them.
+inline float scaledRadius(int32_t r) {
+    return static_cast<float>(r) * kRadiusScale;
 }
 
 // The bits of opensNearAvx512 (below) for the entries e of [first, last), each tested
@@ -652,7 +666,7 @@ __attribute__((target("avx512f"))) DC_ALWAYS_INLINE inline uint64_t opensAgainst
     for (size_t e = first; e < last; ++e) {
         const __m512i ex = _mm512_set1_epi32(cx[e]);
         const __m512i ey = _mm512_set1_epi32(cy[e]);
-        const __m512 er = _mm512_set1_ps(static_cast<float>(r[e]));
+        const __m512 er = _mm512_set1_ps(scaledRadius(r[e]));
         const uint64_t before = (uint64_t{1} << e) - 1;
         unsigned any = 0;
         for (int j = 0; j < Used; ++j)
@@ -715,7 +729,7 @@ __attribute__((target("avx512f"))) uint64_t opensNearAvx512(const int32_t* cx, c
     for (size_t e = from; e < to; ++e) {
         const __m512i ex = _mm512_set1_epi32(cx[e]);
         const __m512i ey = _mm512_set1_epi32(cy[e]);
-        const __m512 er = _mm512_set1_ps(static_cast<float>(r[e]));
+        const __m512 er = _mm512_set1_ps(scaledRadius(r[e]));
         __mmask16 any = 0;
         for (size_t k = 0; k < e; k += 16) {
             const auto in = static_cast<__mmask16>((1u << std::min<size_t>(e - k, 16)) - 1);
@@ -809,10 +823,11 @@ DC_NOINLINE DC_WIDE_TARGET SlabCount sweepSlabs(
         // The overlap check: each disc that opened here against the entries before it, which
         // are every disc held here (the list has just dropped those held only further left)
         // and the slab's opens before it. The filter first, for all of them at once; the
-        // exact tests only where it finds two discs that may meet. `clear`: none of this
-        // slab's opens meets another entry.
+        // exact tests only where it finds two discs that may meet; nothing where none opened
+        // (about half the slabs of rows-32, a fifth of extreme's and giants'). `clear`: none
+        // of this slab's opens meets another entry.
         bool clear = false;
-        if (overlap && !overlap->met) {
+        if (overlap && !overlap->met && opensEnd > openStart[s]) {
             const size_t from = list.size - (opensEnd - openStart[s]);
             const size_t filtered = std::min(list.size, from + 64);
             for (uint64_t near = opensNear(list, from, filtered, overlap->form);

@@ -18,6 +18,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../fuzz/oracle.hpp"
@@ -506,6 +507,52 @@ TEST(BandCheck, LayoutsAgreeWithBruteForce) {
                                          std::to_string(gap));
                     if (testing::Test::HasFatalFailure()) return;
                 }
+}
+
+// Sparse bands (perRise of 1 to 4 discs within 2R below each) of up to 64 discs of one
+// radius at every scale up to about 8e7 (multiples of 5, past 5,005 odd ones of 23 to 27
+// bits, so that a float's squares of their distances round), each disc 4R right of the one
+// before, the band starting at the corner of int32 (or at the middle of the field) and
+// climbing by 2R / perRise a disc; with one disc more at distance 2R from the middle one, on
+// a 3-4-5 diagonal (either way up) or straight above it, its radius R - 1, R or R + 1: one
+// apart, touching, or a unit of depth inside, where a float test cannot tell them apart past
+// a radius of about 2^22 and the exact one must. It lies 1 to 4 places after the disc it nears
+// in order by cy (in its window), or 5 (then the band is crowded there).
+TEST(BandCheck, SparseBandsAtEveryScale) {
+    constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
+    for (const int32_t radius : {5, 5'005, 5'242'915, 41'943'085, 83'886'295})
+        for (const int32_t perRise : {1, 2, 4})
+            for (const int64_t origin : {int64_t{kMin}, int64_t{0}}) {
+                const int64_t r = radius;
+                const int64_t room = origin == kMin ? int64_t{1} << 32 : int64_t{1} << 31;
+                const int64_t n = std::min<int64_t>(64, (room - 2 * r) / (4 * r));
+                if (n < 8) continue;
+                std::vector<Disc> discs;
+                for (int64_t i = 0; i < n; ++i)
+                    discs.push_back({static_cast<int32_t>(origin + r + i * 4 * r),
+                                     static_cast<int32_t>(origin + r + i * (2 * r / perRise)),
+                                     radius});
+                const std::string what = "radius " + std::to_string(radius) + ", " +
+                                         std::to_string(perRise) + " within 2R below, from " +
+                                         std::to_string(origin);
+                expectBandAgrees(discs, what);
+                const Disc a = discs[static_cast<size_t>(n / 2)];
+                const int64_t k = 2 * r / 5;
+                const std::pair<int64_t, int64_t> ways[] = {
+                    {3 * k, 4 * k}, {4 * k, 3 * k}, {-3 * k, 4 * k}, {0, 5 * k}};
+                for (const auto& [dx, dy] : ways)
+                    for (const int32_t depth : {-1, 0, 1}) {
+                        std::vector<Disc> more = discs;
+                        more.push_back({static_cast<int32_t>(a.cx + dx),
+                                        static_cast<int32_t>(a.cy + dy), radius + depth});
+                        ASSERT_EQ(dc::discsMeet(a, more.back()), depth >= 0);
+                        expectBandAgrees(more, what + ", one more at (" + std::to_string(dx) +
+                                                   ", " + std::to_string(dy) +
+                                                   ") from the middle one, depth " +
+                                                   std::to_string(depth));
+                        if (testing::Test::HasFatalFailure()) return;
+                    }
+            }
 }
 
 // Radius-1 discs up a line 3 apart, with large discs beside them: the large ones few enough to
