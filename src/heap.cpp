@@ -90,9 +90,15 @@ void prepareHeap(int64_t expectedBytes) {
     }
     const uintptr_t from = (start + kHugePage - 1) & ~(kHugePage - 1);
     const uintptr_t to = std::min(end, start + static_cast<uintptr_t>(fill)) & ~(kHugePage - 1);
-    if (count > 0 && to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
     while (count > 0)
         std::free(blocks[--count]);
+    if (to <= from) return;
+    // Each block's header, written as the heap grew, put a 4 KiB page in the range, and a
+    // 2 MiB page that already holds a small one is never made large: one in every eight would
+    // stay small (512 faults each). Freed into the heap's top, whose own header lies before
+    // `from`, the headers are garbage now: drop their pages before the range is marked.
+    madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+    madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
 }
 
 #else
