@@ -7,6 +7,7 @@
 
 #include "cpu.hpp"
 #include "inlining.hpp"
+#include "interleaved_groups.hpp"
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define DC_WIDE_BANDS 1
@@ -179,68 +180,39 @@ Bands makeBridgedBands(std::span<const ActiveDisc> discs, size_t discsPerBand, s
 
 namespace {
 
-// Counts the points of each band, then places them band by band; bandOfPoint(y) is a point's
-// band, or the band count for a point in none (counted and dropped). Each point's band is
-// kept from the count for the placing, as a BandNumber (two bytes where the bands allow):
-// the lookup, a dozen instructions with many bands, runs once. The kParts parts of the points
-// (consecutive runs of them) are counted and placed side by side, each with its own counts and
-// heads, a part's points of a band before the next part's, which keeps every band in input
-// order. Why: with a few dozen bands one point after another goes to the band the point before
-// went to (every run of points on one x, where they come sorted), and its count or head waited
-// on that point's store; the parts' chains overlap. On the sorted hex lattice (22 bands) four
-// parts took the partition from 0.41 to 0.36 ms against two (medians of 101 in-process, three
-// runs); eight took 0.45 to 0.57 ms.
-constexpr size_t kParts = 4;
-
+// Counts the points of each band, then places them band by band (InterleavedGroups, which
+// keeps every band in input order); bandOfPoint(y) is a point's band, or the band count for a
+// point in none (counted and dropped). Each point's band is kept from the count for the
+// placing, as a BandNumber (two bytes where the bands allow): the lookup, a dozen instructions
+// with many bands, runs once. With a few dozen bands one point after another goes to the band
+// the point before went to (every run of points on one x, where they come sorted): on the
+// sorted hex lattice (22 bands) four interleaved parts took the partition from 0.41 to 0.36 ms
+// against two (medians of 101 in-process, three runs); eight took 0.45 to 0.57 ms.
 template <typename BandNumber, typename BandOfPoint>
 DC_ALWAYS_INLINE inline BandedPoints placeByBand(std::span<const Point> points, size_t count,
                                                  BandOfPoint bandOfPoint) {
     assert(count <= std::numeric_limits<BandNumber>::max() && "placeByBand: too many bands");
     BandedPoints out;
-    const size_t n = points.size();
-    const size_t part = n / kParts;  // the last part also takes the n % kParts left over
-    // With the heads and the source in locals the compiler keeps its cursors in registers;
+    // With the source and the output in locals the compiler keeps its cursors in registers;
     // through the span it kept them on the stack, a store and a load a point on the loop's
     // critical path.
     const Point* const source = points.data();
-    const std::unique_ptr<BandNumber[]> pointBand(new BandNumber[n]);  // each written before read
-    std::vector<size_t> at(kParts * (count + 1),
-                           0);  // part k's counts, then heads, from k * (count + 1)
-    size_t* heads[kParts];
-    for (size_t k = 0; k < kParts; ++k)
-        heads[k] = at.data() + k * (count + 1);
-    const auto tally = [&](size_t* counts, size_t i) DC_ALWAYS_INLINE {
-        const size_t b = bandOfPoint(source[i].y);
-        pointBand[i] = static_cast<BandNumber>(b);
-        ++counts[b];
-    };
-    for (size_t i = 0; i < part; ++i)
-        for (size_t k = 0; k < kParts; ++k)
-            tally(heads[k], k * part + i);
-    for (size_t i = kParts * part; i < n; ++i)
-        tally(heads[kParts - 1], i);
+    const std::unique_ptr<BandNumber[]> pointBand(
+        new BandNumber[points.size()]);  // each written before read
     out.start.assign(count + 1, 0);
-    size_t placed = 0;
-    for (size_t b = 0; b < count; ++b) {
-        out.start[b] = placed;
-        for (size_t* h : heads) {
-            const size_t here = h[b];
-            h[b] = placed;
-            placed += here;
-        }
-    }
-    out.start[count] = placed;
+    InterleavedGroups<size_t> groups;
+    const size_t placed = groups.count(
+        points.size(), count,
+        [&](size_t i) DC_ALWAYS_INLINE {
+            const size_t b = bandOfPoint(source[i].y);
+            pointBand[i] = static_cast<BandNumber>(b);
+            return b;
+        },
+        out.start.data());
     out.points = out.storage.as<Point>(placed);
     Point* const to = out.points.data();
-    const auto place = [&](size_t* partHeads, size_t i) DC_ALWAYS_INLINE {
-        const size_t b = pointBand[i];
-        if (b < count) to[partHeads[b]++] = source[i];
-    };
-    for (size_t i = 0; i < part; ++i)
-        for (size_t k = 0; k < kParts; ++k)
-            place(heads[k], k * part + i);
-    for (size_t i = kParts * part; i < n; ++i)
-        place(heads[kParts - 1], i);
+    groups.place([&](size_t i) DC_ALWAYS_INLINE { return size_t{pointBand[i]}; },
+                 [&](size_t i, size_t at) DC_ALWAYS_INLINE { to[at] = source[i]; });
     return out;
 }
 

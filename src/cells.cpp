@@ -14,6 +14,7 @@
 #include "containment.hpp"
 #include "cpu.hpp"
 #include "inlining.hpp"
+#include "interleaved_groups.hpp"
 #include "radix_sort.hpp"
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
@@ -511,57 +512,30 @@ std::optional<bool> sampleBelow(std::span<const DiscRecord> discs, uint64_t leas
 // placed the points in 127 ms where the scatter took 332.
 constexpr size_t kBlockCells = 2048;
 
-// groupByCell for few cells (at most kFewCells) and records not yet counted: the records are
-// taken in kGroupParts consecutive parts, counted and placed side by side, each part with
-// counts and write heads of its own, a part's records of a cell before the next part's, which
-// keeps the order. Why: where a few large discs take all the points, most points fall in the
-// same few cells, one after another, and each count or head waited on the store of the one
-// before: a column of 270 large discs across a row of 99,700 small ones (the large part of
-// the split by size, over all 200,000 points) took countAll from 4.8 to 4.4 ms with the points
-// in sweep order, from 5.3 to 4.9 ms in file order (in-process, medians of 41, three runs).
+// groupByCell for few cells (at most kFewCells) and records not yet counted, through
+// InterleavedGroups, which keeps the order. Why: where a few large discs take all the points,
+// most points fall in the same few cells, one after another, and each count or head waited on
+// the store of the one before: a column of 270 large discs across a row of 99,700 small ones
+// (the large part of the split by size, over all 200,000 points) took countAll from 4.8 to
+// 4.4 ms with the points in sweep order, from 5.3 to 4.9 ms in file order (in-process, medians
+// of 41, three runs).
 constexpr size_t kFewCells = 4096;
-constexpr size_t kGroupParts = 4;
 
 template <typename In, typename CellFn, typename MakeFn, typename T>
 size_t groupInParts(std::span<const In> in, size_t cells, CellFn cell, MakeFn make, T* out,
                     uint32_t* start) {
-    const size_t n = in.size();
-    const size_t part = n / kGroupParts;  // the last part also takes the n % kGroupParts left
-    // Each part's counts, then its heads, over the cells and one more for records in none.
-    std::vector<uint32_t> heads(kGroupParts * (cells + 1), 0);
-    uint32_t* counts[kGroupParts];
-    for (size_t k = 0; k < kGroupParts; ++k)
-        counts[k] = heads.data() + k * (cells + 1);
-    std::vector<uint32_t> cellOfRecord(n);
-    const auto tally = [&](uint32_t* own, size_t i) DC_ALWAYS_INLINE {
-        const size_t c = cell(in[i]);
-        cellOfRecord[i] = static_cast<uint32_t>(c);
-        ++own[c];
-    };
-    for (size_t i = 0; i < part; ++i)
-        for (size_t k = 0; k < kGroupParts; ++k)
-            tally(counts[k], k * part + i);
-    for (size_t i = kGroupParts * part; i < n; ++i)
-        tally(counts[kGroupParts - 1], i);
-    uint32_t placed = 0;
-    for (size_t c = 0; c < cells; ++c) {
-        start[c] = placed;
-        for (uint32_t* own : counts) {
-            const uint32_t here = own[c];
-            own[c] = placed;
-            placed += here;
-        }
-    }
-    start[cells] = placed;
-    const auto put = [&](uint32_t* own, size_t i) DC_ALWAYS_INLINE {
-        const size_t c = cellOfRecord[i];
-        if (c < cells) out[own[c]++] = make(in[i], i);
-    };
-    for (size_t i = 0; i < part; ++i)
-        for (size_t k = 0; k < kGroupParts; ++k)
-            put(counts[k], k * part + i);
-    for (size_t i = kGroupParts * part; i < n; ++i)
-        put(counts[kGroupParts - 1], i);
+    std::vector<uint32_t> cellOfRecord(in.size());
+    InterleavedGroups<uint32_t> groups;
+    const uint32_t placed = groups.count(
+        in.size(), cells,
+        [&](size_t i) DC_ALWAYS_INLINE {
+            const size_t c = cell(in[i]);
+            cellOfRecord[i] = static_cast<uint32_t>(c);
+            return c;
+        },
+        start);
+    groups.place([&](size_t i) DC_ALWAYS_INLINE { return size_t{cellOfRecord[i]}; },
+                 [&](size_t i, uint32_t at) DC_ALWAYS_INLINE { out[at] = make(in[i], i); });
     return placed;
 }
 
