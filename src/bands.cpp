@@ -7,6 +7,7 @@
 
 #include "cpu.hpp"
 #include "inlining.hpp"
+#include "interleaved_groups.hpp"
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define DC_WIDE_BANDS 1
@@ -179,64 +180,39 @@ Bands makeBridgedBands(std::span<const ActiveDisc> discs, size_t discsPerBand, s
 
 namespace {
 
-// Counts the points of each band, then places them band by band; bandOfPoint(y) is a point's
-// band, or the band count for a point in none (counted and dropped). Each point's band is
-// kept from the count for the placing, as a BandNumber (two bytes where the bands allow):
-// the lookup, a dozen instructions with many bands, runs once. The two halves of the points are
-// counted and placed side by side, each with its own counts and heads, the first half's points of a
-// band before the second's, which keeps every band in input order. Why: with a few dozen bands one
-// point after another goes to the band the point before went to, and its count or head waited on
-// that point's store; the two halves' chains overlap.
+// Counts the points of each band, then places them band by band (InterleavedGroups, which
+// keeps every band in input order); bandOfPoint(y) is a point's band, or the band count for a
+// point in none (counted and dropped). Each point's band is kept from the count for the
+// placing, as a BandNumber (two bytes where the bands allow): the lookup, a dozen instructions
+// with many bands, runs once. With a few dozen bands one point after another goes to the band
+// the point before went to (every run of points on one x, where they come sorted): on the
+// sorted hex lattice (22 bands) four interleaved parts took the partition from 0.41 to 0.36 ms
+// against two (medians of 101 in-process, three runs); eight took 0.45 to 0.57 ms.
 template <typename BandNumber, typename BandOfPoint>
 DC_ALWAYS_INLINE inline BandedPoints placeByBand(std::span<const Point> points, size_t count,
                                                  BandOfPoint bandOfPoint) {
     assert(count <= std::numeric_limits<BandNumber>::max() && "placeByBand: too many bands");
     BandedPoints out;
-    const size_t n = points.size();
-    const size_t half = n / 2;
-    // With the heads and the source in locals the compiler keeps its cursors in registers;
+    // With the source and the output in locals the compiler keeps its cursors in registers;
     // through the span it kept them on the stack, a store and a load a point on the loop's
     // critical path.
     const Point* const source = points.data();
-    const std::unique_ptr<BandNumber[]> pointBand(new BandNumber[n]);  // each written before read
-    std::vector<size_t> at(2 * (count + 1), 0);  // the first half's, then the second's
-    size_t* const first = at.data();
-    size_t* const second = first + count + 1;
-    const auto tally = [&](size_t* counts, size_t i) DC_ALWAYS_INLINE {
-        const size_t b = bandOfPoint(source[i].y);
-        pointBand[i] = static_cast<BandNumber>(b);
-        ++counts[b];
-    };
-    for (size_t i = 0; i < half; ++i) {
-        tally(first, i);
-        tally(second, half + i);
-    }
-    for (size_t i = 2 * half; i < n; ++i)
-        tally(second, i);
+    const std::unique_ptr<BandNumber[]> pointBand(
+        new BandNumber[points.size()]);  // each written before read
     out.start.assign(count + 1, 0);
-    size_t placed = 0;
-    for (size_t b = 0; b < count; ++b) {
-        out.start[b] = placed;
-        const size_t firstCount = first[b];
-        first[b] = placed;
-        placed += firstCount;
-        const size_t secondCount = second[b];
-        second[b] = placed;
-        placed += secondCount;
-    }
-    out.start[count] = placed;
+    InterleavedGroups<size_t> groups;
+    const size_t placed = groups.count(
+        points.size(), count,
+        [&](size_t i) DC_ALWAYS_INLINE {
+            const size_t b = bandOfPoint(source[i].y);
+            pointBand[i] = static_cast<BandNumber>(b);
+            return b;
+        },
+        out.start.data());
     out.points = out.storage.as<Point>(placed);
     Point* const to = out.points.data();
-    const auto place = [&](size_t* heads, size_t i) DC_ALWAYS_INLINE {
-        const size_t b = pointBand[i];
-        if (b < count) to[heads[b]++] = source[i];
-    };
-    for (size_t i = 0; i < half; ++i) {
-        place(first, i);
-        place(second, half + i);
-    }
-    for (size_t i = 2 * half; i < n; ++i)
-        place(second, i);
+    groups.place([&](size_t i) DC_ALWAYS_INLINE { return size_t{pointBand[i]}; },
+                 [&](size_t i, size_t at) DC_ALWAYS_INLINE { to[at] = source[i]; });
     return out;
 }
 

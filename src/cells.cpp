@@ -3,17 +3,20 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
 #include <limits>
 #include <memory>
 #include <numeric>
 #include <optional>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
 #include "containment.hpp"
 #include "cpu.hpp"
 #include "inlining.hpp"
+#include "interleaved_groups.hpp"
 #include "radix_sort.hpp"
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
@@ -531,10 +534,38 @@ bool crossedBy(std::span<const DiscRecord> discs, uint64_t least) {
 // placed the points in 127 ms where the scatter took 332.
 constexpr size_t kBlockCells = 2048;
 
+// groupByCell for few cells (at most kFewCells) and records not yet counted, through
+// InterleavedGroups, which keeps the order. Why: where a few large discs take all the points,
+// most points fall in the same few cells, one after another, and each count or head waited on
+// the store of the one before: a column of 270 large discs across a row of 99,700 small ones
+// (the large part of the split by size, over all 200,000 points) took countAll from 4.8 to
+// 4.4 ms with the points in sweep order, from 5.3 to 4.9 ms in file order (in-process, medians
+// of 41, three runs).
+constexpr size_t kFewCells = 4096;
+
+template <typename In, typename CellFn, typename MakeFn, typename T>
+size_t groupInParts(std::span<const In> in, size_t cells, CellFn cell, MakeFn make, T* out,
+                    uint32_t* start) {
+    std::vector<uint32_t> cellOfRecord(in.size());
+    InterleavedGroups<uint32_t> groups;
+    const uint32_t placed = groups.count(
+        in.size(), cells,
+        [&](size_t i) DC_ALWAYS_INLINE {
+            const size_t c = cell(in[i]);
+            cellOfRecord[i] = static_cast<uint32_t>(c);
+            return c;
+        },
+        start);
+    groups.place([&](size_t i) DC_ALWAYS_INLINE { return size_t{cellOfRecord[i]}; },
+                 [&](size_t i, uint32_t at) DC_ALWAYS_INLINE { out[at] = make(in[i], i); });
+    return placed;
+}
+
 template <typename In, typename CellFn, typename MakeFn, typename OutCellFn, typename T>
 size_t groupByCell(std::span<const In> in, size_t cells, CellFn cell, MakeFn make,
                    OutCellFn cellOut, T* out, uint32_t* start, bool counted = false) {
     if (in.size() * sizeof(T) <= kWideDigitBytes) {
+        if (!counted && cells <= kFewCells) return groupInParts(in, cells, cell, make, out, start);
         // Each record's cell, worked out once for both passes where they are counted here.
         std::vector<uint32_t> cellOfRecord;
         if (!counted) {
@@ -792,6 +823,87 @@ uint32_t numberMarked(std::vector<uint32_t>& number) {
     return next;
 }
 
+// The discs' largest radius, the sum of their diameters (2r + 1 each, below 2^63 for fewer
+// than 2^31 discs) and the least and greatest centre coordinates.
+struct DiscBox {
+    int32_t largest = 0;
+    uint64_t diameters = 0;
+    int32_t minX = 0, maxX = 0, minY = 0, maxY = 0;
+};
+
+template <typename DiscRecord>
+DiscBox boxPortable(std::span<const DiscRecord> discs, size_t from, DiscBox box) {
+    for (size_t i = from; i < discs.size(); ++i) {
+        const DiscRecord& d = discs[i];
+        assert(d.r >= 0 && "countByCells: negative radius");
+        box.largest = std::max(box.largest, d.r);
+        box.diameters += 2 * static_cast<uint64_t>(d.r) + 1;
+        box.minX = std::min(box.minX, d.cx);
+        box.maxX = std::max(box.maxX, d.cx);
+        box.minY = std::min(box.minY, d.cy);
+        box.maxY = std::max(box.maxY, d.cy);
+    }
+    return box;
+}
+
+#if DC_CELLS_WIDE
+// The band's records, four a step in two registers (cx, cy, r, id in each half): lane-wise
+// least and greatest, and the radii summed in 64-bit lanes. Why: disc by disc, the pass
+// waited on six chains of compares and moves; the cell count makes it over every band's
+// discs, also where it declines them.
+__attribute__((target("avx2"))) DiscBox boxAvx2(std::span<const ActiveDisc> discs) {
+    static_assert(sizeof(ActiveDisc) == 16 && offsetof(ActiveDisc, cx) == 0 &&
+                  offsetof(ActiveDisc, cy) == 4 && offsetof(ActiveDisc, r) == 8);
+    const auto* const at = reinterpret_cast<const __m256i*>(discs.data());
+    const __m256i first = _mm256_broadcastsi128_si256(
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(discs.data())));
+    __m256i lo = first, hi = first, radii = _mm256_setzero_si256();
+    const __m256i radius = _mm256_setr_epi32(0, 0, -1, 0, 0, 0, -1, 0);  // r as a 64-bit lane
+    size_t i = 0;
+    for (; i + 4 <= discs.size(); i += 4) {
+        const __m256i a = _mm256_loadu_si256(at + i / 2);
+        const __m256i b = _mm256_loadu_si256(at + i / 2 + 1);
+        lo = _mm256_min_epi32(lo, _mm256_min_epi32(a, b));
+        hi = _mm256_max_epi32(hi, _mm256_max_epi32(a, b));
+        radii = _mm256_add_epi64(
+            radii, _mm256_add_epi64(_mm256_and_si256(a, radius), _mm256_and_si256(b, radius)));
+    }
+    alignas(32) int32_t los[8];
+    alignas(32) int32_t his[8];
+    alignas(32) uint64_t sums[4];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(los), lo);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(his), hi);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(sums), radii);
+    DiscBox box;
+    box.largest = std::max({0, his[2], his[6]});
+    assert(std::min(los[2], los[6]) >= 0 && "countByCells: negative radius");
+    box.diameters = 2 * (sums[1] + sums[3]) + i;
+    box.minX = std::min(los[0], los[4]);
+    box.maxX = std::max(his[0], his[4]);
+    box.minY = std::min(los[1], los[5]);
+    box.maxY = std::max(his[1], his[5]);
+    return boxPortable(discs, i, box);
+}
+#endif
+
+// boxPortable over all of `discs`, in the vector form where `path` asks for one and the
+// processor has AVX2 (a band's records only).
+template <typename DiscRecord>
+DiscBox boxOf(std::span<const DiscRecord> discs, CellPath path) {
+#if DC_CELLS_WIDE
+    if constexpr (std::is_same_v<DiscRecord, ActiveDisc>) {
+        static const bool wide = cpuHas(CpuFeature::Avx2);
+        if (wide && formFor(path) != CellPath::Portable) return boxAvx2(discs);
+    }
+#else
+    static_cast<void>(path);
+#endif
+    DiscBox box;
+    box.minX = box.maxX = discs[0].cx;
+    box.minY = box.maxY = discs[0].cy;
+    return boxPortable(discs, 0, box);
+}
+
 // countByCells; see countOnGrid for releaseDiscs() and releasePoints().
 // Where measureCrossing is false, the caller has found that the discs crowd their lines.
 template <bool kById, typename DiscRecord>
@@ -811,18 +923,10 @@ CellCount countCells(std::span<const Point> points, std::span<const DiscRecord> 
 
     // The grid: cells s = max(2R, 1) wide from R before the least centre to R past the
     // greatest, so that every disc's bounding square lies inside it.
-    int32_t largest = 0;
-    int32_t minX = discs[0].cx, maxX = minX, minY = discs[0].cy, maxY = minY;
-    uint64_t diameters = 0;  // below 2^63 for m < 2^31
-    for (const DiscRecord& d : discs) {
-        assert(d.r >= 0 && "countByCells: negative radius");
-        largest = std::max(largest, d.r);
-        diameters += 2 * static_cast<uint64_t>(d.r) + 1;
-        minX = std::min(minX, d.cx);
-        maxX = std::max(maxX, d.cx);
-        minY = std::min(minY, d.cy);
-        maxY = std::max(maxY, d.cy);
-    }
+    const DiscBox bounds = boxOf(discs, tuning.path);
+    const int32_t largest = bounds.largest;
+    const int32_t minX = bounds.minX, maxX = bounds.maxX, minY = bounds.minY, maxY = bounds.maxY;
+    const uint64_t diameters = bounds.diameters;
     const int64_t reach = largest;  // R
     const int64_t extentX = int64_t{maxX} - minX + 2 * reach;
     const int64_t extentY = int64_t{maxY} - minY + 2 * reach;

@@ -301,8 +301,24 @@ DC_ALWAYS_INLINE DC_WIDE_TARGET inline void creditEight(const int32_t* next, con
     const unsigned has0 = ~lanes(beforeKeys) & 0xFFu;  // -1 for none: the sign bit
     const unsigned h1 = holds(nextKeys) & has1;
     const unsigned h0 = holds(beforeKeys) & has0;
+    // Each point's counter and increment chosen in the lanes: point by point, the choice
+    // between its two keys compiled to a branch, which went the wrong way at about every
+    // other point where the points fall on either side of the held centres.
+    const __m256i bits = _mm256_setr_epi32(1, 2, 4, 8, 16, 32, 64, 128);
+    const auto laneMask = [&](unsigned mask) DC_ALWAYS_INLINE DC_WIDE_TARGET {
+        return _mm256_cmpeq_epi32(
+            _mm256_and_si256(_mm256_set1_epi32(static_cast<int32_t>(mask)), bits), bits);
+    };
+    const __m256i found = laneMask(h1 | h0);
+    alignas(32) int32_t at[kGroup];
+    alignas(32) int32_t add[kGroup];
+    _mm256_store_si256(
+        reinterpret_cast<__m256i*>(at),
+        _mm256_and_si256(
+            _mm256_srli_epi32(blendBySign(beforeKeys, nextKeys, laneMask(h1)), kSlotBits), found));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(add), _mm256_srli_epi32(found, 31));
     for (size_t j = 0; j < count; ++j)
-        creditKey(countAt, (h1 >> j & 1u) ? next[j] : before[j], (h1 | h0) >> j & 1u);
+        countAt[at[j]] += add[j];
 }
 
 // cx - r and cx + r lane by lane, clamped to 32 bits: r >= 0, so the difference can only

@@ -219,6 +219,31 @@ TEST(Bands, PartitionKeepsOrderWithinABandAndDropsPointsInNone) {
                   {1, 0}, {6, 2}, {9, -2}, {3, 9}, {10, 11}, {5, 21}, {4, 22}, {8, 14}}));
 }
 
+// The partition takes the points in a few interleaved parts: for every count of points up to a
+// few past the parts (the last part taking what is left over, or all of them), each band's
+// points must still come in input order, runs of one band among them.
+TEST(Bands, PartitionKeepsOrderForEveryFewPoints) {
+    const dc::Bands bands = dc::makeBands(stack({{0, 2}, {10, 2}, {20, 2}}), 1);
+    ASSERT_EQ(dc::bandCount(bands), 3u);
+    std::mt19937 rng(17);
+    for (size_t n = 0; n <= 19; ++n) {
+        std::vector<dc::Point> points;
+        for (size_t i = 0; i < n; ++i)  // runs of one row, as points sorted by x give
+            points.push_back({static_cast<int32_t>(i),
+                              static_cast<int32_t>(rng() % 3 == 0 ? rng() % 30 - 4 : 3 * (i / 4))});
+        std::vector<std::vector<dc::Point>> byScan(3);
+        for (const dc::Point& p : points)
+            if (const size_t b = bandByScan(bands, p.y); b < 3) byScan[b].push_back(p);
+        const dc::BandedPoints banded = dc::partitionPoints(points, bands);
+        ASSERT_EQ(banded.start.size(), 4u) << n << " points";
+        for (size_t b = 0; b < 3; ++b)
+            ASSERT_EQ(std::vector<dc::Point>(banded.points.begin() + banded.start[b],
+                                             banded.points.begin() + banded.start[b + 1]),
+                      byScan[b])
+                << "band " << b << ", " << n << " points";
+    }
+}
+
 }  // namespace
 
 // Bridged bands on random disc sets in centre order, overlapping or not, up to the 32-bit

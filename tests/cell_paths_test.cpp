@@ -118,6 +118,69 @@ TEST_P(CellPaths, MatchThePortableFormOnRandomInputs) {
     EXPECT_GT(counted, 500);
 }
 
+// The form by id that countAll uses for a band, whose pass over the discs' extent and radii
+// has a vector form of its own: on random small inputs (up to 39 discs, so every remainder
+// past its steps of four, and values at the ends of the 32-bit range), with the crossing
+// that decides between counting and declining both out of the way and at its default, each
+// form must give the portable form's verdict, pair and counts.
+TEST_P(CellPaths, BandsMatchThePortableFormOnRandomInputs) {
+    std::mt19937_64 rng(20270101);
+    int declined = 0, counted = 0;
+    for (int round = 0; round < 3000; ++round) {
+        const std::vector<Disc> discs = dctest::randomDiscs<Disc>(
+            rng, round, false, [](const Disc& a, const Disc& b) { return dc::discsMeet(a, b); });
+        const std::vector<Point> points = pointsAround(discs, rng);
+        std::vector<dc::ActiveDisc> band;
+        for (size_t i = 0; i < discs.size(); ++i)
+            band.push_back({discs[i].cx, discs[i].cy, discs[i].r, static_cast<int32_t>(i)});
+        std::shuffle(band.begin(), band.end(), rng);
+        for (const uint64_t least : {uint64_t{0}, dc::kCellsLeastCrossing}) {
+            const auto runBand = [&](CellPath path) {
+                dc::CellTuning tuning;
+                tuning.path = path;
+                tuning.leastCrossing = least;
+                std::vector<dc::ActiveDisc> copy = band;  // released where it counts
+                Outcome out;
+                out.verdict =
+                    dc::countByCells(points, copy, out.hits, discs.size(), tuning, &out.met);
+                if (out.verdict != CellCount::Counted) out.hits.clear();
+                return out;
+            };
+            const Outcome want = runBand(CellPath::Portable);
+            declined += want.verdict == CellCount::Declined;
+            counted += want.verdict == CellCount::Counted;
+            expectSame(
+                runBand(GetParam()), want,
+                "round " + std::to_string(round) + ", least crossing " + std::to_string(least));
+            if (HasFatalFailure()) return;
+        }
+    }
+    EXPECT_GT(declined, 500);
+    EXPECT_GT(counted, 500);
+    // Crowds of 31 and of 33 discs across every vertical line, either side of the least
+    // crossing, which the sum of the diameters over the width decides: the portable form
+    // declines the first and counts the second, and so must every form.
+    for (const auto& [shape, verdict] :
+         {std::pair{"crowd-31", CellCount::Declined}, std::pair{"crowd-33", CellCount::Counted}}) {
+        const std::optional<dc::gen::ShapeChoice> choice = dc::gen::parseShapeName(shape);
+        ASSERT_TRUE(choice) << shape;
+        const dc::Input input = dc::gen::generate(*choice, 3, 6'000, 3'000);
+        for (const CellPath path : {CellPath::Portable, GetParam()}) {
+            std::vector<dc::ActiveDisc> band;
+            for (size_t i = 0; i < input.discs.size(); ++i) {
+                const Disc& d = input.discs[i];
+                band.push_back({d.cx, d.cy, d.r, static_cast<int32_t>(i)});
+            }
+            dc::CellTuning tuning;
+            tuning.path = path;
+            HitCounts hits;
+            EXPECT_EQ(dc::countByCells(input.points, band, hits, input.discs.size(), tuning),
+                      verdict)
+                << shape;
+        }
+    }
+}
+
 // Generated crowds, where runs hold from a few to dozens of points and discs, so that the
 // vector forms' full steps and their masked last steps are both taken; with far discs, on
 // the grid of listed columns and rows.

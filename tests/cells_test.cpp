@@ -605,6 +605,45 @@ TEST(Cells, PointsInAnyOrderAndNoPoints) {
     EXPECT_TRUE(hits.empty());
 }
 
+// A few large discs in a column, so few cells, and many points that come in long runs of one
+// cell (on lines through and between the discs, sorted as a file in sweep order has them, and
+// reversed and shuffled): every count of points from one to a few thousand, leftovers of any
+// size past whole groups among them, must give brute force's counts. Inputs with many cells
+// (thousands of discs) are among the generated ones below.
+TEST(Cells, FewCellsTakingManyPointsInRuns) {
+    std::mt19937_64 rng(31);
+    CellTuning t;
+    t.leastCrossing = 0;  // taken whatever the crossing
+    int counted = 0;
+    for (const int32_t k : {1, 2, 7, 40}) {
+        std::vector<Disc> discs;
+        for (int32_t i = 0; i < k; ++i)
+            discs.push_back({0, i * 2003 * (i % 2 == 0 ? 1 : -1), 1000});
+        for (const size_t n :
+             {size_t{1}, size_t{2}, size_t{3}, size_t{5}, size_t{17}, size_t{1001}, size_t{4099}}) {
+            std::vector<Point> points;
+            for (size_t j = 0; j < n; ++j) {
+                const Disc& d = discs[rng() % discs.size()];
+                // Half on the disc's own centre line, the rest anywhere across its square and
+                // the gap beside it.
+                const auto y =
+                    static_cast<int32_t>(rng() % 2 == 0 ? d.cy : d.cy - 1002 + rng() % 2005);
+                points.push_back({static_cast<int32_t>(rng() % 2101) - 1050, y});
+            }
+            std::sort(points.begin(), points.end(),
+                      [](Point a, Point b) { return std::pair(a.x, a.y) < std::pair(b.x, b.y); });
+            const Truth truth = bruteForce(points, discs);
+            counted += expectContract(points, discs, truth, t) == CellCount::Counted;
+            std::reverse(points.begin(), points.end());
+            expectContract(points, discs, truth, t);
+            std::shuffle(points.begin(), points.end(), rng);
+            expectContract(points, discs, truth, t);
+            if (testing::Test::HasFailure()) return;
+        }
+    }
+    EXPECT_EQ(counted, 4 * 7);
+}
+
 // ---- the portable form -------------------------------------------------------------------
 
 // The portable form of the tests of a disc against its runs (the vector forms are held to it
