@@ -892,8 +892,7 @@ template <typename DiscRecord>
 DiscBox boxOf(std::span<const DiscRecord> discs, CellPath path) {
 #if DC_CELLS_WIDE
     if constexpr (std::is_same_v<DiscRecord, ActiveDisc>) {
-        static const bool wide = cpuHas(CpuFeature::Avx2);
-        if (wide && formFor(path) != CellPath::Portable) return boxAvx2(discs);
+        if (cpuHas(CpuFeature::Avx2) && formFor(path) != CellPath::Portable) return boxAvx2(discs);
     }
 #else
     static_cast<void>(path);

@@ -121,8 +121,9 @@ TEST_P(CellPaths, MatchThePortableFormOnRandomInputs) {
 // The form by id that countAll uses for a band, whose pass over the discs' extent and radii
 // has a vector form of its own: on random small inputs (up to 39 discs, so every remainder
 // past its steps of four, and values at the ends of the 32-bit range), with the crossing
-// that decides between counting and declining both out of the way and at its default, each
-// form must give the portable form's verdict, pair and counts.
+// that decides between counting and declining (measured first, as countAll's plan does) both
+// out of the way and at its default, each form must give the portable form's verdict, pair
+// and counts.
 TEST_P(CellPaths, BandsMatchThePortableFormOnRandomInputs) {
     std::mt19937_64 rng(20270101);
     int declined = 0, counted = 0;
@@ -141,8 +142,11 @@ TEST_P(CellPaths, BandsMatchThePortableFormOnRandomInputs) {
                 tuning.leastCrossing = least;
                 std::vector<dc::ActiveDisc> copy = band;  // released where it counts
                 Outcome out;
+                // The crossing is the planner's to measure (crowdsLines), as countAll does.
                 out.verdict =
-                    dc::countByCells(points, copy, out.hits, discs.size(), tuning, &out.met);
+                    dc::crowdsLines(copy, least)
+                        ? dc::countByCells(points, copy, out.hits, discs.size(), tuning, &out.met)
+                        : CellCount::Declined;
                 if (out.verdict != CellCount::Counted) out.hits.clear();
                 return out;
             };
@@ -174,9 +178,11 @@ TEST_P(CellPaths, BandsMatchThePortableFormOnRandomInputs) {
             dc::CellTuning tuning;
             tuning.path = path;
             HitCounts hits;
-            EXPECT_EQ(dc::countByCells(input.points, band, hits, input.discs.size(), tuning),
-                      verdict)
-                << shape;
+            const CellCount got =
+                dc::crowdsLines(band, tuning.leastCrossing)
+                    ? dc::countByCells(input.points, band, hits, input.discs.size(), tuning)
+                    : CellCount::Declined;
+            EXPECT_EQ(got, verdict) << shape;
         }
     }
 }
