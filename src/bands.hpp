@@ -63,7 +63,7 @@ Bands makeBands(std::span<const ActiveDisc> discs, size_t discsPerBand);
 // is free of them, shown on a sample of kCoverSample discs and the two that reach lowest
 // and highest: the sample's y ranges, sorted, leave no gap. Then makeBands makes one band,
 // whatever discsPerBand. False says nothing (a sample too thin to cover, or a free line).
-// O(M) for a pass over the discs, and O(S log S) for the sample.
+// O(M) for a pass over the discs, and O(S) for the sample (bucketed by where its ranges start).
 inline constexpr size_t kCoverSample = 4096;
 bool coversEveryLine(std::span<const Disc> discs);
 

@@ -496,6 +496,86 @@ std::optional<bool> sampleBelow(std::span<const DiscRecord> discs, uint64_t leas
     return diameters * stride < least * (heldParts * part + 2 * static_cast<uint64_t>(largest));
 }
 
+// The discs' largest radius, the sum of their diameters (2r + 1 each, below 2^63 for fewer
+// than 2^31 discs) and the least and greatest centre coordinates.
+struct DiscBox {
+    int32_t largest = 0;
+    uint64_t diameters = 0;
+    int32_t minX = 0, maxX = 0, minY = 0, maxY = 0;
+};
+
+template <typename DiscRecord>
+DiscBox boxPortable(std::span<const DiscRecord> discs, size_t from, DiscBox box) {
+    for (size_t i = from; i < discs.size(); ++i) {
+        const DiscRecord& d = discs[i];
+        assert(d.r >= 0 && "countByCells: negative radius");
+        box.largest = std::max(box.largest, d.r);
+        box.diameters += 2 * static_cast<uint64_t>(d.r) + 1;
+        box.minX = std::min(box.minX, d.cx);
+        box.maxX = std::max(box.maxX, d.cx);
+        box.minY = std::min(box.minY, d.cy);
+        box.maxY = std::max(box.maxY, d.cy);
+    }
+    return box;
+}
+
+#if DC_CELLS_WIDE
+// The band's records, four a step in two registers (cx, cy, r, id in each half): lane-wise
+// least and greatest, and the radii summed in 64-bit lanes. Why: disc by disc, the pass
+// waited on six chains of compares and moves; the cell count makes it over the discs of
+// every band it is given, also where it then declines them.
+__attribute__((target("avx2"))) DiscBox boxAvx2(std::span<const ActiveDisc> discs) {
+    static_assert(sizeof(ActiveDisc) == 16 && offsetof(ActiveDisc, cx) == 0 &&
+                  offsetof(ActiveDisc, cy) == 4 && offsetof(ActiveDisc, r) == 8);
+    const auto* const at = reinterpret_cast<const __m256i*>(discs.data());
+    const __m256i first = _mm256_broadcastsi128_si256(
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(discs.data())));
+    __m256i lo = first, hi = first, radii = _mm256_setzero_si256();
+    const __m256i radius = _mm256_setr_epi32(0, 0, -1, 0, 0, 0, -1, 0);  // r as a 64-bit lane
+    size_t i = 0;
+    for (; i + 4 <= discs.size(); i += 4) {
+        const __m256i a = _mm256_loadu_si256(at + i / 2);
+        const __m256i b = _mm256_loadu_si256(at + i / 2 + 1);
+        lo = _mm256_min_epi32(lo, _mm256_min_epi32(a, b));
+        hi = _mm256_max_epi32(hi, _mm256_max_epi32(a, b));
+        radii = _mm256_add_epi64(
+            radii, _mm256_add_epi64(_mm256_and_si256(a, radius), _mm256_and_si256(b, radius)));
+    }
+    alignas(32) int32_t los[8];
+    alignas(32) int32_t his[8];
+    alignas(32) uint64_t sums[4];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(los), lo);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(his), hi);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(sums), radii);
+    DiscBox box;
+    box.largest = std::max({0, his[2], his[6]});
+    assert(std::min(los[2], los[6]) >= 0 && "countByCells: negative radius");
+    box.diameters = 2 * (sums[1] + sums[3]) + i;
+    box.minX = std::min(los[0], los[4]);
+    box.maxX = std::max(his[0], his[4]);
+    box.minY = std::min(los[1], los[5]);
+    box.maxY = std::max(his[1], his[5]);
+    return boxPortable(discs, i, box);
+}
+#endif
+
+// boxPortable over all of `discs`, in the vector form where `path` asks for one and the
+// processor has AVX2 (a band's records only).
+template <typename DiscRecord>
+DiscBox boxOf(std::span<const DiscRecord> discs, CellPath path) {
+#if DC_CELLS_WIDE
+    if constexpr (std::is_same_v<DiscRecord, ActiveDisc>) {
+        if (cpuHas(CpuFeature::Avx2) && formFor(path) != CellPath::Portable) return boxAvx2(discs);
+    }
+#else
+    static_cast<void>(path);
+#endif
+    DiscBox box;
+    box.minX = box.maxX = discs[0].cx;
+    box.minY = box.maxY = discs[0].cy;
+    return boxPortable(discs, 0, box);
+}
+
 // Whether a mean of at least `least` discs cross a vertical line (see crowdsLines): the
 // sample's estimate where the discs are many, else the sum over all of them.
 template <typename DiscRecord>
@@ -503,17 +583,11 @@ bool crossedBy(std::span<const DiscRecord> discs, uint64_t least) {
     if (least == 0) return true;
     least = std::min<uint64_t>(least, uint64_t{1} << 29);
     if (const std::optional<bool> below = sampleBelow(discs, least)) return !*below;
-    int32_t largest = 0, minX = discs[0].cx, maxX = minX;
-    uint64_t diameters = 0;
-    for (const DiscRecord& d : discs) {
-        largest = std::max(largest, d.r);
-        diameters += 2 * static_cast<uint64_t>(d.r) + 1;
-        minX = std::min(minX, d.cx);
-        maxX = std::max(maxX, d.cx);
-    }
+    const DiscBox box = boxOf(discs, CellPath::Best);
     // extent + 1 <= 2^34, and 2^29 crossing discs are more than any input has.
-    const auto extent = static_cast<uint64_t>(int64_t{maxX} - minX + 2 * int64_t{largest});
-    return diameters >= least * (extent + 1);
+    const auto extent =
+        static_cast<uint64_t>(int64_t{box.maxX} - box.minX + 2 * int64_t{box.largest});
+    return box.diameters >= least * (extent + 1);
 }
 
 // Writes the records of `in` whose cell (cell(record) in [0, cells], cells for none) is below
@@ -821,86 +895,6 @@ uint32_t numberMarked(std::vector<uint32_t>& number) {
     for (uint32_t& n : number)
         n = n != 0 ? next++ : kUnlisted;
     return next;
-}
-
-// The discs' largest radius, the sum of their diameters (2r + 1 each, below 2^63 for fewer
-// than 2^31 discs) and the least and greatest centre coordinates.
-struct DiscBox {
-    int32_t largest = 0;
-    uint64_t diameters = 0;
-    int32_t minX = 0, maxX = 0, minY = 0, maxY = 0;
-};
-
-template <typename DiscRecord>
-DiscBox boxPortable(std::span<const DiscRecord> discs, size_t from, DiscBox box) {
-    for (size_t i = from; i < discs.size(); ++i) {
-        const DiscRecord& d = discs[i];
-        assert(d.r >= 0 && "countByCells: negative radius");
-        box.largest = std::max(box.largest, d.r);
-        box.diameters += 2 * static_cast<uint64_t>(d.r) + 1;
-        box.minX = std::min(box.minX, d.cx);
-        box.maxX = std::max(box.maxX, d.cx);
-        box.minY = std::min(box.minY, d.cy);
-        box.maxY = std::max(box.maxY, d.cy);
-    }
-    return box;
-}
-
-#if DC_CELLS_WIDE
-// The band's records, four a step in two registers (cx, cy, r, id in each half): lane-wise
-// least and greatest, and the radii summed in 64-bit lanes. Why: disc by disc, the pass
-// waited on six chains of compares and moves; the cell count makes it over every band's
-// discs, also where it declines them.
-__attribute__((target("avx2"))) DiscBox boxAvx2(std::span<const ActiveDisc> discs) {
-    static_assert(sizeof(ActiveDisc) == 16 && offsetof(ActiveDisc, cx) == 0 &&
-                  offsetof(ActiveDisc, cy) == 4 && offsetof(ActiveDisc, r) == 8);
-    const auto* const at = reinterpret_cast<const __m256i*>(discs.data());
-    const __m256i first = _mm256_broadcastsi128_si256(
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(discs.data())));
-    __m256i lo = first, hi = first, radii = _mm256_setzero_si256();
-    const __m256i radius = _mm256_setr_epi32(0, 0, -1, 0, 0, 0, -1, 0);  // r as a 64-bit lane
-    size_t i = 0;
-    for (; i + 4 <= discs.size(); i += 4) {
-        const __m256i a = _mm256_loadu_si256(at + i / 2);
-        const __m256i b = _mm256_loadu_si256(at + i / 2 + 1);
-        lo = _mm256_min_epi32(lo, _mm256_min_epi32(a, b));
-        hi = _mm256_max_epi32(hi, _mm256_max_epi32(a, b));
-        radii = _mm256_add_epi64(
-            radii, _mm256_add_epi64(_mm256_and_si256(a, radius), _mm256_and_si256(b, radius)));
-    }
-    alignas(32) int32_t los[8];
-    alignas(32) int32_t his[8];
-    alignas(32) uint64_t sums[4];
-    _mm256_store_si256(reinterpret_cast<__m256i*>(los), lo);
-    _mm256_store_si256(reinterpret_cast<__m256i*>(his), hi);
-    _mm256_store_si256(reinterpret_cast<__m256i*>(sums), radii);
-    DiscBox box;
-    box.largest = std::max({0, his[2], his[6]});
-    assert(std::min(los[2], los[6]) >= 0 && "countByCells: negative radius");
-    box.diameters = 2 * (sums[1] + sums[3]) + i;
-    box.minX = std::min(los[0], los[4]);
-    box.maxX = std::max(his[0], his[4]);
-    box.minY = std::min(los[1], los[5]);
-    box.maxY = std::max(his[1], his[5]);
-    return boxPortable(discs, i, box);
-}
-#endif
-
-// boxPortable over all of `discs`, in the vector form where `path` asks for one and the
-// processor has AVX2 (a band's records only).
-template <typename DiscRecord>
-DiscBox boxOf(std::span<const DiscRecord> discs, CellPath path) {
-#if DC_CELLS_WIDE
-    if constexpr (std::is_same_v<DiscRecord, ActiveDisc>) {
-        if (cpuHas(CpuFeature::Avx2) && formFor(path) != CellPath::Portable) return boxAvx2(discs);
-    }
-#else
-    static_cast<void>(path);
-#endif
-    DiscBox box;
-    box.minX = box.maxX = discs[0].cx;
-    box.minY = box.maxY = discs[0].cy;
-    return boxPortable(discs, 0, box);
 }
 
 // countByCells; see countOnGrid for releaseDiscs() and releasePoints().
